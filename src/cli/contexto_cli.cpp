@@ -1,0 +1,105 @@
+#include "contexto_cli.h"
+
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace brenvo::cli {
+
+void Imprime(const QString& texto) {
+    const QByteArray b = texto.toUtf8();
+    std::fwrite(b.constData(), 1, b.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void ImprimeErro(const QString& texto) {
+    const QByteArray b = texto.toUtf8();
+    std::fwrite(b.constData(), 1, b.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void InteracaoTerminal::Mensagem(const QString& texto, const QString& titulo, Icone) {
+    if (!titulo.isEmpty()) Imprime(QStringLiteral("[") + titulo + QStringLiteral("]"));
+    Imprime(texto);
+    Imprime(QString());
+}
+
+static QString LeLinhaTerminal() {
+    char buf[1024];
+    if (!std::fgets(buf, sizeof buf, stdin)) return QString();
+    return QString::fromLocal8Bit(buf).trimmed();
+}
+
+bool InteracaoTerminal::Pergunta(const QString& titulo, const QString& texto) {
+    if (!titulo.isEmpty()) Imprime(QStringLiteral("[") + titulo + QStringLiteral("]"));
+    Imprime(texto);
+    if (simParaTudo) {
+        Imprime(QStringLiteral("> Sim"));
+        Imprime(QString());
+        return true;
+    }
+    if (isatty(STDIN_FILENO)) {
+        std::fputs("[s/N] ", stdout);
+        std::fflush(stdout);
+        const QString r = LeLinhaTerminal().toLower();
+        Imprime(QString());
+        return r == QLatin1String("s") || r == QLatin1String("sim") || r == QLatin1String("y");
+    }
+    Imprime(QStringLiteral("> Não"));
+    Imprime(QString());
+    return false;
+}
+
+bool InteracaoTerminal::PedeTexto(const QString& titulo, const QString& rotulo, QString& valor) {
+    if (!isatty(STDIN_FILENO)) return false;
+    if (!titulo.isEmpty()) Imprime(QStringLiteral("[") + titulo + QStringLiteral("]"));
+    std::fputs((rotulo + QStringLiteral(" [") + valor + QStringLiteral("]: ")).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    const QString r = LeLinhaTerminal();
+    if (!r.isEmpty()) valor = r;
+    return true;
+}
+
+void InteracaoTerminal::MostraTexto(const QString& titulo, const QString& texto) {
+    if (!titulo.isEmpty()) Imprime(QStringLiteral("[") + titulo + QStringLiteral("]"));
+    Imprime(texto);
+}
+
+void InteracaoTerminal::Status(const QString& texto) {
+    if (mostraStatus && !texto.isEmpty()) ImprimeErro(texto);
+}
+
+bool InteracaoTerminal::EscolheArquivo(bool, const QString&, const QString&, QString&) { return false; }
+
+Sistema* ContextoCli::AbreSistema() {
+    if (sistema_) return sistema_.get();
+    QDir().mkpath(pasta);
+    trava_ = std::make_unique<QLockFile>(QDir(pasta).filePath(QStringLiteral(".brenvo-cli.trava")));
+    trava_->setStaleLockTime(0);
+    if (!trava_->tryLock(0)) {
+        ImprimeErro(QStringLiteral("A pasta de trabalho %1 está em uso por outro comando do Brenvo. "
+                                   "Aguarde o seu término e tente novamente.")
+                        .arg(QDir::toNativeSeparators(pasta)));
+        trava_.reset();
+        return nullptr;
+    }
+    sistema_ = std::make_unique<Sistema>(ui, pasta, ambiente);
+    return sistema_.get();
+}
+
+ContextoCli::~ContextoCli() {
+    sistema_.reset();
+    trava_.reset();
+}
+
+QList<Comando> TodosOsComandos() {
+    QList<Comando> todos;
+    todos += ComandosVerificacao();
+    return todos;
+}
+
+} // namespace brenvo::cli

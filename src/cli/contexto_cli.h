@@ -1,0 +1,79 @@
+#pragma once
+// What every command of brenvo-cli shares: the global options, the terminal user, the workspace.
+
+#include "app/ambiente.h"
+#include "app/interacao.h"
+#include "app/sistema.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace brenvo::cli {
+
+// Exit statuses.
+constexpr int kSaidaOk = 0;
+constexpr int kSaidaDadosRecusados = 1;
+constexpr int kSaidaNaoExecutou = 2;
+
+// Messages go to stdout, one block per message; questions are answered Yes by --sim, asked on a
+// terminal, otherwise answered No.
+class InteracaoTerminal : public Interacao {
+public:
+    bool simParaTudo = false;
+    bool mostraStatus = false;
+
+    void Mensagem(const QString& texto, const QString& titulo, Icone icone) override;
+    bool Pergunta(const QString& titulo, const QString& texto) override;
+    bool PedeTexto(const QString& titulo, const QString& rotulo, QString& valor) override;
+    void MostraTexto(const QString& titulo, const QString& texto) override;
+    void Status(const QString& texto) override;
+    void Progresso(qint64, qint64) override {}
+    bool EscapePressionado() override { return false; }
+    void ProcessaEventos() override {}
+    bool EscolheArquivo(bool salvar, const QString& titulo, const QString& filtro, QString& caminho) override;
+};
+
+// Prints a text to stdout / stderr (UTF-8), with a line end.
+void Imprime(const QString& texto);
+void ImprimeErro(const QString& texto);
+
+class ContextoCli {
+public:
+    Ambiente ambiente;
+    QString pasta;          // the workspace (installation folder)
+    QString modo;           // "H", "P" or empty (the stored mode)
+    InteracaoTerminal ui;
+    const QCommandLineParser* parser = nullptr;
+    QStringList argumentos;  // the command's positional arguments (the command name removed)
+
+    // Opens the workspace: takes its lock for the length of the command and creates the Sistema.
+    // Null (with the message printed) when another command holds the workspace.
+    Sistema* AbreSistema();
+    Sistema* sistema() { return sistema_.get(); }
+
+    ~ContextoCli();
+
+private:
+    std::unique_ptr<QLockFile> trava_;
+    std::unique_ptr<Sistema> sistema_;
+};
+
+struct Comando {
+    QString nome;
+    QString sintaxe;   // shown in --help, after the command name
+    QString resumo;
+    QList<QCommandLineOption> opcoes;
+    std::function<int(ContextoCli&)> executa;
+};
+
+// Every command of the program; each group lives in its own file.
+QList<Comando> TodosOsComandos();
+QList<Comando> ComandosVerificacao();
+
+} // namespace brenvo::cli

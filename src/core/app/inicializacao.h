@@ -1,0 +1,71 @@
+#pragma once
+// Start-up rules that do not need a window: folders, operating mode, current day, developer gates,
+// single instance, nightly close, first-use installation path, the numbered CONFIG.ini messages.
+
+#include "app/sistema.h"
+
+#include <QDateTime>
+#include <QLockFile>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace brenvo {
+
+inline const QString kSecaoParametros = QStringLiteral("KORMAD30_PARAMETROS");
+inline const QString kSecaoPath = QStringLiteral("PATH");
+inline const QString kSecaoDesenvolvimento = QStringLiteral("DESENVOLVIMENTO");
+
+// The installation folder: --pasta / BRENVO_PASTA when given, else the executable's folder.
+QString RetornaDirCorrente(const QString& pastaExecutavel, const QString& pastaPedida, const Ambiente& ambiente);
+
+// The seven working folders, computed and created (each only when missing) in their order.
+// Throws std::runtime_error naming the folder that could not be created.
+void CriaDiretorios(Sistema& s);
+
+// "Hoje" := the clock's date and time.
+void AtualizaModoOperacional(Sistema& s);
+
+// The mode stored in CONFIG.ini ("IndexModoOperacao"; unreadable -> 0), or the one asked for ("H"/"P").
+void CarregaModoOperacional(Sistema& s, const QString& modoPedido = QString());
+// Stores the mode at close; a failure shows nothing (the original does not guard this write).
+void GravaModoOperacional(Sistema& s);
+
+// The numbered text of a failed CONFIG.ini write ("5", "11.a", ...).
+QString MensagemErroConfig(const QString& numero);
+// Runs a CONFIG.ini write; on failure shows the numbered message and answers false. Work goes on.
+bool GravaConfigProtegido(Sistema& s, const QString& numero, const std::function<void()>& gravacao);
+
+// Developer gates. Their values are settings in [DESENVOLVIMENTO] of CONFIG.ini.
+QString ContaDesenvolvedorConfigurada(const Sistema& s);
+QString GrupoDesenvolvedoresConfigurado(const Sistema& s);
+QString IpEstacaoDesenvolvimentoConfigurado(const Sistema& s);
+bool EhContaDesenvolvedor(const Sistema& s, const QString& usuario);
+bool EhGrupoDesenvolvedores(const Sistema& s, const QString& usuario);
+bool EhRedeFabricante(const QString& dominio);
+bool EhEstacaoDesenvolvimento(const Sistema& s, const QString& dominio, const QString& ip);
+
+// The mode selector is enabled from 01/07/2023 on, or inside the maker's network.
+bool SeletorModoHabilitado(const QDate& hoje, bool redeFabricante);
+
+// Single instance: a lock named by the executable's bare file name in the runtime folder (or
+// BRENVO_TRAVA). Answers the lock when this is the only instance, null when another holds it; any
+// failure of the test counts as "not in use".
+std::unique_ptr<QLockFile> TravaInstanciaUnica(const QString& nomeExecutavel, const Ambiente& ambiente,
+                                               bool* outraInstancia);
+QString MensagemInstanciaExistente(const QString& nomeExecutavel);
+
+// Nightly close: between 01:00:00 and 01:59:59, once a day ("Shoutdown" holds the day it last ran).
+bool DeveFecharDeMadrugada(const QDateTime& agora, const QDate& ultimoFechamento);
+// Runs the test against CONFIG.ini and, when due, records the day. True = terminate now.
+bool VerificaFechamentoNoturno(Sistema& s);
+
+// First use: the part of the lower-cased installation path from its first "\qor" (or "/qor") on, or
+// the whole path; a blank in it means the installation folder must be renamed.
+QString TrechoCaminhoInstalacao(const QString& dirCorrente);
+bool CaminhoInstalacaoComEspaco(const QString& dirCorrente);
+QString MensagemPrimeiroUso();
+QString MensagemCaminhoComEspaco(const QString& dirCorrente);
+
+} // namespace brenvo

@@ -1,0 +1,111 @@
+#pragma once
+// The program's shared state: one object per run (and one per test). Every operation takes it, or the
+// narrower piece it needs; nothing lives in globals.
+
+#include "app/ambiente.h"
+#include "app/config_ini.h"
+#include "app/interacao.h"
+
+#include <QDateTime>
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace brenvo {
+
+// Operating modes.
+constexpr int moModoOperacionalHomologacao = 0;
+constexpr int moModoOperacionalProducao = 1;
+
+// The program's current day and the full names of the current period's files.
+struct TParametros {
+    QDateTime Hoje;
+    QString ArquivoDeclarante_txt;
+    QString TabelasFontes_xml, TabelasFontes_txt, TabelasFontes_xlsx;
+    QString TabelasCarga_xml, TabelasCarga_txt, TabelasCarga_xlsx;
+    QString TabelaCarga_Produtores_xml, TabelaCarga_Dados_xml, TabelaCarga_NotasFiscais_xml;
+    QString TabelasCargaExemplo_xml, TabelasCargaExemplo_txt, TabelasCargaExemplo_xlsx;
+    QString Arquivo_txt, Arquivo_Bin, Arquivo_Xls, Arquivo_Csv, Arquivo_Xml, Arquivo_Zib;
+};
+
+// The selected segment: code "01" selects the catalogue element "segmento_01".
+struct TSegmento {
+    QString Codigo = QStringLiteral("01");
+    QString Descricao = QStringLiteral("01 - Brenvo");
+    QString DispositivoLegal;
+    QString DispositivoLegalComplemento;
+};
+
+// The declarant selected in the main window.
+struct TDeclarante {
+    int Quantidade = 0;  // registered declarants
+    bool Selecionado = false;
+    int ID = 0;
+    int QuantidadeOperacoes = 0;
+    QString NomeArquivo;
+    QString CD_IE;
+    QString CD_CNPJ;
+    QString NM_DECLARANTE;
+    QString DS_EMAIL;
+    QString CD_SEGMENTO;
+    QString DS_SEGMENTO;
+};
+
+class Sistema {
+public:
+    // dirCorrente: the installation folder (created when missing); a trailing separator is added.
+    Sistema(Interacao& interacao, const QString& dirCorrente, Ambiente ambiente = Ambiente());
+    ~Sistema();
+    Sistema(const Sistema&) = delete;
+    Sistema& operator=(const Sistema&) = delete;
+
+    Interacao& ui;
+    Ambiente ambiente;
+
+    // The program's clock; tests and demos may fix it (BRENVO_AGORA does so from outside).
+    std::function<QDateTime()> relogio;
+    QDateTime Agora() const { return relogio(); }
+
+    // Installation folder, with a trailing separator, and the working folders (no trailing separator).
+    QString DirCorrente;
+    QString DirExemplos, DirFonteDados, DirArquivosSalvos, DirXLS, DirXML, DirZIB, DirBIN;
+
+    IniArquivo CONFIG;
+    bool configAberto = false;
+
+    TParametros Parametros;
+    TSegmento SegmentoSelecionado;
+    TDeclarante Declarante;
+    int ModoOperacional = moModoOperacionalHomologacao;
+
+    // Edit-situation switches read by the table rules.
+    bool ConsiderarProcedimentoLaticinios = true;
+    bool ConsiderarProcedimentoDados = false;
+    bool ConsiderarProcedimentoProdutores = false;
+    bool ConsiderarProcedimentoNotas = false;
+    bool ProcessandoFontes = false;
+    bool DeclaranteConfirmado = false;
+    bool EmbaralhamentoExecutado = false;
+    bool Cancelado = false;
+
+    int MaiorIdDeclarantes = 0;
+    int PosLinhaLida = 0;
+
+    // Shared text lists.
+    QStringList slErros;
+    QStringList slIeDados;
+    QStringList slEstagios;
+    QStringList slEmpresasJaCadastradas;
+
+    // Locks taken by IsFileInUse, held for the rest of the run.
+    std::map<QString, std::unique_ptr<QLockFile>> travasEmUso;
+
+    // The mode letter of file names: "H" or "P".
+    QString LetraModo() const { return ModoOperacional == moModoOperacionalProducao ? "P" : "H"; }
+};
+
+} // namespace brenvo

@@ -1,0 +1,155 @@
+#include "util/texto.h"
+
+#include "util/codificacao.h"
+
+namespace brenvo {
+
+QString TrimDelphi(const QString& s) {
+    qsizetype ini = 0, fim = s.size();
+    while (ini < fim && s[ini].unicode() <= 32) ++ini;
+    while (fim > ini && s[fim - 1].unicode() <= 32) --fim;
+    return s.mid(ini, fim - ini);
+}
+
+QString Pad(const QString& AValue, int ALength, Alinhamento ASide) {
+    QString r = TrimDelphi(AValue);
+    if (ALength < 0) ALength = 0;
+    if (r.size() > ALength) r.truncate(ALength);
+    while (r.size() < ALength) {
+        switch (ASide) {
+        case Alinhamento::Esquerda:
+            r.append(QLatin1Char(' '));
+            break;
+        case Alinhamento::Direita:
+            r.prepend(QLatin1Char(' '));
+            break;
+        case Alinhamento::Centro:
+            if (r.size() % 2 == 0)
+                r.append(QLatin1Char(' '));
+            else
+                r.prepend(QLatin1Char(' '));
+            break;
+        }
+    }
+    return r;
+}
+
+QString Texto8Bits(const QString& s) { return DeWindows1252(ParaWindows1252(QStringView(s).left(255))); }
+
+static int Limita255(int n) { return n < 0 ? 0 : (n > 255 ? 255 : n); }
+
+QString Copies(QChar ch, int n) { return QString(Limita255(n), ch); }
+
+QString PadLeft(const QString& S, int N, QChar P) {
+    N = Limita255(N);
+    if (N == 0) return QString();
+    const QString s = Texto8Bits(S);
+    if (s.size() < N) return s + QString(N - s.size(), P);
+    return s.left(N);
+}
+
+QString PadRight(const QString& S, int N, QChar P) {
+    N = Limita255(N);
+    if (N == 0) return QString();
+    const QString s = Texto8Bits(S);
+    if (s.size() < N) return QString(N - s.size(), P) + s;
+    return s.right(N);
+}
+
+QString Space(int n) { return QString(Limita255(n), QLatin1Char(' ')); }
+
+QString Replicate(const QString& StrX, int IntX) {
+    if (StrX.isEmpty()) return QString();
+    QString r;
+    while (r.size() < IntX) r += StrX;
+    return r;
+}
+
+QString ReverseStr(const QString& S) {
+    QString s = Texto8Bits(S);
+    std::reverse(s.begin(), s.end());
+    return s;
+}
+
+int LastPos(const QString& t, const QString& S) {
+    const QString rt = ReverseStr(t);
+    const QString rs = ReverseStr(S);
+    if (rt.isEmpty()) return 0;
+    const qsizetype p = rs.indexOf(rt);
+    if (p < 0) return 0;
+    return static_cast<int>(rs.size() - (p + 1));
+}
+
+QString LeftStr(const QString& StrX, int IntX) { return StrX.left(Limita255(IntX)); }
+
+QString RightStr(const QString& StrX, int IntX) { return Texto8Bits(StrX).right(Limita255(IntX)); }
+
+QString BuscaTroca(const QString& Text, const QString& Busca, const QString& Troca) {
+    if (Busca.isEmpty()) return Text;
+    QString r = Text;
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (QStringView(r).mid(i).startsWith(Busca)) r.replace(i, Busca.size(), Troca);
+    }
+    return r;
+}
+
+bool Empty(const QString& s) {
+    for (QChar c : s)
+        if (c != QLatin1Char(' ')) return false;
+    return true;
+}
+
+QString TiraAcentos(const QString& Str) {
+    const QString d = Str.normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(d.size());
+    for (qsizetype i = 0; i < d.size(); ++i) {
+        const QChar c = d[i];
+        const auto cat = c.category();
+        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
+            continue;
+        if (c.unicode() < 0x80) {
+            r.append(c);
+        } else {
+            r.append(QLatin1Char('?'));
+            if (c.isHighSurrogate() && i + 1 < d.size() && d[i + 1].isLowSurrogate()) ++i;
+        }
+    }
+    return r;
+}
+
+QString ConverteSimbolosParaXml(const QString& texto) {
+    QString r = texto;
+    r.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    r.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    r.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+    return r;
+}
+
+QString EscapaValorXml(const QString& texto) {
+    QString r;
+    r.reserve(texto.size() + 8);
+    for (QChar c : texto) {
+        switch (c.unicode()) {
+        case '&': r += QStringLiteral("&amp;"); break;
+        case '<': r += QStringLiteral("&lt;"); break;
+        case '>': r += QStringLiteral("&gt;"); break;
+        case '"': r += QStringLiteral("&quot;"); break;
+        case '\'': r += QStringLiteral("&apos;"); break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+QString FormataVersao(const QString& versao) {
+    QString r;
+    for (int i = 0; i < 4 && i < versao.size(); ++i) {
+        if (i) r += QLatin1Char('.');
+        r += versao[i];
+    }
+    return r;
+}
+
+} // namespace brenvo

@@ -1,0 +1,48 @@
+#pragma once
+// Small text helpers used everywhere: padding and cutting, replacing, escaping, blank tests.
+// Positions count from 1 where a function answers a position. The "8-bit" helpers work on the text as
+// Windows-1252 cut to its first 255 characters (a character outside the code page becomes "?").
+
+#include <QString>
+
+namespace brenvo {
+
+enum class Alinhamento { Esquerda, Direita, Centro };
+
+// Trims, cuts to ALength, then fills with blanks by the alignment.
+QString Pad(const QString& AValue, int ALength, Alinhamento ASide);
+inline QString PadL(const QString& v, int n) { return Pad(v, n, Alinhamento::Esquerda); }
+inline QString PadR(const QString& v, int n) { return Pad(v, n, Alinhamento::Direita); }
+inline QString PadC(const QString& v, int n) { return Pad(v, n, Alinhamento::Centro); }
+
+// The text as an 8-bit short text: Windows-1252 ("?" outside it), at most 255 characters.
+QString Texto8Bits(const QString& s);
+
+QString Copies(QChar ch, int n);
+// S followed by copies of P up to N characters, or the first N characters of S.
+QString PadLeft(const QString& S, int N, QChar P);
+// Copies of P followed by S, N characters in all, or the last N characters of S.
+QString PadRight(const QString& S, int N, QChar P);
+QString Space(int n);
+// StrX appended while the result is shorter than IntX.
+QString Replicate(const QString& StrX, int IntX);
+QString ReverseStr(const QString& S);
+int LastPos(const QString& t, const QString& S);
+QString LeftStr(const QString& StrX, int IntX);
+QString RightStr(const QString& StrX, int IntX);
+QString BuscaTroca(const QString& Text, const QString& Busca, const QString& Troca);
+// True for the empty text or one of blanks (character 32 only).
+bool Empty(const QString& s);
+// Accents off: NFD, combining marks dropped, ASCII kept, any other character "?".
+QString TiraAcentos(const QString& Str);
+// "&" -> "&amp;", then '"' -> "&quot;" and "'" -> "&apos;"; "<" and ">" untouched.
+QString ConverteSimbolosParaXml(const QString& texto);
+// Full escaping for a value placed between tags or in quotes: & < > " ' all written as entities.
+QString EscapaValorXml(const QString& texto);
+// "1219" -> "1.2.1.9".
+QString FormataVersao(const QString& versao);
+
+// Trim as the original runtime does it: characters up to the blank (controls included) at both ends.
+QString TrimDelphi(const QString& s);
+
+} // namespace brenvo

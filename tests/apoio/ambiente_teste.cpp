@@ -1,0 +1,39 @@
+#include "ambiente_teste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace brenvo::teste {
+
+QString CaminhoDados(const QString& subsistema, const QString& nome) {
+    return QStringLiteral(DIR_DADOS_TESTE) + QLatin1Char('/') + subsistema + QStringLiteral("/dados/") + nome;
+}
+
+QString CaminhoFixture(const QString& relativo) {
+    return QDir::cleanPath(QStringLiteral(DIR_FIXTURES_COMPARTILHADAS) + QLatin1Char('/') + relativo);
+}
+
+AmbienteTeste::AmbienteTeste(const QDateTime& quando) : agora(quando) {
+    sistema = std::make_unique<Sistema>(ui, pasta.path());
+    sistema->relogio = [this]() { return agora; };
+    sistema->Parametros.Hoje = agora;
+}
+
+AmbienteTeste::~AmbienteTeste() = default;
+
+QString AmbienteTeste::Caminho(const QString& relativo) const { return pasta.filePath(relativo); }
+
+void AmbienteTeste::Grava(const QString& relativo, const QByteArray& bytes) const {
+    const QString c = Caminho(relativo);
+    QDir().mkpath(QFileInfo(c).absolutePath());
+    QFile f(c);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+QByteArray AmbienteTeste::Le(const QString& relativo) const {
+    QFile f(Caminho(relativo));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace brenvo::teste

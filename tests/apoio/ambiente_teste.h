@@ -1,0 +1,38 @@
+#pragma once
+// A temporary workspace with its own Sistema and scripted user, created and removed per test.
+
+#include "app/sistema.h"
+#include "interacao_roteirizada.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace brenvo::teste {
+
+// Path of a test data file: tests/<subsistema>/dados/<nome>.
+QString CaminhoDados(const QString& subsistema, const QString& nome);
+// Path of a file in the shared fixtures.
+QString CaminhoFixture(const QString& relativo);
+
+class AmbienteTeste {
+public:
+    // agora: the fixed clock of the Sistema (default 15/03/2024 10:00:00).
+    explicit AmbienteTeste(const QDateTime& agora = QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    ~AmbienteTeste();
+
+    QTemporaryDir pasta;
+    InteracaoRoteirizada ui;
+    std::unique_ptr<Sistema> sistema;
+    QDateTime agora;
+
+    Sistema& s() { return *sistema; }
+    QString Caminho(const QString& relativo) const;  // inside the workspace
+    void Grava(const QString& relativo, const QByteArray& bytes) const;
+    QByteArray Le(const QString& relativo) const;
+};
+
+} // namespace brenvo::teste

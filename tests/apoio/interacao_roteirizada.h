@@ -1,0 +1,53 @@
+#pragma once
+// A scripted user for tests: records every text shown and answers questions and input boxes from
+// queues. An unscripted question is answered No, an unscripted input box is cancelled.
+
+#include "app/interacao.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace brenvo::teste {
+
+struct Evento {
+    enum Tipo { Mensagem, Pergunta, PedeTexto, MostraTexto, Status, Arquivo } tipo;
+    QString titulo;
+    QString texto;
+};
+
+class InteracaoRoteirizada : public Interacao {
+public:
+    // Queues of answers.
+    std::deque<bool> respostas;                    // Pergunta: true = Yes
+    std::deque<std::optional<QString>> textos;     // PedeTexto: nullopt = Cancel
+    std::deque<std::optional<QString>> arquivos;   // EscolheArquivo: nullopt = Cancel
+    int escapeApos = -1;  // EscapePressionado answers true from this call on (-1: never)
+
+    std::vector<Evento> eventos;
+    qint64 progressoPosicao = 0, progressoMaximo = 0;
+    int chamadasEscape = 0;
+    int processamentos = 0;
+
+    void Mensagem(const QString& texto, const QString& titulo, Icone) override;
+    bool Pergunta(const QString& titulo, const QString& texto) override;
+    bool PedeTexto(const QString& titulo, const QString& rotulo, QString& valor) override;
+    void MostraTexto(const QString& titulo, const QString& texto) override;
+    void Status(const QString& texto) override;
+    void Progresso(qint64 posicao, qint64 maximo) override;
+    bool EscapePressionado() override;
+    void ProcessaEventos() override { ++processamentos; }
+    bool EscolheArquivo(bool salvar, const QString& titulo, const QString& filtro, QString& caminho) override;
+
+    // Texts of the events of one kind, in order.
+    QStringList Textos(Evento::Tipo tipo) const;
+    QStringList Mensagens() const { return Textos(Evento::Mensagem); }
+    QStringList Perguntas() const { return Textos(Evento::Pergunta); }
+    QString UltimoStatus() const;
+    void Limpa() { eventos.clear(); }
+};
+
+} // namespace brenvo::teste
