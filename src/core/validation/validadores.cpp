@@ -1,0 +1,270 @@
+#include "validation/validadores.h"
+
+#include "util/texto.h"
+
+#include <QStringView>
+
+#include <optional>
+
+namespace brenvo {
+
+namespace {
+
+bool EhDigito(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+bool EhMaiuscula(QChar c) {
+    return c.unicode() >= 'A' && c.unicode() <= 'Z';
+}
+bool EhMinuscula(QChar c) {
+    return c.unicode() >= 'a' && c.unicode() <= 'z';
+}
+int ValorDigito(QChar c) {
+    return c.unicode() - '0';
+}
+
+// Every character of texto is in aceitos; false for the empty text.
+bool TodosEm(const QString& texto, const QString& aceitos) {
+    if (texto.isEmpty()) return false;
+    for (QChar c : texto)
+        if (!aceitos.contains(c)) return false;
+    return true;
+}
+
+// A whole number as the runtime's integer conversion reads it: leading blanks, an optional sign, then
+// digits to the end. Empty when the text is no such number.
+std::optional<qint64> LeInteiro(QStringView s) {
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == QLatin1Char(' '))
+        ++i;
+    bool negativo = false;
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
+        negativo = s[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= s.size() || s.size() - i > 18) return std::nullopt;
+    qint64 v = 0;
+    for (; i < s.size(); ++i) {
+        if (!EhDigito(s[i])) return std::nullopt;
+        v = v * 10 + ValorDigito(s[i]);
+    }
+    return negativo ? -v : v;
+}
+
+qint64 ConverteInteiro(const QString& s) {
+    const auto v = LeInteiro(s);
+    if (!v) throw ErroConversao(s);
+    return *v;
+}
+
+// Check digit of the modulo-11 rule.
+int Modulo11(int soma) {
+    const int r = soma % 11;
+    return r < 2 ? 0 : 11 - r;
+}
+
+// Sum of the decimal digits of a product (14 counts 1 + 4).
+int SomaAlgarismos(int n) {
+    int s = 0;
+    for (; n > 0; n /= 10)
+        s += n % 10;
+    return s;
+}
+
+// Lower/upper case of the ASCII letters only, as the runtime's plain case conversion does.
+QString CaixaAscii(const QString& s, bool maiuscula) {
+    QString r = s;
+    for (QChar& c : r) {
+        if (maiuscula && EhMinuscula(c))
+            c = QChar(c.unicode() - 32);
+        else if (!maiuscula && EhMaiuscula(c))
+            c = QChar(c.unicode() + 32);
+    }
+    return r;
+}
+
+struct FaixaCep {
+    const char* uf;
+    int de;
+    int ate;
+};
+
+// Three-digit prefixes of the national postal code plan. ZQ, the tax office's own state, stands where
+// Minas Gerais stands in the plan and takes its range 300-399; MG itself is therefore not listed.
+constexpr FaixaCep kFaixasCep[] = {
+    {"SP", 10, 199},  {"RJ", 200, 289}, {"ES", 290, 299}, {"ZQ", 300, 399}, {"BA", 400, 489},
+    {"SE", 490, 499}, {"PE", 500, 569}, {"AL", 570, 579}, {"PB", 580, 589}, {"RN", 590, 599},
+    {"CE", 600, 639}, {"PI", 640, 649}, {"MA", 650, 659}, {"PA", 660, 688}, {"AP", 689, 689},
+    {"AM", 690, 692}, {"RR", 693, 693}, {"AM", 694, 698}, {"AC", 699, 699}, {"DF", 700, 727},
+    {"GO", 728, 729}, {"DF", 730, 736}, {"GO", 737, 767}, {"RO", 768, 769}, {"TO", 770, 779},
+    {"MT", 780, 788}, {"MS", 790, 799}, {"PR", 800, 879}, {"SC", 880, 899}, {"RS", 900, 999},
+};
+
+// "BR", the states and the Federal District in alphabetical order of their codes, with ZQ in the
+// place of MG (the tax office's home state), and "PN". Searched as a substring, as callers expect.
+const QString kEstados = QStringLiteral(
+    "BR-AC-AL-AM-AP-BA-CE-DF-ES-GO-MA-ZQ-MS-MT-PA-PB-PE-PI-PR-RJ-RN-RO-RR-RS-SC-SE-SP-TO-PN/--");
+
+} // namespace
+
+bool SomenteDigitos(const QString& texto, const QString& aceitar) {
+    return TodosEm(texto, QStringLiteral("0123456789 ") + aceitar);
+}
+
+bool SomenteLetras(const QString& texto, const QString& aceitar) {
+    return TodosEm(texto, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.") + aceitar);
+}
+
+QString RetornaSomenteDigitos(const QString& Texto) {
+    QString r;
+    for (QChar c : Texto)
+        if (EhDigito(c)) r += c;
+    return r;
+}
+
+QString RetornaSomenteDigitosELetras(const QString& Texto, int Caixa) {
+    QString t = Texto;
+    if (Caixa == 1)
+        t = CaixaAscii(t, false);
+    else if (Caixa == 2)
+        t = CaixaAscii(t, true);
+    QString r;
+    for (QChar c : t)
+        if (EhDigito(c) || EhMaiuscula(c)) r += c;
+    return r;
+}
+
+QString TiraMascara(const QString& text) {
+    // The decimal separator is the Brazilian comma whatever the machine's locale.
+    QString r;
+    for (QChar c : text)
+        if (EhDigito(c) || EhMaiuscula(c) || EhMinuscula(c) || c == QLatin1Char(',')) r += c;
+    return r;
+}
+
+bool TestaCPF(const QString& cpf) {
+    const QString d = RetornaSomenteDigitos(cpf);
+    if (Empty(d) || d.size() != 11) return false;
+    if (d == Replicate(d.left(1), 11)) return false;
+    int soma = 0;
+    for (int i = 0; i < 9; ++i)
+        soma += ValorDigito(d[i]) * (10 - i);
+    const int dv1 = Modulo11(soma);
+    soma = 0;
+    for (int i = 0; i < 9; ++i)
+        soma += ValorDigito(d[i]) * (11 - i);
+    const int dv2 = Modulo11(soma + dv1 * 2);
+    return ValorDigito(d[9]) == dv1 && ValorDigito(d[10]) == dv2;
+}
+
+bool TestaCNPJAlfanumerico(const QString& cnpj) {
+    const QString c = RetornaSomenteDigitosELetras(cnpj, 0).toUpper().trimmed();
+    if (c.size() != 14) return false;
+    static constexpr int pesos1[12] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    static constexpr int pesos2[12] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3};
+    int soma1 = 0, soma2 = 0;
+    for (int i = 0; i < 12; ++i) {
+        const int v = c[i].unicode() - '0';
+        soma1 += v * pesos1[i];
+        soma2 += v * pesos2[i];
+    }
+    const int dv1 = Modulo11(soma1);
+    const int dv2 = Modulo11(soma2 + dv1 * 2);
+    return c.right(2) == QString::number(dv1) + QString::number(dv2);
+}
+
+bool TestaCgc(const QString& xCGC) {
+    return TestaCNPJAlfanumerico(xCGC);
+}
+
+bool ChecaInscZQ(const QString& Insc) {
+    const QString ie = TrimDelphi(Insc);
+    if (!SomenteDigitos(ie) || ie.size() != 13 || ie == Replicate(QStringLiteral("0"), 13)) return false;
+    // An inner blank passes the character test but not the conversion to a number.
+    if (!LeInteiro(ie)) return false;
+
+    const QString base = ie.left(3) + QLatin1Char('0') + ie.mid(3, 8);
+    int soma = 0;
+    for (int i = 0; i < 12; ++i)
+        soma += SomaAlgarismos(ValorDigito(base[i]) * (i % 2 == 0 ? 1 : 2));
+    const int dv1 = soma % 10 == 0 ? 0 : 10 - soma % 10;
+    if (ValorDigito(ie[11]) != dv1) return false;
+
+    static constexpr int pesos[12] = {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+    soma = 0;
+    for (int i = 0; i < 11; ++i)
+        soma += ValorDigito(ie[i]) * pesos[i];
+    soma += dv1 * pesos[11];
+    return ValorDigito(ie[12]) == Modulo11(soma);
+}
+
+bool ChecaCEP(const QString& cCep, const QString& cEstado) {
+    const QString cep = cCep.mid(0, 5) + cCep.mid(6, 3);
+    const qint64 prefixo = ConverteInteiro(cep.left(3));
+    if (TrimDelphi(cep).isEmpty()) return true;
+    const auto numero = LeInteiro(cep);
+    if (!numero || *numero <= 1000000) return false;
+    if (TrimDelphi(cep.mid(5, 3)).size() < 3) return false;
+    for (const FaixaCep& f : kFaixasCep)
+        if (cEstado == QLatin1String(f.uf) && prefixo >= f.de && prefixo <= f.ate) return true;
+    return false;
+}
+
+bool ChecaEstado(const QString& Dado) {
+    return !Dado.isEmpty() && kEstados.contains(Dado);
+}
+
+bool TestaPlaca(const QString& placa) {
+    const QString p = TrimDelphi(placa);
+    if (p.size() == 7 && EhMaiuscula(p[0]) && EhMaiuscula(p[1]) && EhMaiuscula(p[2]) && EhDigito(p[3]) &&
+        (EhDigito(p[4]) || (p[4].unicode() >= 'A' && p[4].unicode() <= 'J')) && EhDigito(p[5]) &&
+        EhDigito(p[6]))
+        return true;
+    return p == QLatin1String("0000000");
+}
+
+bool TestaMASP(const QString& masp) {
+    if (masp.size() != 8 || masp.contains(QLatin1Char(' '))) return false;
+    static constexpr int fatores[7] = {2, 1, 2, 1, 2, 1, 2};
+    int soma = 0;
+    for (int i = 0; i < 7; ++i)
+        soma += SomaAlgarismos(int(ConverteInteiro(masp.mid(i, 1))) * fatores[i]);
+    int dv = 10 - soma % 10;
+    if (dv == 10) dv = 0;
+    return masp[7] == QChar(u'0' + dv);
+}
+
+bool TestaChaveNFe(const QString& sCodStr) {
+    if (!SomenteDigitos(sCodStr) || sCodStr.size() != 44) return false;
+    if (sCodStr.contains(QLatin1String("000000000000000"))) return false;
+    int soma = 0, peso = 2;
+    for (int i = 42; i >= 0; --i) {
+        soma += int(ConverteInteiro(sCodStr.mid(i, 1))) * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    return sCodStr[43] == QChar(u'0' + Modulo11(soma));
+}
+
+bool ValidaEmail(const QString& email) {
+    if (email.contains(QLatin1Char(' '))) return false;
+    const qsizetype ponto = email.indexOf(QLatin1Char('.'));
+    if (ponto < 0 || ponto + 1 >= email.size()) return false;
+    const qsizetype arroba = email.indexOf(QLatin1Char('@'));
+    if (arroba < 1) return false;
+    int separadores = 0;
+    for (QChar c : QStringView(email).mid(arroba + 1))
+        if (c == QLatin1Char('.') || c == QLatin1Char(',')) ++separadores;
+    return separadores < 3;
+}
+
+QString FormataCNPJ(const QString& cnpj) {
+    if (cnpj.size() != 14) return cnpj;
+    return cnpj.left(8) + QLatin1Char('/') + cnpj.mid(8, 4) + QLatin1Char('-') + cnpj.mid(12, 2);
+}
+
+QString FormataINSC(const QString& insc, const QString& estado) {
+    if (estado != QLatin1String("ZQ") || insc.size() != 13) return insc;
+    return insc.left(9) + QLatin1Char('-') + insc.mid(9, 4);
+}
+
+} // namespace brenvo
