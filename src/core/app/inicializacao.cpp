@@ -1,8 +1,9 @@
 #include "app/inicializacao.h"
 
+#include "util/arquivos.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -109,12 +110,8 @@ QString MensagemInstanciaExistente(const QString& nomeExecutavel) {
 std::unique_ptr<QLockFile> TravaInstanciaUnica(const QString& nomeExecutavel, const Ambiente& ambiente,
                                                bool* outraInstancia) {
     if (outraInstancia) *outraInstancia = false;
-    QString pasta = ambiente.trava;
-    if (pasta.isEmpty()) pasta = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (pasta.isEmpty()) pasta = QDir::tempPath();
-    QDir().mkpath(pasta);
-    const QString nome = QFileInfo(nomeExecutavel).fileName();
-    auto trava = std::make_unique<QLockFile>(QDir(pasta).filePath(nome + QStringLiteral(".instancia")));
+    QDir().mkpath(PastaTravas(ambiente));
+    auto trava = std::make_unique<QLockFile>(CaminhoTrava(ambiente, nomeExecutavel));
     trava->setStaleLockTime(0);
     if (trava->tryLock(0)) return trava;
     if (trava->error() == QLockFile::LockFailedError) {

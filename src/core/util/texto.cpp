@@ -2,6 +2,8 @@
 
 #include "util/codificacao.h"
 
+#include <algorithm>
+
 namespace brenvo {
 
 QString TrimDelphi(const QString& s) {
@@ -38,13 +40,18 @@ QString Texto8Bits(const QString& s) { return DeWindows1252(ParaWindows1252(QStr
 
 static int Limita255(int n) { return n < 0 ? 0 : (n > 255 ? 255 : n); }
 
-QString Copies(QChar ch, int n) { return QString(Limita255(n), ch); }
+// A fill character of an 8-bit text: "?" when the code page lacks it.
+static QChar Caractere8Bits(QChar ch) {
+    return (ch.unicode() < 0x80 || CaractereWindows1252(ch.unicode()) != 0) ? ch : QLatin1Char('?');
+}
+
+QString Copies(QChar ch, int n) { return QString(Limita255(n), Caractere8Bits(ch)); }
 
 QString PadLeft(const QString& S, int N, QChar P) {
     N = Limita255(N);
     if (N == 0) return QString();
     const QString s = Texto8Bits(S);
-    if (s.size() < N) return s + QString(N - s.size(), P);
+    if (s.size() < N) return s + QString(N - s.size(), Caractere8Bits(P));
     return s.left(N);
 }
 
@@ -52,7 +59,7 @@ QString PadRight(const QString& S, int N, QChar P) {
     N = Limita255(N);
     if (N == 0) return QString();
     const QString s = Texto8Bits(S);
-    if (s.size() < N) return QString(N - s.size(), P) + s;
+    if (s.size() < N) return QString(N - s.size(), Caractere8Bits(P)) + s;
     return s.right(N);
 }
 
@@ -101,20 +108,33 @@ bool Empty(const QString& s) {
 }
 
 QString TiraAcentos(const QString& Str) {
-    const QString d = Str.normalized(QString::NormalizationForm_D);
+    // Character by character, so that one character without an ASCII form gives one "?" even when it
+    // decomposes into several (a Hangul syllable, for instance).
     QString r;
-    r.reserve(d.size());
-    for (qsizetype i = 0; i < d.size(); ++i) {
-        const QChar c = d[i];
-        const auto cat = c.category();
-        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
-            continue;
+    r.reserve(Str.size());
+    for (qsizetype i = 0; i < Str.size(); ++i) {
+        const QChar c = Str[i];
         if (c.unicode() < 0x80) {
             r.append(c);
-        } else {
-            r.append(QLatin1Char('?'));
-            if (c.isHighSurrogate() && i + 1 < d.size() && d[i + 1].isLowSurrogate()) ++i;
+            continue;
         }
+        qsizetype n = 1;
+        if (c.isHighSurrogate() && i + 1 < Str.size() && Str[i + 1].isLowSurrogate()) n = 2;
+        const QString d = Str.mid(i, n).normalized(QString::NormalizationForm_D);
+        i += n - 1;
+        QString base;
+        bool ascii = true;
+        for (QChar x : d) {
+            const auto cat = x.category();
+            if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
+                continue;
+            if (x.unicode() >= 0x80) ascii = false;
+            base.append(x);
+        }
+        if (!ascii)
+            r.append(QLatin1Char('?'));
+        else
+            r.append(base); // empty for a combining mark on its own
     }
     return r;
 }

@@ -1,0 +1,76 @@
+#pragma once
+// Facts about files, the computer and its user, with the rules the rest of the program relies on:
+// Windows-style wildcards, the lock that tells whether a program file is in use, the user and domain
+// names, the local address and the connection state.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace brenvo {
+
+struct Ambiente;
+class Interacao;
+class Sistema;
+
+// File attribute bits in the classic numbering, for TemAtributo.
+constexpr int faReadOnly = 0x01;
+constexpr int faHidden = 0x02;
+constexpr int faSysFile = 0x04;
+constexpr int faDirectory = 0x10;
+constexpr int faArchive = 0x20;
+constexpr int faAnyFile = 0x3F;
+
+// The file's last-modification time (local). Throws std::runtime_error when the file cannot be opened
+// or dated (a folder included).
+QDateTime DataDoArquivo(const QString& Arquivo);
+
+// Windows-style wildcard match, without regard to case: "*" any run, "?" one character other than "."
+// (or none at a "." or at the end of the name), and a "." followed by "*", "?" or the end of the mask
+// also matches the end of a name without extension, so "*.*" takes every name.
+bool CasaCuringa(const QString& nome, const QString& mascara);
+
+// Diretorio is a folder and a wildcard name ("/x/BRV*.zib"). Appends, in name order (case ignored),
+// folder + "/" + name for every matching entry that is not a folder, hidden ones included; the list
+// is not emptied first. With Sub, every subfolder is searched with the same wildcard name, at its place
+// in the order. A folder that cannot be read adds nothing.
+void ListarArquivos(const QString& Diretorio, bool Sub, QStringList& Lista);
+
+// True when every bit of Val is set in attr.
+inline bool TemAtributo(int attr, int Val) {
+    return (attr & Val) == Val;
+}
+
+// Size of the named file, or of the first file matching the pattern, as a 32-bit number (the low 32 bits
+// of larger sizes); -1 when nothing matches.
+qint32 xFileSize(const QString& FileName);
+
+// The login name (USER, LOGNAME, else the account of the process), at most 20 characters; when none can
+// be found, the number of the system error.
+QString UserName();
+// USERDOMAIN cut to 29 characters, or "%USERDOMAIN%" when it is not set.
+QString DominioRede();
+// The first IPv4 address of an active interface other than loopback (the loopback one when there is no
+// other). Throws std::runtime_error when the computer has no IPv4 address at all.
+QString IP_Local();
+// The connection state: BRENVO_REDE when set, else true when an active interface other than loopback
+// holds a default route.
+bool ConexaoInterNetOk(const Ambiente& ambiente);
+// The computer's current local date and time (the program's clock).
+QDateTime DataHoraInternet(const Sistema& s);
+
+// Folder of the program's named locks: BRENVO_TRAVA, else the runtime folder, else the temporary one.
+QString PastaTravas(const Ambiente& ambiente);
+// The lock file that stands for "nome" (a bare file name) in that folder. The single-instance check and
+// IsFileInUse share it, so the installer sees a running copy of the program.
+QString CaminhoTrava(const Ambiente& ambiente, const QString& nome);
+
+// False when the file does not exist. Otherwise takes the lock named by the file's bare name and keeps
+// it in s.travasEmUso for the rest of the run; true when it was already held, by this run (a second call
+// for the same name) or by another process. Any failure answers false.
+bool IsFileInUse(Sistema& s, const QString& FileName);
+
+// Shows the text in the status panel; the port decides the cursor. Failures are ignored.
+void Aguarde(Interacao& ui, const QString& Texto);
+
+} // namespace brenvo

@@ -1,0 +1,567 @@
+#include "util/formatos.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace brenvo {
+
+ErroConversao::ErroConversao(const QString& mensagem)
+    : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
+
+namespace {
+
+const QChar kVirgula = QLatin1Char(',');
+const QChar kPonto = QLatin1Char('.');
+
+// A decimal number as Delphi's conversion keeps it: value = 0.d1d2d3... x 10^expoente.
+// `digitos` has no trailing zeros; empty means zero.
+struct Decimal {
+    bool negativo = false;
+    std::string digitos;
+    int expoente = 0;
+
+    bool Zero() const { return digitos.empty(); }
+};
+
+void TiraZerosFinais(Decimal& d) {
+    while (!d.digitos.empty() && d.digitos.back() == '0')
+        d.digitos.pop_back();
+    if (d.digitos.empty()) d.expoente = 0;
+}
+
+// The value with 15 significant digits, correctly rounded, independent of the C locale.
+Decimal Decimal15(double valor) {
+    Decimal d;
+    d.negativo = std::signbit(valor);
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::scientific, 14);
+    const std::string s(buf, r.ptr); // "d.ddddddddddddddde+XX"
+    const auto e = s.find('e');
+    d.digitos = s.substr(0, 1) + s.substr(2, e - 2);
+    d.expoente = std::atoi(s.c_str() + e + 1) + 1;
+    TiraZerosFinais(d);
+    if (d.Zero()) d.negativo = false;
+    return d;
+}
+
+// Keeps the first `manter` digits, rounding the decimal text half away from zero.
+void ArredondaDigitos(Decimal& d, int manter) {
+    if (manter >= static_cast<int>(d.digitos.size())) return;
+    if (manter < 0) {
+        d.digitos.clear();
+        d.expoente = 0;
+        return;
+    }
+    const bool sobe = d.digitos[manter] >= '5';
+    d.digitos.resize(manter);
+    if (sobe) {
+        while (!d.digitos.empty() && d.digitos.back() == '9')
+            d.digitos.pop_back();
+        if (d.digitos.empty()) {
+            d.digitos.push_back('1');
+            ++d.expoente;
+        } else {
+            ++d.digitos.back();
+        }
+    }
+    TiraZerosFinais(d);
+}
+
+// Rounds to `casas` digits after the decimal point.
+void ArredondaCasas(Decimal& d, int casas) {
+    if (!d.Zero()) ArredondaDigitos(d, d.expoente + casas);
+}
+
+QString TextoEspecial(double valor) {
+    if (std::isnan(valor)) return QStringLiteral("NAN");
+    return valor < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+// One subpattern (positive, negative or zero) of a pattern, already read.
+struct Secao {
+    enum Tipo { Digito, Literal, Expoente };
+    struct Peca {
+        Tipo tipo;
+        QString texto; // literal text; for Expoente the letter "E" or "e"
+    };
+    std::vector<Peca> pecas;
+    int digitos = 0;        // placeholders, exponent digits excluded
+    int indiceDecimal = -1; // placeholders before the decimal point
+    int primeiroZero = -1;  // placeholder index of the first "0"
+    int fimUltimoZero = 0;  // placeholder index just after the last "0"
+    bool milhar = false;
+    bool cientifico = false;
+    bool sinalExpoente = false; // "E+": the sign is written for positive exponents too
+    int digitosExpoente = 0;
+};
+
+Secao LeSecao(QStringView s) {
+    Secao sec;
+    auto literal = [&sec](const QString& t) {
+        if (!sec.pecas.empty() && sec.pecas.back().tipo == Secao::Literal)
+            sec.pecas.back().texto += t;
+        else
+            sec.pecas.push_back({Secao::Literal, t});
+    };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        switch (c.unicode()) {
+        case '0':
+            if (sec.primeiroZero < 0) sec.primeiroZero = sec.digitos;
+            ++sec.digitos;
+            sec.fimUltimoZero = sec.digitos;
+            sec.pecas.push_back({Secao::Digito, {}});
+            break;
+        case '#':
+            ++sec.digitos;
+            sec.pecas.push_back({Secao::Digito, {}});
+            break;
+        case '.':
+            if (sec.indiceDecimal < 0) sec.indiceDecimal = sec.digitos;
+            break;
+        case ',':
+            sec.milhar = true;
+            break;
+        case '"':
+        case '\'': {
+            const qsizetype fim = s.indexOf(c, i + 1);
+            const qsizetype ate = fim < 0 ? s.size() : fim;
+            literal(s.mid(i + 1, ate - i - 1).toString());
+            i = ate;
+            break;
+        }
+        case 'E':
+        case 'e':
+            if (!sec.cientifico && i + 1 < s.size() &&
+                (s[i + 1] == QLatin1Char('+') || s[i + 1] == QLatin1Char('-'))) {
+                sec.cientifico = true;
+                sec.sinalExpoente = s[i + 1] == QLatin1Char('+');
+                sec.pecas.push_back({Secao::Expoente, QString(c)});
+                i += 2;
+                while (i < s.size() && s[i] == QLatin1Char('0')) {
+                    if (sec.digitosExpoente < 4) ++sec.digitosExpoente;
+                    ++i;
+                }
+                --i;
+            } else {
+                literal(QString(c));
+            }
+            break;
+        default:
+            literal(QString(c));
+        }
+    }
+    if (sec.indiceDecimal < 0) sec.indiceDecimal = sec.digitos;
+    return sec;
+}
+
+// Splits at ";" outside quotes.
+QList<QStringView> Secoes(QStringView padrao) {
+    QList<QStringView> r;
+    qsizetype inicio = 0;
+    QChar aspa;
+    for (qsizetype i = 0; i < padrao.size(); ++i) {
+        const QChar c = padrao[i];
+        if (!aspa.isNull()) {
+            if (c == aspa) aspa = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            aspa = c;
+        } else if (c == QLatin1Char(';')) {
+            r.append(padrao.mid(inicio, i - inicio));
+            inicio = i + 1;
+        }
+    }
+    r.append(padrao.mid(inicio));
+    return r;
+}
+
+// Writes the digits into the subpattern's places. `inteiros` are the digits before the decimal point
+// (already padded to the mandatory ones), `fracao` those after it.
+QString Aplica(const Secao& sec, const std::string& inteiros, const std::string& fracao, int expoente) {
+    QString r;
+    const int nInt = static_cast<int>(inteiros.size());
+    const int lugares = sec.indiceDecimal;
+    auto poeInteiro = [&](int lugar) { // lugar 1 = units
+        r += QLatin1Char(inteiros[nInt - lugar]);
+        if (sec.milhar && lugar > 1 && (lugar - 1) % 3 == 0) r += kPonto;
+    };
+    int k = 0;
+    for (const auto& p : sec.pecas) {
+        if (p.tipo == Secao::Literal) {
+            r += p.texto;
+            continue;
+        }
+        if (p.tipo == Secao::Expoente) {
+            r += p.texto;
+            if (expoente < 0)
+                r += QLatin1Char('-');
+            else if (sec.sinalExpoente)
+                r += QLatin1Char('+');
+            r += QString::number(std::abs(expoente)).rightJustified(sec.digitosExpoente, QLatin1Char('0'));
+            continue;
+        }
+        if (k == 0) {
+            // Digits beyond the pattern's integer places all go at the first placeholder.
+            for (int lugar = nInt; lugar > lugares; --lugar)
+                poeInteiro(lugar);
+        }
+        if (k < lugares) {
+            const int lugar = lugares - k;
+            if (lugar <= nInt) poeInteiro(lugar);
+        } else {
+            const int j = k - lugares;
+            if (j < static_cast<int>(fracao.size())) {
+                if (j == 0) r += kVirgula;
+                r += QLatin1Char(fracao[j]);
+            }
+        }
+        ++k;
+    }
+    return r;
+}
+
+// `zero` tells whether the value became zero once rounded as the subpattern shows it.
+QString FormataSecao(const Secao& sec, Decimal d, bool& zero) {
+    const int casas = sec.digitos - sec.indiceDecimal;
+    const int obrigatoriosInt = sec.primeiroZero < 0 ? 0 : std::max(0, sec.indiceDecimal - sec.primeiroZero);
+    const int obrigatoriasFrac = std::max(0, sec.fimUltimoZero - sec.indiceDecimal);
+    std::string inteiros, fracao;
+    int expoente = 0;
+    if (sec.cientifico) {
+        ArredondaDigitos(d, std::clamp(sec.digitos, 1, 15));
+        if (!d.Zero()) expoente = d.expoente - sec.indiceDecimal;
+        std::string m = d.digitos;
+        if (static_cast<int>(m.size()) < sec.indiceDecimal) m.append(sec.indiceDecimal - m.size(), '0');
+        inteiros = m.substr(0, sec.indiceDecimal);
+        fracao = m.substr(sec.indiceDecimal);
+        if (d.Zero()) inteiros.clear();
+    } else {
+        ArredondaCasas(d, casas);
+        if (d.expoente > 0) {
+            std::string m = d.digitos;
+            if (static_cast<int>(m.size()) < d.expoente) m.append(d.expoente - m.size(), '0');
+            inteiros = m.substr(0, d.expoente);
+            fracao = m.substr(d.expoente);
+        } else if (!d.Zero()) {
+            fracao = std::string(-d.expoente, '0') + d.digitos;
+        }
+    }
+    zero = d.Zero();
+    while (!fracao.empty() && fracao.back() == '0')
+        fracao.pop_back();
+    if (static_cast<int>(fracao.size()) < obrigatoriasFrac)
+        fracao.append(obrigatoriasFrac - fracao.size(), '0');
+    if (static_cast<int>(inteiros.size()) < obrigatoriosInt)
+        inteiros.insert(0, obrigatoriosInt - inteiros.size(), '0');
+    return Aplica(sec, inteiros, fracao, expoente);
+}
+
+QStringView SemBrancos(QStringView s) {
+    qsizetype ini = 0, fim = s.size();
+    while (ini < fim && s[ini].unicode() <= 32)
+        ++ini;
+    while (fim > ini && s[fim - 1].unicode() <= 32)
+        --fim;
+    return s.mid(ini, fim - ini);
+}
+
+bool EhDigito(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Reads [sign] digits [, digits] [E [sign] digits]; with `milhar`, the integer digits may be grouped
+// by "." in threes. At least one digit is required before the exponent.
+bool LeNumero(QStringView s, bool milhar, double& valor) {
+    s = SemBrancos(s);
+    std::string c;
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
+        if (s[i] == QLatin1Char('-')) c += '-';
+        ++i;
+    }
+    int algarismos = 0;
+    int grupo = 0; // digits since the last "."
+    bool agrupado = false;
+    for (; i < s.size(); ++i) {
+        if (EhDigito(s[i])) {
+            c += static_cast<char>(s[i].unicode());
+            ++algarismos;
+            ++grupo;
+        } else if (milhar && s[i] == kPonto) {
+            // A group mark needs 1-3 digits before the first one and exactly 3 between marks.
+            if (grupo == 0 || grupo > 3 || (agrupado && grupo != 3)) return false;
+            agrupado = true;
+            grupo = 0;
+        } else {
+            break;
+        }
+    }
+    if (agrupado && grupo != 3) return false;
+    if (i < s.size() && s[i] == kVirgula) {
+        c += '.';
+        for (++i; i < s.size() && EhDigito(s[i]); ++i) {
+            c += static_cast<char>(s[i].unicode());
+            ++algarismos;
+        }
+    }
+    if (algarismos == 0) return false;
+    if (i < s.size() && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+        c += 'e';
+        ++i;
+        if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+            c += static_cast<char>(s[i++].unicode());
+        int exp = 0;
+        for (; i < s.size() && EhDigito(s[i]); ++i) {
+            c += static_cast<char>(s[i].unicode());
+            ++exp;
+        }
+        if (exp == 0) return false;
+    }
+    if (i != s.size()) return false;
+    // from_chars ignores the C locale, which the application may have set to the user's.
+    double v = 0;
+    const auto r = std::from_chars(c.data(), c.data() + c.size(), v);
+    if (r.ec != std::errc() || r.ptr != c.data() + c.size() || !std::isfinite(v)) return false;
+    valor = v;
+    return true;
+}
+
+// Between `minimo` and `maximo` decimal digits into n.
+bool LeCampo(QStringView s, int minimo, int maximo, int& n) {
+    if (s.size() < minimo || s.size() > maximo) return false;
+    n = 0;
+    for (QChar c : s) {
+        if (!EhDigito(c)) return false;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return true;
+}
+
+bool LeDataInterna(QStringView s, QDate& data) {
+    const auto partes = s.split(QLatin1Char('/'));
+    if (partes.size() != 3) return false;
+    int d, m, a;
+    if (!LeCampo(partes[0], 1, 2, d) || !LeCampo(partes[1], 1, 2, m) || !LeCampo(partes[2], 4, 4, a))
+        return false;
+    if (a < 1) return false;
+    data = QDate(a, m, d);
+    return data.isValid();
+}
+
+bool LeHoraInterna(QStringView s, QTime& hora) {
+    const auto partes = s.split(QLatin1Char(':'));
+    if (partes.size() < 2 || partes.size() > 3) return false;
+    int h, m, seg = 0;
+    if (!LeCampo(partes[0], 1, 2, h) || !LeCampo(partes[1], 1, 2, m)) return false;
+    if (partes.size() == 3 && !LeCampo(partes[2], 1, 2, seg)) return false;
+    if (h > 23 || m > 59 || seg > 59) return false;
+    hora = QTime(h, m, seg);
+    return true;
+}
+
+void Marca(bool* ok, bool valor) {
+    if (ok) *ok = valor;
+}
+
+QString Citado(const QString& texto) {
+    return QLatin1Char('\'') + texto + QLatin1Char('\'');
+}
+
+constexpr qint64 kMsPorDia = 86400000;
+
+} // namespace
+
+QString FormataFloatGeral(double valor) {
+    if (!std::isfinite(valor)) return TextoEspecial(valor);
+    const Decimal d = Decimal15(valor);
+    if (d.Zero()) return QStringLiteral("0");
+    QString r;
+    if (d.negativo) r += QLatin1Char('-');
+    if (d.expoente > 15 || d.expoente < -3) {
+        r += QLatin1Char(d.digitos[0]);
+        if (d.digitos.size() > 1) r += kVirgula + QString::fromLatin1(d.digitos.substr(1));
+        r += QLatin1Char('E') + QString::number(d.expoente - 1);
+    } else if (d.expoente <= 0) {
+        r += QStringLiteral("0,") + QString(-d.expoente, QLatin1Char('0')) + QString::fromLatin1(d.digitos);
+    } else {
+        std::string m = d.digitos;
+        if (static_cast<int>(m.size()) < d.expoente) m.append(d.expoente - m.size(), '0');
+        r += QString::fromLatin1(m.substr(0, d.expoente));
+        if (static_cast<int>(m.size()) > d.expoente)
+            r += kVirgula + QString::fromLatin1(m.substr(d.expoente));
+    }
+    return r;
+}
+
+QString FormataNumero(double valor, const QString& padrao) {
+    if (padrao.isEmpty() || !std::isfinite(valor)) return FormataFloatGeral(valor);
+    Decimal d = Decimal15(valor);
+    const auto secoes = Secoes(padrao);
+    // The negative subpattern (when given and not empty) writes the value without its sign; the zero
+    // subpattern serves a value that is zero before rounding.
+    int escolhida = 0;
+    if (d.Zero() && secoes.size() > 2 && !secoes[2].isEmpty())
+        escolhida = 2;
+    else if (d.negativo && secoes.size() > 1 && !secoes[1].isEmpty())
+        escolhida = 1;
+    const Secao sec = LeSecao(secoes[escolhida]);
+    if (!sec.cientifico && d.expoente > 18) return FormataFloatGeral(valor);
+    const bool comSinal = d.negativo && escolhida == 0;
+    d.negativo = false;
+    bool zero = false;
+    const QString corpo = FormataSecao(sec, d, zero);
+    // A value rounded to zero shows no minus sign.
+    return (comSinal && !zero) ? QLatin1Char('-') + corpo : corpo;
+}
+
+qint64 ArredondaParaPar(double valor) {
+    if (std::isnan(valor)) return 0;
+    const double r = std::nearbyint(valor); // the default rounding mode sends halves to even
+    if (r >= 9223372036854775807.0) return std::numeric_limits<qint64>::max();
+    if (r <= -9223372036854775808.0) return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(r);
+}
+
+int LeInteiro(const QString& texto, bool* ok) {
+    const QStringView s = SemBrancos(texto);
+    qsizetype i = 0;
+    bool negativo = false;
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+        negativo = s[i++] == QLatin1Char('-');
+    if (i == s.size()) {
+        Marca(ok, false);
+        return 0;
+    }
+    qint64 v = 0;
+    for (; i < s.size(); ++i) {
+        if (!EhDigito(s[i])) {
+            Marca(ok, false);
+            return 0;
+        }
+        v = v * 10 + (s[i].unicode() - '0');
+        if (v > 2147483648LL) {
+            Marca(ok, false);
+            return 0;
+        }
+    }
+    if (negativo) v = -v;
+    if (v > std::numeric_limits<int>::max()) {
+        Marca(ok, false);
+        return 0;
+    }
+    Marca(ok, true);
+    return static_cast<int>(v);
+}
+
+double LeDecimal(const QString& texto, bool* ok) {
+    double v = 0;
+    const bool certo = LeNumero(texto, false, v);
+    Marca(ok, certo);
+    return certo ? v : 0.0;
+}
+
+double LeDecimalComMilhar(const QString& texto, bool* ok) {
+    double v = 0;
+    const bool certo = LeNumero(texto, true, v);
+    Marca(ok, certo);
+    return certo ? v : 0.0;
+}
+
+QDate LeData(const QString& texto, bool* ok) {
+    QDate d;
+    const bool certo = LeDataInterna(SemBrancos(texto), d);
+    Marca(ok, certo);
+    return certo ? d : QDate();
+}
+
+QDateTime LeDataHora(const QString& texto, bool* ok) {
+    const QStringView s = SemBrancos(texto);
+    qsizetype espaco = 0;
+    while (espaco < s.size() && s[espaco] != QLatin1Char(' '))
+        ++espaco;
+    QDate d;
+    QTime h(0, 0);
+    bool certo = LeDataInterna(s.left(espaco), d);
+    if (certo && espaco < s.size()) certo = LeHoraInterna(SemBrancos(s.mid(espaco)), h);
+    Marca(ok, certo);
+    return certo ? QDateTime(d, h) : QDateTime();
+}
+
+int ConverteInteiro(const QString& texto) {
+    bool ok = false;
+    const int v = LeInteiro(texto, &ok);
+    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é um valor inteiro válido"));
+    return v;
+}
+
+double ConverteDecimal(const QString& texto) {
+    bool ok = false;
+    const double v = LeDecimal(texto, &ok);
+    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é um valor de ponto flutuante válido"));
+    return v;
+}
+
+double ConverteDecimalComMilhar(const QString& texto) {
+    bool ok = false;
+    const double v = LeDecimalComMilhar(texto, &ok);
+    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é um valor de ponto flutuante válido"));
+    return v;
+}
+
+QDate ConverteData(const QString& texto) {
+    bool ok = false;
+    const QDate v = LeData(texto, &ok);
+    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é uma data válida"));
+    return v;
+}
+
+QDateTime ConverteDataHora(const QString& texto) {
+    bool ok = false;
+    const QDateTime v = LeDataHora(texto, &ok);
+    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é uma data e hora válida"));
+    return v;
+}
+
+QString FormataData(const QDate& data) {
+    return data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString FormataDataHora(const QDateTime& dataHora) {
+    return dataHora.isValid() ? dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+}
+
+QDate DataVazia() {
+    return QDate(1899, 12, 30);
+}
+
+double ParaDataDelphi(const QDate& data) {
+    return data.isValid() ? static_cast<double>(DataVazia().daysTo(data)) : 0.0;
+}
+
+double ParaDataDelphi(const QDateTime& dataHora) {
+    if (!dataHora.isValid()) return 0.0;
+    const double dias = ParaDataDelphi(dataHora.date());
+    const double fracao = static_cast<double>(dataHora.time().msecsSinceStartOfDay()) / kMsPorDia;
+    return dias < 0 ? dias - fracao : dias + fracao;
+}
+
+QDateTime DeDataDelphi(double valor) {
+    if (!std::isfinite(valor) || std::fabs(valor) > 3.0e6) return QDateTime();
+    double dias = std::trunc(valor);
+    qint64 ms = std::llround(std::fabs(valor - dias) * kMsPorDia);
+    if (ms >= kMsPorDia) { // rounding reached the next midnight
+        ms -= kMsPorDia;
+        dias += valor < 0 ? -1 : 1;
+    }
+    const QDate data = DataVazia().addDays(static_cast<qint64>(dias));
+    return QDateTime(data, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+} // namespace brenvo
