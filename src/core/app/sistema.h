@@ -5,6 +5,7 @@
 #include "app/ambiente.h"
 #include "app/config_ini.h"
 #include "app/interacao.h"
+#include "layout/leiautes.h"
 
 #include <QDateTime>
 #include <QLockFile>
@@ -100,6 +101,9 @@ public:
     QStringList slIeDados;
     QStringList slEstagios;
     QStringList slEmpresasJaCadastradas;
+
+    // The layout catalogue of the run, with its segment list, CampoChave and CampoIndex.
+    Leiautes leiautes;
 
     // Locks taken by IsFileInUse, held for the rest of the run.
     std::map<QString, std::unique_ptr<QLockFile>> travasEmUso;

@@ -1,0 +1,128 @@
+#include "media/compressao.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <zlib.h>
+
+#include <vector>
+
+namespace brenvo {
+
+namespace {
+
+constexpr qint64 kPedaco = 64 * 1024;
+
+void AbreOrigem(QFile& f) {
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErroCompressao(
+            QStringLiteral("Não foi possível abrir %1: %2").arg(f.fileName(), f.errorString()));
+}
+
+// The target is written beside itself and only replaces the old file once complete.
+void AbreDestino(QSaveFile& f) {
+    if (!f.open(QIODevice::WriteOnly))
+        throw ErroCompressao(
+            QStringLiteral("Não foi possível criar %1: %2").arg(f.fileName(), f.errorString()));
+}
+
+void Escreve(QSaveFile& f, const char* dados, qint64 n) {
+    if (n > 0 && f.write(dados, n) != n)
+        throw ErroCompressao(QStringLiteral("Erro ao gravar %1: %2").arg(f.fileName(), f.errorString()));
+}
+
+void Conclui(QSaveFile& f) {
+    if (!f.commit())
+        throw ErroCompressao(QStringLiteral("Erro ao gravar %1: %2").arg(f.fileName(), f.errorString()));
+}
+
+qint64 Le(QFile& f, std::vector<char>& buf) {
+    const qint64 n = f.read(buf.data(), qint64(buf.size()));
+    if (n < 0) throw ErroCompressao(QStringLiteral("Erro ao ler %1: %2").arg(f.fileName(), f.errorString()));
+    return n;
+}
+
+struct FimDeflate {
+    z_stream* z;
+    ~FimDeflate() { deflateEnd(z); }
+};
+struct FimInflate {
+    z_stream* z;
+    ~FimInflate() { inflateEnd(z); }
+};
+
+} // namespace
+
+void Comprimir(const QString& ArqOrigem, const QString& ArqZip) {
+    QFile origem(ArqOrigem);
+    AbreOrigem(origem);
+    QSaveFile destino(ArqZip);
+    AbreDestino(destino);
+
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw ErroCompressao(QStringLiteral("Erro ao iniciar a compressão"));
+    FimDeflate fim{&z};
+
+    std::vector<char> entrada(kPedaco), saida(kPedaco);
+    int flush = Z_NO_FLUSH;
+    do {
+        const qint64 n = Le(origem, entrada);
+        flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef*>(entrada.data());
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(saida.data());
+            z.avail_out = uInt(saida.size());
+            const int r = deflate(&z, flush);
+            if (r == Z_STREAM_ERROR) throw ErroCompressao(QStringLiteral("Erro interno da compressão"));
+            Escreve(destino, saida.data(), qint64(saida.size()) - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    Conclui(destino);
+}
+
+void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido) {
+    QFile origem(ArqZip);
+    AbreOrigem(origem);
+    QSaveFile destino(ArqDescomprimido);
+    AbreDestino(destino);
+
+    z_stream z{};
+    if (inflateInit2(&z, 15) != Z_OK) throw ErroCompressao(QStringLiteral("Erro ao iniciar a descompressão"));
+    FimInflate fim{&z};
+
+    const auto danificado = [&](const char* detalhe) {
+        return ErroCompressao(
+            QStringLiteral("Arquivo compactado danificado ou em formato desconhecido: %1 (%2)")
+                .arg(ArqZip, QLatin1String(detalhe)));
+    };
+
+    std::vector<char> entrada(kPedaco), saida(kPedaco);
+    bool terminou = false;
+    while (!terminou) {
+        const qint64 n = Le(origem, entrada);
+        if (n == 0) throw danificado("fluxo incompleto");
+        z.next_in = reinterpret_cast<Bytef*>(entrada.data());
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(saida.data());
+            z.avail_out = uInt(saida.size());
+            const int r = inflate(&z, Z_NO_FLUSH);
+            if (r == Z_NEED_DICT || r == Z_DATA_ERROR || r == Z_STREAM_ERROR)
+                throw danificado(z.msg ? z.msg : "dados inválidos");
+            if (r == Z_MEM_ERROR)
+                throw ErroCompressao(QStringLiteral("Memória insuficiente para descompactar"));
+            Escreve(destino, saida.data(), qint64(saida.size()) - z.avail_out);
+            if (r == Z_STREAM_END) {
+                terminou = true;
+                break;
+            }
+        } while (z.avail_out == 0);
+    }
+    // One stream per file: anything after it means the file is not what it claims to be.
+    if (z.avail_in > 0 || !origem.atEnd()) throw danificado("dados após o fim do fluxo");
+    Conclui(destino);
+}
+
+} // namespace brenvo

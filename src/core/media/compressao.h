@@ -1,0 +1,31 @@
+#pragma once
+// The ".zib" container: one zlib stream (RFC 1950) of a whole file, level 9, window bits 15, memory
+// level 8, default strategy; nothing else stored. Both ways stream in 64 KiB pieces, so a file is
+// never held whole in memory.
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace brenvo {
+
+// A compression or expansion that did not finish: missing or unreadable source, target not writable,
+// damaged or incomplete stream. The text says which.
+class ErroCompressao : public std::runtime_error {
+public:
+    explicit ErroCompressao(const QString& motivo)
+        : std::runtime_error(motivo.toStdString()), motivo_(motivo) {}
+    const QString& motivo() const { return motivo_; }
+
+private:
+    QString motivo_;
+};
+
+// Compresses ArqOrigem into ArqZip, replacing it. Throws ErroCompressao on failure; an existing
+// ArqZip is then left as it was.
+void Comprimir(const QString& ArqOrigem, const QString& ArqZip);
+// Expands ArqZip into ArqDescomprimido, replacing it. The file must hold exactly one complete zlib
+// stream. Throws ErroCompressao on failure; an existing ArqDescomprimido is then left as it was.
+void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido);
+
+} // namespace brenvo
