@@ -5,6 +5,7 @@
 #include "app/ambiente.h"
 #include "app/config_ini.h"
 #include "app/interacao.h"
+#include "import/periodo.h"
 #include "layout/leiautes.h"
 
 #include <QDateTime>
@@ -79,6 +80,7 @@ public:
     bool configAberto = false;
 
     TParametros Parametros;
+    TPeriodo Periodo; // the month being worked on, fixed by the source-file selection
     TSegmento SegmentoSelecionado;
     TDeclarante Declarante;
     int ModoOperacional = moModoOperacionalHomologacao;

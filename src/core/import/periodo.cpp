@@ -1,0 +1,39 @@
+#include "import/periodo.h"
+
+namespace brenvo {
+
+QString RetornaNomeMes(int mes) {
+    static const char16_t* const nomes[12] = {u"Janeiro",  u"Fevereiro", u"Março",    u"Abril",
+                                              u"Maio",     u"Junho",     u"Julho",    u"Agosto",
+                                              u"Setembro", u"Outubro",   u"Novembro", u"Dezembro"};
+    if (mes < 1 || mes > 12) return QString();
+    return QString::fromUtf16(nomes[mes - 1]);
+}
+
+QString FormataDataBr(const QDate& data) {
+    return data.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+std::optional<TPeriodo> RetornaPeriodo(int ano, int mes, const QString& extensaoFonte,
+                                       const QString& textoAno) {
+    // Year 0 has no calendar in either the original runtime or Qt; years past 9999 do not format.
+    if (ano < 1 || ano > 9999 || mes < 1 || mes > 12) return std::nullopt;
+    TPeriodo p;
+    p.ano = ano;
+    p.mes = mes;
+    p.IniMes = QDate(ano, mes, 1);
+    p.FimMes = QDate(ano, mes, p.IniMes.daysInMonth());
+    p.dsAnoMes = p.IniMes.toString(QStringLiteral("yyyyMM"));
+    p.IniMesSubsequente = p.IniMes.addMonths(1);
+    // addMonths clamps the day to the target month's length, as the original IncMonth does.
+    p.FimMesSubsequente = p.FimMes.addMonths(1);
+    p.dsPeriodo = FormataDataBr(p.IniMes) + QStringLiteral(" a ") + FormataDataBr(p.FimMes);
+    p.dsPeriodoSubsequente =
+        FormataDataBr(p.IniMesSubsequente) + QStringLiteral(" a ") + FormataDataBr(p.FimMesSubsequente);
+    p.dsPeriodoDescricaoCombos =
+        RetornaNomeMes(mes) + QLatin1Char('/') + (textoAno.isEmpty() ? QString::number(ano) : textoAno);
+    p.dsExtensaoFonte = extensaoFonte.toLower();
+    return p;
+}
+
+} // namespace brenvo
