@@ -1443,7 +1443,7 @@ std::vector<Condicao> CompilaFiltro(const Tabela& t, const QString& texto, bool 
             if (ini) v.remove(0, 1);
             if (fim) v.chop(1);
             if (v.contains(QLatin1Char('%')))
-                falha(QStringLiteral("no LIKE do campo %1 o %% só é aceito no início ou no fim do valor %2")
+                falha(QStringLiteral("no LIKE do campo %1 o % só é aceito no início ou no fim do valor %2")
                           .arg(campo.Nome(), valorDito));
             q.padrao = ini && fim ? Condicao::Padrao::Contem
                                   : (ini ? Condicao::Padrao::Fim

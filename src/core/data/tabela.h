@@ -23,6 +23,7 @@
 // being edited first posts it when it was changed and cancels it otherwise.
 
 #include "data/erros_tabela.h"
+#include "data/filtro_tabela.h"
 
 #include <QAnyStringView>
 #include <QDate>
