@@ -506,14 +506,11 @@ TEST(Tabela, IgualdadeIndexadaComoVarredura) {
             break;
         }
         case 3: {
-            // In natural order the new row goes just before the current one.
-            t.DefineIndiceAtivo("");
-            t.VaiParaPosicao(static_cast<int>(it - linhas.begin()));
+            // Whatever the active index, the new row goes just before the current one in natural order.
             t.Insere();
             const Linha nova{20000 + k, sorteiaIe(), sorteiaDia()};
             grava(nova);
             linhas.insert(it, nova);
-            t.DefineIndiceAtivo("indexChave");
             break;
         }
         }
@@ -547,6 +544,12 @@ TEST(Tabela, MarcadoresSobrevivemAIndiceEFiltro) {
     t.DefineFiltro("CD_IE='PAR'");
     EXPECT_FALSE(t.VaiParaMarcador(m)); // outside the filter: nothing moves
     EXPECT_EQ(t.Inteiro("ID"), 8);
+    // A row edited out of the filter leaves it; the next row takes its place.
+    t.Edita();
+    t.DefineTexto("CD_IE", "IMPAR");
+    t.Grava();
+    EXPECT_EQ(t.Inteiro("ID"), 6);
+    EXPECT_EQ(t.QuantidadeRegistros(), 3);
     t.DefineFiltrada(false);
     t.Esvazia();
     EXPECT_FALSE(t.MarcadorValido(m));
