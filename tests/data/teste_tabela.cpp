@@ -481,6 +481,7 @@ TEST(Tabela, IgualdadeIndexadaComoVarredura) {
                                    }).front());
     };
     confere("carga");
+    if (HasFatalFailure()) return;
 
     // Edits that move rows, deletes, appends and inserts before the current row.
     for (int k = 0; k < 400; ++k) {
