@@ -126,6 +126,23 @@ void BM_ConstroiIndice(benchmark::State& state) {
 }
 BENCHMARK(BM_ConstroiIndice)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// As an import does it: the key index is active before the fill; the first read sorts what came in.
+void BM_AnexaComIndiceAtivo(benchmark::State& state) {
+    const int linhas = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto t = CriaTabela();
+        t->DefineIndiceAtivo(QStringLiteral("indexChave"));
+        Preenche(*t, linhas);
+        t->Primeiro();
+        benchmark::DoNotOptimize(t->QuantidadeRegistros());
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * linhas);
+}
+BENCHMARK(BM_AnexaComIndiceAtivo)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // One producer's equality filter: set, go to the first row, count. The cost must not grow with the table.
 void BM_FiltroPorProdutor(benchmark::State& state) {
     Tabela& t = TabelaPronta(static_cast<int>(state.range(0)));

@@ -6,7 +6,11 @@
 //
 // A quote inside a quoted text is doubled. Keywords (LIKE, AND) are read without regard to case.
 // Anything else (other operators, OR, parentheses, unquoted words) is refused with a message that names
-// the field and the value. This unit only reads the text; the table checks the fields and value types.
+// the field and the value. This unit only reads the text; the table checks the fields and value types:
+// a text field takes a quoted text ('' finds the empty ones), a number field a bare number (decimal
+// comma or point, no thousands separator), a date field 'dd/mm/yyyy', a date-time field
+// 'dd/mm/yyyy hh:mm:ss' (a date alone is midnight). LIKE applies to text fields, with % at either end
+// or both. The table's case-insensitive option applies to texts, with = and with LIKE.
 
 #include "data/erros_tabela.h"
 

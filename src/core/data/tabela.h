@@ -1,8 +1,9 @@
 #pragma once
 // Tabela: the in-memory table every window and rule works on, in the manner of a client dataset.
 //
-// Storage is by column (one typed vector per field; texts in one arena per column, one byte per
-// character while the column holds only Latin-1), so a million receipts take a few tens of bytes each.
+// Storage is by column, in blocks that never move once filled: one typed array per field; texts of
+// fields sized up to 32 characters sit in fixed cells, longer ones in one arena per column; one byte per
+// character while the column holds only Latin-1. A million receipts take about 44 bytes a row.
 // Rows have a fixed identity (IdLinha) for their whole life; bookmarks hold it, so they survive
 // re-indexing and filtering. The active index is a stable sorted permutation of the rows: rows that
 // compare equal keep the order in which they were added, nulls sort first, text compares by code point
@@ -19,8 +20,12 @@
 //
 // Hooks run inside the operations, as the client dataset's events do: Antes* hooks may refuse by
 // throwing Abort (nothing changes, the exception reaches the caller); a refused post leaves the row in
-// edit or insert with the user's values. Moving to another row, inserting or closing while a row is
-// being edited first posts it when it was changed and cancels it otherwise.
+// edit or insert with the user's values. Moving to another row, inserting, or changing the index or
+// filter while a row is being edited first posts it when it was changed and cancels it otherwise;
+// closing or emptying the table discards it.
+//
+// Observers (the grid) hear every change; wrap long fills and walks in CongelaAtualizacoes /
+// RetomaAtualizacoes (or a CongelamentoTabela) so that they hear once, at the end.
 
 #include "data/erros_tabela.h"
 #include "data/filtro_tabela.h"
@@ -288,8 +293,9 @@ public:
     // True when the active filter is answered by a range of the active index without a scan.
     bool FiltroUsaIndice() const;
 
-    // Moves to the first row (current order) whose fields ("F1;F2") equal the values. Uses the active
-    // index when the fields are its leading fields, otherwise scans.
+    // Moves to the first row of the current order (filter included) whose fields ("F1;F2") equal the
+    // values; false, and nothing moves, when there is none. Uses the active index when the fields are its
+    // leading fields, otherwise scans. A null (invalid) QVariant looks for null fields.
     bool Localiza(const QString& campos, const QVariantList& valores, OpcoesLocaliza opcoes = {});
 
     // ---- change counter and change log flag ----
@@ -322,7 +328,6 @@ private:
     void AvisaReinicio() { Avisa(TipoAviso::Reinicio); }
     void AvisaLinhaAtual();
     void ComecaInsercao(bool anexar);
-    void FinalizaEdicao();
 
     QString nome_;
     std::vector<Campo> campos_;
