@@ -34,6 +34,7 @@ Sistema::Sistema(Interacao& interacao, const QString& dirCorrente, Ambiente amb)
     if (!configAberto)
         ui.Mensagem(QStringLiteral("Erro: Create-CONFIG.Ini - Ocorreu um erro ao criar o arquivo CONFIG.INI!\n"
                                    "Provável restrição de privilégios de gravação na pasta da aplicação."));
+    dados = std::make_unique<ModuloDados>();
     Parametros.ArquivoDeclarante_txt = DirCorrente + QStringLiteral("Declarantes.txt");
     Parametros.Hoje = Agora();
 }

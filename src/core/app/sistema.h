@@ -5,6 +5,7 @@
 #include "app/ambiente.h"
 #include "app/config_ini.h"
 #include "app/interacao.h"
+#include "data/modulo_dados.h"
 #include "import/periodo.h"
 #include "layout/leiautes.h"
 
@@ -78,6 +79,9 @@ public:
 
     IniArquivo CONFIG;
     bool configAberto = false;
+
+    // The working tables (the data module).
+    std::unique_ptr<ModuloDados> dados;
 
     TParametros Parametros;
     TPeriodo Periodo; // the month being worked on, fixed by the source-file selection

@@ -1,5 +1,7 @@
 #include "data/tabela.h"
 
+#include "util/formatos.h"
+
 #include "data/filtro_tabela.h"
 
 #include <QRegularExpression>
@@ -25,14 +27,7 @@ constexpr std::uint32_t PassoOrdem = 16;
 // ---------------------------------------------------------------------------------------------------
 // Values in their Brazilian text form.
 
-QString DecimalParaTexto(double v) {
-    // General form with 15 significant digits and a decimal comma, exponent as 1E20 / 1,5E-5.
-    QString s = QString::number(v, 'g', 15);
-    const qsizetype e = s.indexOf(QLatin1Char('e'));
-    if (e >= 0) s = s.left(e) + QLatin1Char('E') + QString::number(s.mid(e + 1).toInt());
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
-}
+QString DecimalParaTexto(double v) { return FormataFloatGeral(v); }
 
 QString DataParaTexto(const QDate& d) {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -656,14 +651,15 @@ int Campo::LarguraExibicao() const {
 }
 
 QString AplicaFormatoExibicao(const Campo& campo, const QVariant& valor) {
-    // The display pattern (campo.formatoExibicao) is applied here once the formats module is in.
     if (!valor.isValid() || valor.isNull()) return QString();
     switch (campo.Tipo()) {
     case TipoCampo::Texto:
         return valor.toString();
     case TipoCampo::Inteiro:
+        if (!campo.formatoExibicao.isEmpty()) return FormataNumero(double(valor.toLongLong()), campo.formatoExibicao);
         return QString::number(valor.toLongLong());
     case TipoCampo::Decimal:
+        if (!campo.formatoExibicao.isEmpty()) return FormataNumero(valor.toDouble(), campo.formatoExibicao);
         return DecimalParaTexto(valor.toDouble());
     case TipoCampo::Data:
         return DataParaTexto(valor.toDate());

@@ -86,7 +86,7 @@ private:
 
 // The display text of a value of a field: null -> "", dates "dd/mm/yyyy", date-times
 // "dd/mm/yyyy hh:mm:ss", decimals in general form with a decimal comma, integers in decimal.
-// This is the one place where the field's display pattern (formatoExibicao) is to be applied.
+// Numbers follow the field's display pattern (formatoExibicao) when it has one.
 QString AplicaFormatoExibicao(const Campo& campo, const QVariant& valor);
 
 // A field named or numbered (0-based); a name is matched without regard to case.
