@@ -1,5 +1,9 @@
 #include "import/nome_arquivo_fonte.h"
 
+#include "util/arquivos.h"
+
+#include "util/formatos.h"
+
 #include "validation/validadores.h"
 
 #include <QDir>
@@ -11,47 +15,10 @@ namespace brenvo {
 
 namespace {
 
-// A whole number as the original runtime's conversion reads it: leading blanks, an optional sign,
-// digits and nothing else.
 std::optional<int> LeNumero(QStringView s) {
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == QLatin1Char(' '))
-        ++i;
-    bool negativo = false;
-    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
-        negativo = s[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i >= s.size() || s.size() - i > 9) return std::nullopt;
-    int v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9')) return std::nullopt;
-        v = v * 10 + (s[i].unicode() - u'0');
-    }
-    return negativo ? -v : v;
-}
-
-bool Combina(QStringView nome, QStringView padrao) {
-    // Iterative glob with one back-tracking point for the last "*".
-    qsizetype n = 0, p = 0, estrela = -1, retorno = 0;
-    while (n < nome.size()) {
-        if (p < padrao.size() && padrao[p] == QLatin1Char('*')) {
-            estrela = p++;
-            retorno = n;
-        } else if (p < padrao.size() &&
-                   (padrao[p] == QLatin1Char('?') || padrao[p].toCaseFolded() == nome[n].toCaseFolded())) {
-            ++p;
-            ++n;
-        } else if (estrela >= 0) {
-            p = estrela + 1;
-            n = ++retorno;
-        } else {
-            return false;
-        }
-    }
-    while (p < padrao.size() && padrao[p] == QLatin1Char('*'))
-        ++p;
-    return p == padrao.size();
+    const auto v = LeInteiroRuntime(s);
+    if (!v || *v > 999999999 || *v < -999999999) return std::nullopt;
+    return int(*v);
 }
 
 } // namespace
@@ -86,9 +53,7 @@ QString RetornaPadraoArquivosFonte(const QString& letraModo, const QString& ie, 
 }
 
 bool NomeCombinaComPadrao(const QString& nome, const QString& padrao) {
-    // The system's search treats a final "*.*" as "*": names without an extension are found too.
-    if (padrao.endsWith(QStringLiteral("*.*"))) return Combina(nome, QStringView(padrao).chopped(2));
-    return Combina(nome, padrao);
+    return CasaCuringa(nome, padrao);
 }
 
 QStringList RetornaArquivosDoFiltro(const QString& pasta, const QString& padrao) {

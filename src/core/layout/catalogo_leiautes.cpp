@@ -1,7 +1,9 @@
 #include "layout/catalogo_leiautes.h"
 
+#include "util/formatos.h"
+
 #include "util/codificacao.h"
-#include "validation/erro_conversao.h"
+#include "util/erro_conversao.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -181,27 +183,10 @@ QString DecodificaXml(QByteArrayView b) {
     return Decodifica(*conhecida, b, enc.toLatin1().constData());
 }
 
-// A whole number as the runtime reads it: leading blanks, an optional sign, digits to the end.
-std::optional<int> LeInteiro(QStringView s) {
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == QLatin1Char(' '))
-        ++i;
-    bool negativo = false;
-    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
-        negativo = s[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i >= s.size()) return std::nullopt;
-    qint64 v = 0;
-    for (; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + (c - '0');
-        if (v > qint64(INT_MAX) + 1) return std::nullopt;
-    }
-    if (negativo) v = -v;
-    if (v > INT_MAX || v < INT_MIN) return std::nullopt;
-    return int(v);
+std::optional<int> LeInteiro32(QStringView s) {
+    const auto v = LeInteiroRuntime(s);
+    if (!v || *v > INT_MAX || *v < INT_MIN) return std::nullopt;
+    return int(*v);
 }
 
 } // namespace
@@ -265,11 +250,11 @@ QString RetornaTextoTamanhoCampo(const QString& tamanhosPossiveis) {
 
 int RetornaTamanhoCampo(const QString& tamanhosPossiveis, const QString& nomeCampo) {
     const QString t = RetornaTextoTamanhoCampo(tamanhosPossiveis);
-    const auto v = LeInteiro(t);
+    const auto v = LeInteiro32(t);
     if (!v) {
         QString origem = QStringLiteral("tamanhosPossiveis \"%1\"").arg(tamanhosPossiveis);
         if (!nomeCampo.isEmpty()) origem += QStringLiteral(" do campo %1 do leiaute").arg(nomeCampo);
-        throw ErroConversao(t, origem);
+        throw ErroConversao::Inteiro(t, origem);
     }
     return *v;
 }

@@ -7,19 +7,14 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
+#include "util/erro_conversao.h"
+
 #include <stdexcept>
 
 namespace brenvo {
 
-// A text that is not the number or date it should be. The message names the value as it came.
-class ErroConversao : public std::runtime_error {
-public:
-    explicit ErroConversao(const QString& mensagem);
-    QString Mensagem() const { return mensagem_; }
-
-private:
-    QString mensagem_;
-};
 
 // ---- Display -------------------------------------------------------------------------------------
 
@@ -43,6 +38,10 @@ qint64 ArredondaParaPar(double valor);
 
 // Optional sign and decimal digits, 32-bit range.
 int LeInteiro(const QString& texto, bool* ok = nullptr);
+// A whole number as the original runtime's integer conversion reads it: leading blanks, an optional
+// sign, then digits to the end (no trailing blanks). Empty when the text is no such number or does not
+// fit in 64 bits.
+std::optional<qint64> LeInteiroRuntime(QStringView texto);
 // Delphi's StrToFloat with a decimal comma: "1234,50", "-,5", "1,5E3". Thousands separators are
 // refused ("1.234,50" fails), so a value typed with a point as decimal mark never reads as thousands.
 double LeDecimal(const QString& texto, bool* ok = nullptr);

@@ -1,5 +1,7 @@
 #include "validation/validadores.h"
 
+#include "util/formatos.h"
+
 #include "util/texto.h"
 
 #include <QStringView>
@@ -31,29 +33,10 @@ bool TodosEm(const QString& texto, const QString& aceitos) {
     return true;
 }
 
-// A whole number as the runtime's integer conversion reads it: leading blanks, an optional sign, then
-// digits to the end. Empty when the text is no such number.
-std::optional<qint64> LeInteiro(QStringView s) {
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == QLatin1Char(' '))
-        ++i;
-    bool negativo = false;
-    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
-        negativo = s[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i >= s.size() || s.size() - i > 18) return std::nullopt;
-    qint64 v = 0;
-    for (; i < s.size(); ++i) {
-        if (!EhDigito(s[i])) return std::nullopt;
-        v = v * 10 + ValorDigito(s[i]);
-    }
-    return negativo ? -v : v;
-}
-
-qint64 ConverteInteiro(const QString& s) {
-    const auto v = LeInteiro(s);
-    if (!v) throw ErroConversao(s);
+// The runtime's integer conversion, failing as it does.
+qint64 ConverteInteiroRuntime(const QString& s) {
+    const auto v = LeInteiroRuntime(s);
+    if (!v) throw ErroConversao::Inteiro(s);
     return *v;
 }
 
@@ -181,7 +164,7 @@ bool ChecaInscZQ(const QString& Insc) {
     const QString ie = TrimDelphi(Insc);
     if (!SomenteDigitos(ie) || ie.size() != 13 || ie == Replicate(QStringLiteral("0"), 13)) return false;
     // An inner blank passes the character test but not the conversion to a number.
-    if (!LeInteiro(ie)) return false;
+    if (!LeInteiroRuntime(ie)) return false;
 
     const QString base = ie.left(3) + QLatin1Char('0') + ie.mid(3, 8);
     int soma = 0;
@@ -200,9 +183,9 @@ bool ChecaInscZQ(const QString& Insc) {
 
 bool ChecaCEP(const QString& cCep, const QString& cEstado) {
     const QString cep = cCep.mid(0, 5) + cCep.mid(6, 3);
-    const qint64 prefixo = ConverteInteiro(cep.left(3));
+    const qint64 prefixo = ConverteInteiroRuntime(cep.left(3));
     if (TrimDelphi(cep).isEmpty()) return true;
-    const auto numero = LeInteiro(cep);
+    const auto numero = LeInteiroRuntime(cep);
     if (!numero || *numero <= 1000000) return false;
     if (TrimDelphi(cep.mid(5, 3)).size() < 3) return false;
     for (const FaixaCep& f : kFaixasCep)
@@ -228,7 +211,7 @@ bool TestaMASP(const QString& masp) {
     static constexpr int fatores[7] = {2, 1, 2, 1, 2, 1, 2};
     int soma = 0;
     for (int i = 0; i < 7; ++i)
-        soma += SomaAlgarismos(int(ConverteInteiro(masp.mid(i, 1))) * fatores[i]);
+        soma += SomaAlgarismos(int(ConverteInteiroRuntime(masp.mid(i, 1))) * fatores[i]);
     int dv = 10 - soma % 10;
     if (dv == 10) dv = 0;
     return masp[7] == QChar(u'0' + dv);
@@ -239,7 +222,7 @@ bool TestaChaveNFe(const QString& sCodStr) {
     if (sCodStr.contains(QLatin1String("000000000000000"))) return false;
     int soma = 0, peso = 2;
     for (int i = 42; i >= 0; --i) {
-        soma += int(ConverteInteiro(sCodStr.mid(i, 1))) * peso;
+        soma += int(ConverteInteiroRuntime(sCodStr.mid(i, 1))) * peso;
         peso = peso == 9 ? 2 : peso + 1;
     }
     return sCodStr[43] == QChar(u'0' + Modulo11(soma));
