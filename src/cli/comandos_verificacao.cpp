@@ -63,7 +63,7 @@ int Verificar(ContextoCli& ctx) {
         Imprime(valido ? QStringLiteral("válido") : QStringLiteral("inválido"));
         return valido ? kSaidaOk : kSaidaDadosRecusados;
     } catch (const ErroConversao& e) {
-        Imprime(QStringLiteral("inválido: ") + e.mensagem());
+        Imprime(QStringLiteral("inválido: ") + e.Mensagem());
         return kSaidaDadosRecusados;
     }
 }

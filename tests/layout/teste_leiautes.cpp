@@ -1,7 +1,7 @@
 #include "ambiente_teste.h"
 #include "layout/leiautes.h"
 #include "media/compressao.h"
-#include "validation/erro_conversao.h"
+#include "util/erro_conversao.h"
 
 #include <QFile>
 
@@ -212,7 +212,7 @@ TEST(Leiautes, TamanhoDoCampo) {
     } catch (const ErroConversao& e) {
         EXPECT_EQ(e.valor(), "N");
         EXPECT_EQ(
-            e.mensagem(),
+            e.Mensagem(),
             "'N' não é um valor inteiro válido (tamanhosPossiveis \"0-N\" do campo CD_LIVRE do leiaute)");
     }
     DescritorCampo d;

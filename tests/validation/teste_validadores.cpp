@@ -25,7 +25,7 @@ void ConfereFalha(const std::function<bool(const QString&)>& f, const QString& v
         f(valor);
         ADD_FAILURE() << "sem falha de conversão para \"" << valor.toStdString() << "\"";
     } catch (const ErroConversao& e) {
-        EXPECT_EQ(e.mensagem(), motivo) << valor.toStdString();
+        EXPECT_EQ(e.Mensagem(), motivo) << valor.toStdString();
     }
 }
 

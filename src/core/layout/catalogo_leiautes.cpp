@@ -1,7 +1,7 @@
 #include "layout/catalogo_leiautes.h"
 
 #include "util/codificacao.h"
-#include "validation/erro_conversao.h"
+#include "util/erro_conversao.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -269,7 +269,7 @@ int RetornaTamanhoCampo(const QString& tamanhosPossiveis, const QString& nomeCam
     if (!v) {
         QString origem = QStringLiteral("tamanhosPossiveis \"%1\"").arg(tamanhosPossiveis);
         if (!nomeCampo.isEmpty()) origem += QStringLiteral(" do campo %1 do leiaute").arg(nomeCampo);
-        throw ErroConversao(t, origem);
+        throw ErroConversao::Inteiro(t, origem);
     }
     return *v;
 }

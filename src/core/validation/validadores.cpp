@@ -53,7 +53,7 @@ std::optional<qint64> LeInteiro(QStringView s) {
 
 qint64 ConverteInteiro(const QString& s) {
     const auto v = LeInteiro(s);
-    if (!v) throw ErroConversao(s);
+    if (!v) throw ErroConversao::Inteiro(s);
     return *v;
 }
 

@@ -5,7 +5,7 @@
 // throw ErroConversao, in the cases their comments give, for the field validator to report.
 // Positions in comments count from 1.
 
-#include "validation/erro_conversao.h"
+#include "util/erro_conversao.h"
 
 #include <QString>
 
