@@ -211,6 +211,7 @@ TEST(TabelaDados, SemCatalogoOuComCatalogoMalFormado) {
         if (c.catalogo) s.leiautes.Substitui(CatalogoLeiautes::LeTexto(QString::fromUtf8(c.catalogo)));
         s.dados->cdsDados.DefineFiltro("CD_PLACA='X'");
         s.dados->cdsDados.DefineFiltrada(true);
+        a.ui.Status("Preparando...");
 
         PreparaDataSetDados(s);
 
@@ -223,7 +224,8 @@ TEST(TabelaDados, SemCatalogoOuComCatalogoMalFormado) {
         EXPECT_EQ(t.Filtro(), "");
         EXPECT_EQ(s.leiautes.Segmentos.Itens, QStringList{"01 - Brenvo"});
         EXPECT_EQ(s.leiautes.Segmentos.ItemIndex, 0);
-        if (c.catalogo) EXPECT_EQ(a.ui.UltimoStatus(), "");
+        // Only the malformed catalogue clears the status panel.
+        EXPECT_EQ(a.ui.UltimoStatus(), c.catalogo ? "" : "Preparando...");
     }
 }
 
