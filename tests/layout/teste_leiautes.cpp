@@ -210,7 +210,7 @@ TEST(Leiautes, TamanhoDoCampo) {
         RetornaTamanhoCampo("0-N", "CD_LIVRE");
         ADD_FAILURE() << "0-N deveria falhar";
     } catch (const ErroConversao& e) {
-        EXPECT_EQ(e.Valor(), "N");
+        EXPECT_EQ(e.valor(), "N");
         EXPECT_EQ(
             e.Mensagem(),
             "'N' não é um valor inteiro válido (tamanhosPossiveis \"0-N\" do campo CD_LIVRE do leiaute)");

@@ -1,7 +1,7 @@
 #pragma once
-// A text that is not the number or date it should be. Identifier checks raise it in the few cases where
-// that is part of their contract, the field validator catches it, readers of the layout catalogue and
-// the number and date readers raise it naming the value as it came.
+// The one conversion failure of the program: a text that should be a number or a date is not. The
+// Brazilian readings throw it with the runtime's texts; identifier checks and the layout catalogue
+// readers throw it for whole numbers, naming where the text came from; the field validator catches it.
 
 #include <QString>
 
@@ -11,24 +11,27 @@ namespace brenvo {
 
 class ErroConversao : public std::runtime_error {
 public:
-    explicit ErroConversao(const QString& mensagem, const QString& valor = QString())
-        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem), valor_(valor) {}
+    // mensagem: the whole reason, for the user; valor: the text that did not convert; origem: where it
+    // came from (an element of a field of the catalogue, say).
+    explicit ErroConversao(const QString& mensagem, const QString& valor = QString(),
+                           const QString& origem = QString())
+        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem), valor_(valor), origem_(origem) {}
 
-    // "'x' não é um valor inteiro válido", plus " (origem)" when it says where the text came from.
+    // "'x' não é um valor inteiro válido", followed by " (origem)" when origem is given.
     static ErroConversao Inteiro(const QString& valor, const QString& origem = QString()) {
-        QString t = QStringLiteral("'%1' não é um valor inteiro válido").arg(valor);
-        if (!origem.isEmpty()) t += QStringLiteral(" (%1)").arg(origem);
-        return ErroConversao(t, valor);
+        QString m = QStringLiteral("'%1' não é um valor inteiro válido").arg(valor);
+        if (!origem.isEmpty()) m += QStringLiteral(" (%1)").arg(origem);
+        return ErroConversao(m, valor, origem);
     }
 
-    // The reason, for the user.
     const QString& Mensagem() const { return mensagem_; }
-    // The text that did not convert.
-    const QString& Valor() const { return valor_; }
+    const QString& valor() const { return valor_; }
+    const QString& origem() const { return origem_; }
 
 private:
     QString mensagem_;
     QString valor_;
+    QString origem_;
 };
 
 } // namespace brenvo

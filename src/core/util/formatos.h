@@ -3,18 +3,15 @@
 // for thousands, "dd/mm/yyyy" and "dd/mm/yyyy hh:mm:ss". Display patterns follow the classic Delphi
 // FormatFloat rules, including its rounding, so that screens, reports and files show what users know.
 
+#include "util/erro_conversao.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
 #include <optional>
 
-#include "util/erro_conversao.h"
-
-#include <stdexcept>
-
 namespace brenvo {
-
 
 // ---- Display -------------------------------------------------------------------------------------
 

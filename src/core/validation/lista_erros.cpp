@@ -1,0 +1,142 @@
+#include "validation/lista_erros.h"
+
+#include "app/sistema.h"
+#include "util/codificacao.h"
+#include "util/texto.h"
+
+#include <QSet>
+
+namespace brenvo {
+
+const TextosConsistencia ConsistenciaXml{
+    QStringLiteral(" - ocorrência de operação de recebimento sem correspondência na tabela de Nota Fiscal."),
+    QStringLiteral(" - ocorrência de operação de recebimento sem correspondência na tabela de produtores."),
+    false, false};
+
+const TextosConsistencia ConsistenciaTexto{
+    QStringLiteral(
+        " - ocorrência de operação de recebimento (Tipo 211) sem correspondência na tabela de Nota "
+        "Fiscal (Tipo 311)."),
+    QStringLiteral(" - ocorrência de operação de recebimento (Tipo 211) sem correspondência na tabela de "
+                   "produtores (Tipo 411)."),
+    false, true};
+
+const TextosConsistencia ConsistenciaPlanilha{
+    QStringLiteral(" - ocorrência de operação de recebimento sem correspondência na tabela de Nota Fiscal."),
+    QStringLiteral(" - ocorrência de operação de recebimento sem correspondência na tabela de Produtores."),
+    true, true};
+
+namespace {
+
+const QString kCampoIe = QStringLiteral("CD_PRODUTOR_IE");
+
+// The IEs held by a table (null ones as the empty text), over its current filter.
+QSet<QString> IesDaTabela(const Tabela& t) {
+    QSet<QString> ies;
+    if (!t.Aberta()) return ies;
+    const int campo = t.IndiceCampo(kCampoIe);
+    const int n = t.QuantidadeRegistros();
+    ies.reserve(n);
+    for (int i = 0; i < n; ++i)
+        ies.insert(t.TextoEm(i, campo));
+    return ies;
+}
+
+// Field types in the appendix: name, size and decimals.
+struct DescricaoTipo {
+    QString nome;
+    int tamanho;
+    QString casas;
+};
+
+DescricaoTipo DescreveTipo(const Campo& c) {
+    switch (c.Tipo()) {
+    case TipoCampo::Texto:
+        return {QStringLiteral("Alfanumérico"), c.Tamanho(), QStringLiteral("-")};
+    case TipoCampo::Inteiro:
+        return {QStringLiteral("Inteiro"), 14, QStringLiteral("-")};
+    case TipoCampo::Decimal:
+        return {QStringLiteral("Decimal"), 13, QStringLiteral("2")};
+    case TipoCampo::Data:
+        return {QStringLiteral("Data"), 10, QStringLiteral("-")};
+    case TipoCampo::DataHora:
+        return {QStringLiteral("Data-Hora"), 19, QStringLiteral("-")};
+    }
+    return {QString(), 0, QStringLiteral("-")};
+}
+
+QString LinhaDoCampo(const Campo& c) {
+    const DescricaoTipo tipo = DescreveTipo(c);
+    const QString tamanho = PadRight(PadRight(QString::number(tipo.tamanho), 5, QLatin1Char(' ')) +
+                                         QLatin1Char(' ') + PadRight(tipo.casas, 5, QLatin1Char(' ')),
+                                     17, QLatin1Char('.'));
+    const bool zeroSeInexistente =
+        c.Numerico() && QStringLiteral("VR_BC/VR_DEDUCOES/VR_ICMS/VR_INCENTIVO/VR_FRETE").contains(c.Nome());
+    const QString requerido =
+        zeroSeInexistente ? QStringLiteral("preencher com zero se inexistente") : QStringLiteral("Sim");
+    return PadLeft(c.Nome(), 30, QLatin1Char('.')) + PadLeft(c.RotuloExibicao(), 60, QLatin1Char('.')) +
+           PadLeft(tipo.nome, 25, QLatin1Char('.')) + tamanho + QStringLiteral("  ") +
+           PadLeft(requerido, 35, QLatin1Char(' '));
+}
+
+void AcrescentaCampos(QStringList& l, const Tabela& t) {
+    for (int i = 0; i < t.QuantidadeCampos(); ++i) {
+        const Campo& c = t.CampoDef(i);
+        if (c.visivel) l << LinhaDoCampo(c);
+    }
+}
+
+} // namespace
+
+void GravaTempoErros(Sistema& s) {
+    GravaLinhasArquivo(s.DirCorrente + ArquivoTempoErros, s.slErros);
+}
+
+void ConsisteIntegridadeEntreTabelas(Sistema& s, const TextosConsistencia& textos) {
+    if (s.slIeDados.isEmpty() || !s.slErros.isEmpty()) return;
+    if (textos.mostraStatus) s.ui.Status(QStringLiteral("Consistindo integridade entre tabelas..."));
+
+    const QSet<QString> notas = IesDaTabela(s.dados->cdsNotasFiscais);
+    const QSet<QString> produtores = IesDaTabela(s.dados->cdsProdutores);
+    const qsizetype antes = s.slErros.size();
+    for (const QString& ie : std::as_const(s.slIeDados)) {
+        const QString chave = textos.comparaAparado ? TrimDelphi(ie) : ie;
+        if (!notas.contains(chave)) s.slErros << QStringLiteral("IE_Produtor ") + ie + textos.semNotaFiscal;
+        if (!produtores.contains(chave))
+            s.slErros << QStringLiteral("IE_Produtor ") + ie + textos.semProdutor;
+    }
+    if (s.slErros.size() > antes) {
+        s.slErros << QString(182, QLatin1Char('-'));
+        s.slErros << QStringLiteral(
+            "Esta consistência se baseou nos registros de declaração de recebimentos em "
+            "relação à existência dos respectivos registros de Produtores e de Notas "
+            "Fiscais esperados em contrapartida.");
+    }
+}
+
+void AcrescentaMetadadosEmSlErros(Sistema& s) {
+    const QString traco(250, QLatin1Char('-'));
+    const QString igual(250, QLatin1Char('='));
+    QStringList& l = s.slErros;
+
+    l << QString() << traco << QStringLiteral("TABELA AUXILIAR DE DEFINIÇÃO DE CAMPOS")
+      << QStringLiteral("TABELA/Campos.................Descrição......................................."
+                        "............Tipo.........................Tamanho/Casas..Requerido")
+      << igual;
+
+    l << QStringLiteral("Produtores - ocorrências: 1-1") << igual;
+    AcrescentaCampos(l, s.dados->cdsProdutores);
+
+    l << igual << QStringLiteral("Notas Fiscais Globais dos Recebimentos Mensais - ocorrências: 1-N")
+      << traco;
+    AcrescentaCampos(l, s.dados->cdsNotasFiscais);
+
+    l << igual << QStringLiteral("Operações de recebimentos leite pelo Declarante - ocorrências: 1-N")
+      << traco;
+    AcrescentaCampos(l, s.dados->cdsDados);
+
+    l << traco << QStringLiteral("Ocorrências: 1-1 = requerido e limitado a 1 registro")
+      << QStringLiteral("             1-N = requerido até o limite de emissões necessárias para o período");
+}
+
+} // namespace brenvo
