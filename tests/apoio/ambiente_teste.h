@@ -2,6 +2,7 @@
 // A temporary workspace with its own Sistema and scripted user, created and removed per test.
 
 #include "app/sistema.h"
+#include "impressao_qt.h"
 #include "interacao_roteirizada.h"
 
 #include <QByteArray>

@@ -11,10 +11,6 @@
 
 #include <ostream>
 
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 using namespace brenvo;
 using namespace brenvo::teste;
 

@@ -9,11 +9,6 @@
 
 #include <ostream>
 
-// Failure output shows texts, not code units.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 using namespace brenvo;
 using namespace brenvo::teste;
 
