@@ -43,27 +43,45 @@ QString TiraValor(QString& linha) {
     return v;
 }
 
+// The runtime's reading of each type. (The throwing Converte* readers are avoided here: their exception
+// type shares its name with the identifier checks' one.)
 void GuardaValor(Tabela& t, int campo, const QString& valor) {
     if (valor.isEmpty()) {
         t.DefineNulo(campo);
         return;
     }
+    bool ok = true;
+    const auto recusa = [&](const char* tipo) {
+        throw FalhaCarga(QLatin1Char('\'') + valor + QStringLiteral("' não é ") + QString::fromUtf8(tipo));
+    };
     switch (t.CampoDef(campo).Tipo()) {
     case TipoCampo::Texto:
         t.DefineTexto(campo, valor);
         break;
-    case TipoCampo::Inteiro:
-        t.DefineInteiro(campo, ConverteInteiro(valor));
+    case TipoCampo::Inteiro: {
+        const int v = LeInteiro(valor, &ok);
+        if (!ok) recusa("um valor inteiro válido");
+        t.DefineInteiro(campo, v);
         break;
-    case TipoCampo::Decimal:
-        t.DefineDecimal(campo, ConverteDecimal(valor));
+    }
+    case TipoCampo::Decimal: {
+        const double v = LeDecimal(valor, &ok);
+        if (!ok) recusa("um valor de ponto flutuante válido");
+        t.DefineDecimal(campo, v);
         break;
-    case TipoCampo::Data:
-        t.DefineData(campo, ConverteData(valor));
+    }
+    case TipoCampo::Data: {
+        const QDate v = LeData(valor, &ok);
+        if (!ok) recusa("uma data válida");
+        t.DefineData(campo, v);
         break;
-    case TipoCampo::DataHora:
-        t.DefineDataHora(campo, ConverteDataHora(valor));
+    }
+    case TipoCampo::DataHora: {
+        const QDateTime v = LeDataHora(valor, &ok);
+        if (!ok) recusa("uma data e hora válida");
+        t.DefineDataHora(campo, v);
         break;
+    }
     }
 }
 
@@ -113,11 +131,10 @@ void LeLinhas(Sistema& s, Tabela& t, const QStringList& linhas) {
             if (campos[c] < 0) continue;
             try {
                 GuardaValor(t, campos[c], valor);
-            } catch (const std::exception& e) {
+            } catch (const FalhaCarga& e) {
                 t.Cancela();
-                throw FalhaCarga(QStringLiteral("linha %1, campo %2: %3")
-                                     .arg(n + 1)
-                                     .arg(colunas[c], QString::fromUtf8(e.what())));
+                throw FalhaCarga(
+                    QStringLiteral("linha %1, campo %2: %3").arg(n + 1).arg(colunas[c], e.Motivo()));
             }
         }
         try {
@@ -172,12 +189,13 @@ bool RecuperaBackupDeclarante(Sistema& s) {
 
     // A missing or emptied register comes back from the backup; the copy is made only once the backup
     // has loaded, so that a failed load changes nothing on disk.
+    // Newest first, also when there is nothing to load yet.
+    t.DefineIndiceAtivo(QStringLiteral("INDEX1"));
     QString origem = arquivo;
     if (QFileInfo(backup).isFile() && (!fi.exists() || (fi.isFile() && fi.size() == 0))) origem = backup;
     if (!QFileInfo::exists(origem)) return true;
 
     s.ConsiderarProcedimentoLaticinios = false;
-    t.DefineIndiceAtivo(QStringLiteral("INDEX1"));
     QString falha;
     try {
         if (QFileInfo(origem).isDir()) throw FalhaCarga(QStringLiteral("há uma pasta com esse nome"));

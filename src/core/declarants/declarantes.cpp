@@ -225,6 +225,17 @@ void GeraListaDeclarantes(Sistema& s) {
     s.ui.Status(QString());
 }
 
+void PreparaListaDeclarantes(Sistema& s) {
+    s.slErros.clear();
+    s.slEmpresasJaCadastradas.clear();
+    s.ConsiderarProcedimentoDados = false;
+    GeraListaDeclarantes(s);
+    s.leiautes.Segmentos.GaranteSelecaoPadrao();
+    s.ConsiderarProcedimentoProdutores = false;
+    s.ConsiderarProcedimentoNotas = false;
+    s.ConsiderarProcedimentoDados = false;
+}
+
 bool LocalizaRegistroDeclarante(Sistema& s) {
     const auto marca = [&s](const char* m) {
         RegistraEstagio(s, kFormPrincipal, QStringLiteral(" Processo - ") + QLatin1String(m));

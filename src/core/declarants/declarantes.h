@@ -42,6 +42,10 @@ int RetornaIdLinhaDeclarante(const QString& linha);
 // "PosListEmp" and makes its declarant current.
 void GeraListaDeclarantes(Sistema& s);
 
+// The declarant steps of the main window's activation: the error list and the registered companies
+// list emptied, the list built, the segment list given its default entry, interactive editing off.
+void PreparaListaDeclarantes(Sistema& s);
+
 // Makes the declarant of the selected list line current (the first line when none is selected).
 // True when its row was found. Leaves stage marks " Processo - LD-1" .. " Processo - LD-6-C".
 bool LocalizaRegistroDeclarante(Sistema& s);
