@@ -1,5 +1,7 @@
 #include "app/sistema.h"
 
+#include "data/regras_tabelas.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -35,6 +37,7 @@ Sistema::Sistema(Interacao& interacao, const QString& dirCorrente, Ambiente amb)
         ui.Mensagem(QStringLiteral("Erro: Create-CONFIG.Ini - Ocorreu um erro ao criar o arquivo CONFIG.INI!\n"
                                    "Provável restrição de privilégios de gravação na pasta da aplicação."));
     dados = std::make_unique<ModuloDados>();
+    InstalaRegrasTabelas(*this);
     Parametros.ArquivoDeclarante_txt = DirCorrente + QStringLiteral("Declarantes.txt");
     Parametros.Hoje = Agora();
 }

@@ -4,6 +4,7 @@
 
 #include "app/ambiente.h"
 #include "app/config_ini.h"
+#include "app/estado_tela.h"
 #include "app/interacao.h"
 #include "data/modulo_dados.h"
 #include "import/periodo.h"
@@ -58,6 +59,20 @@ struct TDeclarante {
     QString DS_SEGMENTO;
 };
 
+// A snapshot of the current declarant row (RetornaParametrosCadastro); texts cut to their sizes.
+struct TParametrosCadastro {
+    bool OK = true; // Mensagem is empty
+    int ID = 0;
+    QString CD_IE;         // 13
+    QString CD_CNPJ;       // 14
+    QString NM_DECLARANTE; // 60, blanks removed at both ends
+    QString DS_EMAIL;      // 50, not filled by the snapshot
+    QString CD_CNAE;       // 7
+    QString CD_SEGMENTO;   // 2
+    QString DS_SEGMENTO;   // 100
+    QString Mensagem;      // 80, always empty
+};
+
 class Sistema {
 public:
     // dirCorrente: the installation folder (created when missing); a trailing separator is added.
@@ -110,6 +125,16 @@ public:
 
     // The layout catalogue of the run, with its segment list, CampoChave and CampoIndex.
     Leiautes leiautes;
+
+    // What the rules read from the main window (lists, selections, page and tab shown).
+    EstadoTela tela;
+    TParametrosCadastro ParametrosCadastro;
+    // The layout-driven field checker the receipt and invoice post rules call: the text of every problem
+    // of the table's current row (a field name, or "" for the whole row). Empty: no problems.
+    std::function<QString(Sistema&, Tabela&, const QString&)> validadorCampos;
+    // Set when "Declarantes.txt" could not be loaded: the register is then never written in this run,
+    // so that a partial table cannot replace the file.
+    bool CadastroDeclarantesBloqueado = false;
 
     // Locks taken by IsFileInUse, held for the rest of the run.
     std::map<QString, std::unique_ptr<QLockFile>> travasEmUso;

@@ -1,0 +1,60 @@
+#pragma once
+// What the rules read from and write to the main window, as plain data. The desktop window mirrors
+// this both ways and holds no rule; the command line and the tests drive it directly.
+//
+// The segment drop-down list of the declarant form is not here: it is Sistema::leiautes.Segmentos,
+// the one list the catalogue loader fills and the declarant rules select in.
+
+#include <QString>
+#include <QStringList>
+
+namespace brenvo {
+
+// Pages of the main page control, in tab order.
+enum class PaginaPrincipal { Declarantes = 0, Preparacao = 1, Midias = 2 };
+
+// Tabs of the declarant page control.
+enum class AbaDeclarantes { Lista = 0, Cadastro = 1 };
+
+struct EstadoTela {
+    // Main page control.
+    PaginaPrincipal pagina = PaginaPrincipal::Declarantes;
+    bool paginasVisiveis = false; // the whole page control; shown by the first activation
+    bool abaPreparacaoVisivel = true;
+    bool abaMidiasVisivel = true;
+    bool janelaHabilitada = true;
+
+    // Declarant page control.
+    AbaDeclarantes abaDeclarantes = AbaDeclarantes::Lista;
+
+    // Declarant list box and the lines around it.
+    QStringList linhasDeclarantes;
+    int indiceDeclarante = -1; // -1: no line selected
+    bool listaDeclarantesHabilitada = true;
+    QString dicaListaDeclarantes;   // the list's hint
+    QString statusListaDeclarantes; // the status line under the list
+
+    // Selected-declarant caption bar (visible only while it has text) and the profile panel.
+    QString captionDeclaranteSelecionado;
+    QString painelPerfil;
+    bool painelPerfilVisivel = true;
+
+    // "Parâmetro operacional:".
+    int indiceModo = 0;
+    bool seletorModoHabilitado = false;
+
+    // "Preparação".
+    bool cbPermitirSemMovimento = false; // "Confirmar período sem movimentação para 1 ou mais produtores"
+    int indiceVisualizacao = 0;          // 0 producers, 1 receipts, 2 invoices
+    QString textoPesquisa;               // "Pesquisar uma IE (ESC para cancelar filtro):"
+    QString dicaPreparacao;              // the hint line under the grid
+
+    bool TemLinhaDeclaranteSelecionada() const {
+        return indiceDeclarante >= 0 && indiceDeclarante < linhasDeclarantes.size();
+    }
+    QString LinhaDeclaranteSelecionada() const {
+        return TemLinhaDeclaranteSelecionada() ? linhasDeclarantes[indiceDeclarante] : QString();
+    }
+};
+
+} // namespace brenvo

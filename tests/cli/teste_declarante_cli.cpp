@@ -1,0 +1,123 @@
+// brenvo-cli declarante, run as a dairy's batch job runs it, on a temporary workspace.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Resultado {
+    int saida;
+    QString saidaPadrao;
+    QString saidaErro;
+};
+
+struct DeclaranteCli : ::testing::Test {
+    QTemporaryDir pasta;
+
+    Resultado Executa(QStringList args) {
+        args << "--pasta" << pasta.path();
+        QProcess p;
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(DIR_BIN "/brenvo-cli"), args);
+        EXPECT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+                QString::fromUtf8(p.readAllStandardError()).trimmed()};
+    }
+    QByteArray Registro() {
+        QFile f(pasta.filePath("Declarantes.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+const QString kCabecalho = QStringLiteral("IE             ID       Segmento       Nome declarante ");
+
+QString Linha(const QString& ie, int id, const QString& nome) {
+    return ie.leftJustified(15) + QString::number(id).leftJustified(9) +
+           QStringLiteral("01").leftJustified(15) + nome.leftJustified(70);
+}
+
+} // namespace
+
+TEST_F(DeclaranteCli, IncluirListarEditarExcluir) {
+    Resultado r = Executa({"declarante", "incluir", "--nome", "Laticínio Serra", "--cnpj", "11222333000181",
+                           "--ie", "0623079040081", "--email", "leite@serra.com.br", "--segmento", "01"});
+    ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
+    const QString serra = Linha("0623079040081", 1, "LATICÍNIO SERRA");
+    EXPECT_EQ(r.saidaPadrao, kCabecalho + "\n" + serra.trimmed());
+    EXPECT_EQ(Registro(),
+              QString("ID|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|CD_CNAE|CD_SEGMENTO|DS_SEGMENTO|\r\n"
+                      "1|LATICÍNIO SERRA|11222333000181|0623079040081|leite@serra.com.br|0000000|01|"
+                      "01 - Brenvo|\r\n")
+                  .toLatin1());
+
+    // The same IE again: refused with the form's message, exit 2, the register untouched.
+    const QByteArray antes = Registro();
+    r = Executa({"declarante", "incluir", "--nome", "Outro", "--cnpj", "11222333000181", "--ie",
+                 "0623079040081", "--email", "x@y.com"});
+    EXPECT_EQ(r.saida, 2);
+    EXPECT_EQ(r.saidaPadrao, "Favor informar ou corrigir os valores abaixo: \n\n"
+                             "Combinação CNPJ(11222333000181) IE(0623079040081 já cadastrados!");
+    EXPECT_EQ(Registro(), antes);
+
+    r = Executa({"declarante", "editar", "1", "--email", "novo@serra.com.br", "--cnae", "1052000"});
+    ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(Registro().contains("|novo@serra.com.br|1052000|"));
+    r = Executa({"declarante", "editar", "1", "--email", "errado"});
+    EXPECT_EQ(r.saida, 2);
+    EXPECT_EQ(r.saidaPadrao,
+              "Favor informar ou corrigir os valores abaixo: \n\nFormato de email inválido (errado)");
+
+    r = Executa({"declarante", "listar"});
+    EXPECT_EQ(r.saida, 0);
+    EXPECT_EQ(r.saidaPadrao, kCabecalho + "\n" + serra.trimmed());
+
+    // A delete asks; without --sim the answer is No.
+    r = Executa({"declarante", "excluir", "1"});
+    EXPECT_EQ(r.saida, 2);
+    EXPECT_EQ(r.saidaPadrao, "[Exclusão]\nConfirma exclusão do registro deste declarante?\n> Não");
+    r = Executa({"declarante", "excluir", "1", "--sim"});
+    EXPECT_EQ(r.saida, 0);
+    EXPECT_TRUE(
+        r.saidaPadrao.endsWith("ID 1_0623079040081_01_LATICÍNIO SERRA (01 - Brenvo) excluído com sucesso!\n\n"
+                               "Clique OK e retorne à aba <Lista de declarantes>"))
+        << r.saidaPadrao.toStdString();
+    EXPECT_EQ(Registro(), "ID|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|CD_CNAE|CD_SEGMENTO|DS_SEGMENTO|\r\n");
+    EXPECT_EQ(Executa({"declarante", "listar"}).saidaPadrao, kCabecalho.trimmed());
+}
+
+TEST_F(DeclaranteCli, UsoERegistroDanificado) {
+    const struct {
+        QStringList args;
+        QString erro;
+    } casos[] = {
+        {{"declarante"}, "Informe a operação: incluir, listar, editar ou excluir."},
+        {{"declarante", "apagar"}, "Operação desconhecida: apagar"},
+        {{"declarante", "editar", "1"}, "Informe ao menos um valor a alterar"},
+        {{"declarante", "excluir"}, "Informe o ID do declarante."},
+        {{"declarante", "excluir", "9"}, "Declarante de ID 9 não encontrado no cadastro."},
+        {{"declarante", "incluir", "--nome", "X", "--segmento", "07"}, "Segmento desconhecido: 07"},
+    };
+    for (const auto& c : casos) {
+        const Resultado r = Executa(c.args);
+        EXPECT_EQ(r.saida, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.saidaErro.startsWith(c.erro)) << r.saidaErro.toStdString();
+    }
+
+    // A register that does not load is reported and left exactly as it was.
+    const QByteArray danificado = "ID|NM_DECLARANTE|\r\n1|A|\r\nabc|B|\r\n";
+    QFile f(pasta.filePath("Declarantes.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(danificado);
+    f.close();
+    const Resultado r = Executa({"declarante", "incluir", "--nome", "NOVO", "--cnpj", "11222333000181",
+                                 "--ie", "0623079040081", "--email", "a@b.com"});
+    EXPECT_EQ(r.saida, 2);
+    EXPECT_TRUE(r.saidaPadrao.contains("linha 3, campo ID: 'abc' não é um valor inteiro válido"))
+        << r.saidaPadrao.toStdString();
+    EXPECT_EQ(Registro(), danificado);
+    EXPECT_FALSE(QFile::exists(pasta.filePath("Declarantes.bkp")));
+}
