@@ -1,6 +1,7 @@
 // The edit rules of the working tables, through the table operations as the windows and readers use them.
 
 #include "ambiente_teste.h"
+#include "import/periodo.h"
 #include "data/registro_declarantes.h"
 #include "declarants/declarantes.h"
 #include "validation/validadores.h"
@@ -257,6 +258,7 @@ TEST(RegrasTabelas, ProdutorNaImportacaoENaEdicao) {
 TEST(RegrasTabelas, RecebimentosENotasNaEdicaoInterativa) {
     AmbienteTeste a;
     Sistema& s = a.s();
+    s.Periodo = *RetornaPeriodo(2024, 1, ".xml");
     ModuloDados& m = *s.dados;
     // An import fills the tables; each new row takes the current producer's IE.
     m.cdsProdutores.Anexa();
@@ -271,36 +273,38 @@ TEST(RegrasTabelas, RecebimentosENotasNaEdicaoInterativa) {
     }
     EXPECT_TRUE(a.ui.eventos.empty());
 
-    // Edited by the user, a receipt is always refused; the field checker's text leads when it has one.
+    // Edited by the user, a receipt is always refused: with the field checker's problems when it finds
+    // some, else with the producer message.
     s.ConsiderarProcedimentoDados = s.ConsiderarProcedimentoNotas = true;
     const QString tracos(50, '-');
+    const QString cabecalhoDados = "Validação para IE: " + kIe1 + "\n" + tracos + "\n";
     m.cdsDados.Edita();
     EXPECT_THROW(m.cdsDados.Grava(), Abort);
-    EXPECT_EQ(
-        a.ui.Mensagens().last(),
-        "Validação para IE: " + kIe1 + "\n" + tracos +
-            "\nInscrição do produtor neste registro deve ser igual à inscrição do produtor selecionado!");
+    EXPECT_EQ(a.ui.Mensagens().last(), cabecalhoDados +
+                                           "Campo DT_RECEBIMENTO(Data de recebimento) não informado!\n"
+                                           "Campo QT_LITROS(Quantidade de litros) não informado!\n"
+                                           "Campo CD_PLACA(Nr.Placa) não informado!");
     EXPECT_EQ(m.cdsDados.Estado(), EstadoTabela::Edicao);
+    m.cdsDados.DefineData("DT_RECEBIMENTO", s.Periodo.IniMes);
+    m.cdsDados.DefineDecimal("QT_LITROS", 10);
+    m.cdsDados.DefineTexto("CD_PLACA", "ABC1234");
+    EXPECT_THROW(m.cdsDados.Grava(), Abort);
+    EXPECT_EQ(a.ui.Mensagens().last(),
+              cabecalhoDados + "Inscrição do produtor neste registro deve ser igual à inscrição do produtor selecionado!");
     m.cdsDados.Cancela();
 
-    // Without problems an invoice is stored; with them it is refused; a failing checker refuses too.
-    m.cdsNotasFiscais.Edita();
-    m.cdsNotasFiscais.Grava();
-    s.validadorCampos = [](Sistema&, Tabela& t, const QString& campo) {
-        EXPECT_EQ(campo, "");
-        return QStringLiteral("  Campo <%1> não informado!\n").arg(t.Nome());
-    };
-    m.cdsDados.Edita();
-    EXPECT_THROW(m.cdsDados.Grava(), Abort);
-    EXPECT_EQ(a.ui.Mensagens().last(),
-              "Validação para IE: " + kIe1 + "\n" + tracos + "\nCampo <cdsDados> não informado!");
+    // An invoice with problems is refused with them; a complete one is stored.
     m.cdsNotasFiscais.Edita();
     EXPECT_THROW(m.cdsNotasFiscais.Grava(), Abort);
-    EXPECT_EQ(a.ui.Mensagens().last(),
-              "Validação para IE " + kIe1 + "\n" + tracos + "\n  Campo <cdsNotasFiscais> não informado!\n");
-    s.validadorCampos = [](Sistema&, Tabela&, const QString&) -> QString {
-        throw std::runtime_error("falhou");
-    };
-    EXPECT_THROW(m.cdsNotasFiscais.Grava(), Abort);
+    EXPECT_TRUE(a.ui.Mensagens().last().startsWith("Validação para IE " + kIe1 + "\n" + tracos +
+                                                    "\nCampo DT_NF(Data Nota) não informado!"));
     EXPECT_EQ(m.cdsNotasFiscais.Estado(), EstadoTabela::Edicao);
+    m.cdsNotasFiscais.DefineData("DT_NF", s.Periodo.FimMes);
+    for (const char* texto : {"NR_NF", "CD_SERIE", "CD_CHAVE"}) m.cdsNotasFiscais.DefineTexto(texto, "1");
+    m.cdsNotasFiscais.DefineTexto("FL_RESPONSABILIDADE", "P");
+    for (const char* valor : {"QT_LITROS", "VR_TOTAL_NF", "VR_MERCADORIA", "VR_FRETE", "VR_BC", "VR_INCENTIVO",
+                              "VR_DEDUCOES", "VR_ICMS"})
+        m.cdsNotasFiscais.DefineDecimal(valor, 1);
+    m.cdsNotasFiscais.Grava();
+    EXPECT_EQ(m.cdsNotasFiscais.Estado(), EstadoTabela::Navegacao);
 }

@@ -74,7 +74,9 @@ TEST(Declarantes, ValidacaoCompleta) {
         // The window is given back and the panel cleared, whatever the outcome.
         EXPECT_TRUE(s.tela.janelaHabilitada);
         EXPECT_EQ(a.ui.UltimoStatus(), "");
-        if (c.esperado.isEmpty()) EXPECT_EQ(t.Texto("DS_SEGMENTO"), "01 - Brenvo");
+        if (c.esperado.isEmpty()) {
+            EXPECT_EQ(t.Texto("DS_SEGMENTO"), "01 - Brenvo");
+        }
     }
 }
 

@@ -129,9 +129,6 @@ public:
     // What the rules read from the main window (lists, selections, page and tab shown).
     EstadoTela tela;
     TParametrosCadastro ParametrosCadastro;
-    // The layout-driven field checker the receipt and invoice post rules call: the text of every problem
-    // of the table's current row (a field name, or "" for the whole row). Empty: no problems.
-    std::function<QString(Sistema&, Tabela&, const QString&)> validadorCampos;
     // Set when "Declarantes.txt" could not be loaded: the register is then never written in this run,
     // so that a partial table cannot replace the file.
     bool CadastroDeclarantesBloqueado = false;

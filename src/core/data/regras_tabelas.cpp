@@ -1,5 +1,7 @@
 #include "data/regras_tabelas.h"
 
+#include "validation/valida_campo.h"
+
 #include "app/sistema.h"
 #include "data/registro_declarantes.h"
 #include "declarants/declarantes.h"
@@ -21,9 +23,7 @@ void CopiaIeProdutor(Sistema& s, Tabela& t) {
     if (campo >= 0) t.DefineTexto(campo, IeProdutorAtual(s));
 }
 
-QString ValidaCampos(Sistema& s, Tabela& t) {
-    return s.validadorCampos ? s.validadorCampos(s, t, QString()) : QString();
-}
+QString ValidaCampos(Sistema& s, Tabela& t) { return RetornaValidaCampo(s, t, QString()); }
 
 // ---- declarants ----
 
