@@ -99,6 +99,7 @@ ContextoCli::~ContextoCli() {
 QList<Comando> TodosOsComandos() {
     QList<Comando> todos;
     todos += ComandosVerificacao();
+    todos += ComandosCompressao();
     return todos;
 }
 

@@ -75,5 +75,6 @@ struct Comando {
 // Every command of the program; each group lives in its own file.
 QList<Comando> TodosOsComandos();
 QList<Comando> ComandosVerificacao();
+QList<Comando> ComandosCompressao();
 
 } // namespace brenvo::cli
