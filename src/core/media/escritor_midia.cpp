@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace brenvo {
@@ -36,7 +38,7 @@ public:
 // Lines of Windows-1252 text ended by CR LF, gathered and written in large pieces.
 class ArquivoLinhas {
 public:
-    explicit ArquivoLinhas(const QString& caminho) : f_(caminho) { buf_.reserve(kPedaco + 4096); }
+    explicit ArquivoLinhas(const QString& caminho) : f_(caminho) { buf_.reserve(kPedaco + 64 * 1024); }
 
     void Abre() {
         if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -44,9 +46,9 @@ public:
                                    .arg(QDir::toNativeSeparators(f_.fileName()), f_.errorString()));
     }
 
-    // Markup known to be plain ASCII.
-    ArquivoLinhas& A(const char* s) {
-        buf_ += s;
+    // Markup or a formatted number, known to be plain ASCII.
+    ArquivoLinhas& A(std::string_view s) {
+        buf_.append(s);
         return *this;
     }
     // A text in the code page, as it is.
@@ -59,6 +61,7 @@ public:
         Codifica(s, true);
         return *this;
     }
+    std::string& Bytes() { return buf_; }
     void Fim() {
         buf_ += "\r\n";
         if (buf_.size() >= kPedaco) Descarrega();
@@ -70,7 +73,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype kPedaco = 1 << 20;
+    static constexpr std::size_t kPedaco = 1 << 20;
 
     void Codifica(QStringView s, bool escapa) {
         for (qsizetype i = 0; i < s.size(); ++i) {
@@ -106,7 +109,7 @@ private:
         }
     }
     void Descarrega() {
-        if (!buf_.isEmpty() && f_.write(buf_) != buf_.size()) Falhou();
+        if (!buf_.empty() && f_.write(buf_.data(), qint64(buf_.size())) != qint64(buf_.size())) Falhou();
         buf_.clear();
     }
     [[noreturn]] void Falhou() {
@@ -115,11 +118,24 @@ private:
     }
 
     QFile f_;
-    QByteArray buf_;
+    std::string buf_;
 };
 
-bool EmBranco(const QString& s) {
-    return TrimDelphi(s).isEmpty();
+// Empty or only blanks and control characters, as a trimmed text would be empty.
+bool EmBranco(QStringView s) {
+    for (QChar c : s)
+        if (c.unicode() > ' ') return false;
+    return true;
+}
+
+// Already a plate as the media wants it: seven upper-case letters or digits.
+bool PlacaLimpa(QStringView s) {
+    if (s.size() != 7) return false;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))) return false;
+    }
+    return true;
 }
 
 // A field as the walk needs it.
@@ -127,8 +143,8 @@ struct CampoSaida {
     int indice;
     TipoCampo tipo;
     QString nome;
-    QString elemento; // the lower-case name
     QString rotulo;
+    std::string abre, fecha; // "<name>" and "</name>", the name in lower case
     bool placa;
 };
 
@@ -137,7 +153,8 @@ std::vector<CampoSaida> CamposSaida(const Tabela& t, const std::function<bool(co
     for (int i = 0; i < t.QuantidadeCampos(); ++i) {
         const Campo& c = t.CampoDef(i);
         if (!fica(c.Nome())) continue;
-        r.push_back({i, c.Tipo(), c.Nome(), c.Nome().toLower(), c.RotuloExibicao(),
+        const std::string elemento = ParaWindows1252(c.Nome().toLower()).toStdString();
+        r.push_back({i, c.Tipo(), c.Nome(), c.RotuloExibicao(), "<" + elemento + ">", "</" + elemento + ">",
                      c.Tipo() == TipoCampo::Texto && c.Nome() == QLatin1String("CD_PLACA")});
     }
     return r;
@@ -145,6 +162,25 @@ std::vector<CampoSaida> CamposSaida(const Tabela& t, const std::function<bool(co
 
 void Elemento(ArquivoLinhas& out, const QString& nome, const QString& valor) {
     out.A("<").T(nome).A(">").V(valor).A("</").T(nome).A(">");
+}
+
+// A table value between its tags; numbers and dates go straight into the buffer.
+void Elemento(ArquivoLinhas& out, const CampoSaida& c, const QVariant& v) {
+    out.A(c.abre);
+    switch (c.tipo) {
+    case TipoCampo::Decimal:
+        AnexaDecimalMidia(out.Bytes(), v.toDouble());
+        break;
+    case TipoCampo::Data:
+        AnexaDataMidia(out.Bytes(), v.toDate());
+        break;
+    case TipoCampo::Texto:
+        out.V(v.toString());
+        break;
+    default:
+        out.V(FormataValorMidia(c.tipo, v));
+    }
+    out.A(c.fecha);
 }
 
 DefinicaoIndice Indice(const QString& nome, const QString& campos) {
@@ -266,7 +302,7 @@ void EscreveNotas(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faixa, cons
                                  c.rotulo + QStringLiteral(") não informado!");
                 continue;
             }
-            Elemento(out, c.elemento, FormataValorMidia(c.tipo, v));
+            Elemento(out, c, v);
         }
         out.A("      </nota>").Fim();
     }
@@ -278,10 +314,11 @@ void EscreveRecebimentos(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faix
     out.A("    <movimentacaoDiaria>").Fim();
     const QDate vazia(1899, 12, 30); // the empty date
     for (int p = faixa.inicio; p < faixa.fim; ++p) {
-        const QVariant data = w.dataRec >= 0 ? w.rec.ValorEm(p, w.dataRec) : QVariant();
         // The day of the month names the element; an absent date counts as the empty date (day 30).
-        const QString dd = FormataDataMidia(data.isValid() ? data.toDate() : vazia).left(2);
-        out.A("       <d").T(dd).A(">");
+        const QVariant data = w.dataRec >= 0 ? w.rec.ValorEm(p, w.dataRec) : QVariant();
+        const int dia = (data.isValid() ? data.toDate() : vazia).day();
+        const char dd[2] = {char('0' + dia / 10), char('0' + dia % 10)};
+        out.A("       <d").A(std::string_view(dd, 2)).A(">");
         for (const CampoSaida& c : w.camposRec) {
             const QVariant v = w.rec.ValorEm(p, c.indice);
             if (!v.isValid() || (c.tipo == TipoCampo::Texto && EmBranco(v.toString()))) {
@@ -291,14 +328,15 @@ void EscreveRecebimentos(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faix
                 continue;
             }
             if (c.placa) {
-                const QString placa = RetornaSomenteDigitosELetras(v.toString(), 2);
+                QString placa = v.toString();
+                if (!PlacaLimpa(placa)) placa = RetornaSomenteDigitosELetras(placa, 2);
                 if (!TestaPlaca(placa)) {
                     s.slErros << QStringLiteral("\tIE-Produtor: ") + F + QStringLiteral(" Campo ") + c.nome +
                                      QLatin1Char('(') + c.rotulo + QStringLiteral(") - ") + placa +
                                      QStringLiteral(": placa inválida! Informar \"0000000\" se inexistente!");
                     continue;
                 }
-                Elemento(out, c.elemento, placa);
+                out.A(c.abre).V(placa).A(c.fecha);
                 continue;
             }
             const bool semData =
@@ -311,9 +349,9 @@ void EscreveRecebimentos(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faix
                                      "): data não informada. Verificar arquivo-fonte da importação!");
                 continue;
             }
-            Elemento(out, c.elemento, FormataValorMidia(c.tipo, v));
+            Elemento(out, c, v);
         }
-        out.A("      </d").T(dd).A(">").Fim();
+        out.A("      </d").A(std::string_view(dd, 2)).A(">").Fim();
     }
     out.A("    </movimentacaoDiaria>").Fim();
 }

@@ -30,6 +30,16 @@ bool EhBranco(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Bytes that text cannot be copied over as they are.
+struct TabelaEspeciais {
+    bool b[256] = {};
+    constexpr TabelaEspeciais() {
+        for (unsigned char c : {'&', '<', '>', '\r', '\n'})
+            b[c] = true;
+    }
+};
+constexpr TabelaEspeciais kEspeciais;
+
 bool SoBrancos(std::string_view s) {
     for (char c : s)
         if (!EhBranco(c)) return false;
@@ -142,11 +152,8 @@ struct SerializadorFixo::Estado {
         std::size_t i = 0;
         while (i < s.size()) {
             std::size_t j = i;
-            while (j < s.size()) {
-                const char c = s[j];
-                if (c == '&' || c == '>' || c == '<' || c == '\r' || c == '\n') break;
+            while (j < s.size() && !kEspeciais.b[static_cast<unsigned char>(s[j])])
                 ++j;
-            }
             if (j > i) {
                 saida.append(s.data() + i, j - i);
                 ultimoFoiCR = false;
@@ -361,6 +368,15 @@ struct SerializadorFixo::Estado {
 
     // Where the ">" of a start tag lies, quoted values skipped; npos when not in the input yet.
     std::size_t FimDaTag(std::size_t lt) const {
+        // Most tags hold no quoted value: the first ">" ends them.
+        const void* gt = std::memchr(ent.data() + lt + 1, '>', ent.size() - lt - 1);
+        if (gt) {
+            const std::size_t f = std::size_t(static_cast<const char*>(gt) - ent.data());
+            bool simples = true;
+            for (std::size_t i = lt + 1; i < f && simples; ++i)
+                simples = ent[i] != '"' && ent[i] != '\'' && ent[i] != '<';
+            if (simples) return f;
+        }
         char aspa = 0;
         for (std::size_t i = lt + 1; i < ent.size(); ++i) {
             const char c = ent[i];
@@ -404,6 +420,20 @@ struct SerializadorFixo::Estado {
     // Markup at lt. False when it is not whole in the input yet.
     bool Marcacao(std::size_t lt, bool fim) {
         const std::size_t disponivel = ent.size() - lt;
+        if (disponivel >= 2 && ent[lt + 1] != '!' && ent[lt + 1] != '?') {
+            // A start or end tag, by far the most common.
+            const std::size_t gt = FimDaTag(lt);
+            if (gt == std::string::npos) {
+                if (fim) Falha(lt, QStringLiteral("marca sem fim"));
+                return false;
+            }
+            if (ent[lt + 1] == '/')
+                TagFinal(lt, gt);
+            else
+                TagInicial(lt, gt);
+            pos = gt + 1;
+            return true;
+        }
         const auto espera = [&](std::string_view oque) {
             if (fim)
                 Falha(lt,
