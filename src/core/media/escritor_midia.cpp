@@ -236,6 +236,16 @@ void EscreveDeclarante(Sistema& s, ArquivoLinhas& out) {
     out.A("</dadosDeclarante>").Fim();
 }
 
+// The column list of a table: its visible fields' names in field order, each followed by the separator.
+QString RetornaNomesColunas(const Tabela& t, const QString& separador) {
+    QString r;
+    for (int i = 0; i < t.QuantidadeCampos(); ++i) {
+        const Campo& c = t.CampoDef(i);
+        if (c.visivel) r += c.Nome() + separador;
+    }
+    return r;
+}
+
 void EscreveParametros(Sistema& s, ArquivoLinhas& out) {
     const ModuloDados& d = *s.dados;
     const TPeriodo& p = s.Periodo;
@@ -418,15 +428,6 @@ void EscreveProdutores(Sistema& s, ArquivoLinhas& out) {
 }
 
 } // namespace
-
-QString RetornaNomesColunas(const Tabela& t, const QString& separador) {
-    QString r;
-    for (int i = 0; i < t.QuantidadeCampos(); ++i) {
-        const Campo& c = t.CampoDef(i);
-        if (c.visivel) r += c.Nome() + separador;
-    }
-    return r;
-}
 
 bool GeraDadosParaTransmissao(Sistema& s, const QString& ArqTempo, QString* motivoFalha) {
     s.slErros.clear();

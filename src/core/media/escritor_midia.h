@@ -11,7 +11,6 @@
 namespace brenvo {
 
 class Sistema;
-class Tabela;
 
 // Writes the data part to ArqTempo, replacing it. Empties slErros first; every problem found becomes
 // a line there and the writing goes on, so that one run reports them all. True when the writing ran to
@@ -20,8 +19,5 @@ class Tabela;
 // what was written so far. With no producers and no "sem movimento" acceptance the file stays empty.
 // Leaves the three tables unfiltered, ordered by the writer's indexes, on their first rows.
 bool GeraDadosParaTransmissao(Sistema& s, const QString& ArqTempo, QString* motivoFalha = nullptr);
-
-// The names of the table's visible fields in field order, each followed by the separator.
-QString RetornaNomesColunas(const Tabela& t, const QString& separador);
 
 } // namespace brenvo
