@@ -100,6 +100,7 @@ QList<Comando> TodosOsComandos() {
     QList<Comando> todos;
     todos += ComandosVerificacao();
     todos += ComandosDeclarante();
+    todos += ComandosCompressao();
     return todos;
 }
 

@@ -76,5 +76,6 @@ struct Comando {
 QList<Comando> TodosOsComandos();
 QList<Comando> ComandosVerificacao();
 QList<Comando> ComandosDeclarante();
+QList<Comando> ComandosCompressao();
 
 } // namespace brenvo::cli

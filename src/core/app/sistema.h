@@ -114,6 +114,12 @@ public:
     bool EmbaralhamentoExecutado = false;
     bool Cancelado = false;
 
+    // Media generation: the tick of "Confirmar período sem movimentação para 1 ou mais produtores" on
+    // the page "Preparação" (it stays until the user removes it), and the acceptance, at this press of
+    // "Gerar mídia", of a media although there are no receipts and no invoices at all.
+    bool cbPermitirSemMovimento = false;
+    bool GerarMidiaSemMovimento = false;
+
     int MaiorIdDeclarantes = 0;
     int PosLinhaLida = 0;
 

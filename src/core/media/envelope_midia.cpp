@@ -1,0 +1,284 @@
+#include "media/envelope_midia.h"
+
+#include "app/sistema.h"
+#include "media/compressao.h"
+#include "media/digestos.h"
+#include "media/serializador_fixo.h"
+#include "util/codificacao.h"
+#include "util/formatos.h"
+#include "util/texto.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <system_error>
+
+namespace brenvo {
+
+namespace {
+
+constexpr qint64 kPedaco = 1 << 20;
+// The header of a media is small; a file whose header is not in its first megabyte is no media.
+constexpr qint64 kLimiteCabecalho = 1 << 20;
+constexpr char kAberturaDigesto[] = "<verificador_integridade>";
+constexpr char kFechoDigesto[] = "</verificador_integridade>";
+constexpr int kTamanhoDigesto = 40;
+
+QString Nativo(const QString& caminho) {
+    return QDir::toNativeSeparators(caminho);
+}
+
+// The serializer's bytes go to the digest and to the file; the digest element goes only to the file,
+// with room for the 40 digits, which are written once the digest is known.
+class DestinoMidia : public DestinoXml {
+public:
+    explicit DestinoMidia(QFile& f) : f_(f) { buf_.reserve(kPedaco + 4096); }
+
+    void Escreve(const char* dados, qsizetype n) override {
+        sha_.addData(QByteArrayView(dados, n));
+        Arquivo(dados, n);
+    }
+
+    void FechaPrimeiroFilho(QByteArrayView nome, bool vazio) override {
+        if (vazio) {
+            sha_.addData(QByteArrayView("/>"));
+            Arquivo(">", 1);
+        } else {
+            sha_.addData(QByteArrayView("</"));
+            sha_.addData(nome);
+            sha_.addData(QByteArrayView(">"));
+        }
+        Arquivo(kAberturaDigesto, qsizetype(sizeof kAberturaDigesto - 1));
+        posDigesto_ = escritos_ + buf_.size();
+        const QByteArray vago(kTamanhoDigesto, '0');
+        Arquivo(vago.constData(), vago.size());
+        Arquivo(kFechoDigesto, qsizetype(sizeof kFechoDigesto - 1));
+        Arquivo("</", 2);
+        Arquivo(nome.data(), nome.size());
+        Arquivo(">", 1);
+    }
+
+    // Completes the file with the digest in its place; answers the digest.
+    QString Conclui() {
+        Descarrega();
+        if (posDigesto_ < 0) throw ErroMidia(QStringLiteral("O cabeçalho da mídia não foi escrito"));
+        const QString hex = HexMaiusculo(sha_.result());
+        if (!f_.seek(posDigesto_) || f_.write(hex.toLatin1()) != kTamanhoDigesto || !f_.flush() ||
+            f_.error() != QFileDevice::NoError)
+            Falhou();
+        return hex;
+    }
+
+private:
+    void Arquivo(const char* dados, qsizetype n) {
+        buf_.append(dados, n);
+        if (buf_.size() >= kPedaco) Descarrega();
+    }
+    void Descarrega() {
+        if (!buf_.isEmpty() && f_.write(buf_) != buf_.size()) Falhou();
+        escritos_ += buf_.size();
+        buf_.clear();
+    }
+    [[noreturn]] void Falhou() {
+        throw ErroMidia(
+            QStringLiteral("Erro ao gravar a mídia %1: %2").arg(Nativo(f_.fileName()), f_.errorString()));
+    }
+
+    QFile& f_;
+    QCryptographicHash sha_{QCryptographicHash::Sha1};
+    QByteArray buf_;
+    qint64 escritos_ = 0;
+    qint64 posDigesto_ = -1;
+};
+
+// The document's text before the data part, as lines in the code page. The declarant's IE is escaped
+// so that no value can break the document; the serialized bytes are the same for every valid IE.
+QByteArray TextoCabecalho(const Sistema& s) {
+    const QString ie = EscapaValorXml(s.Declarante.CD_IE);
+    const QStringList linhas = {
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
+        QStringLiteral("<arquivo>"),
+        QStringLiteral("<cabecalho>"),
+        QStringLiteral("<tipo_identificador>IE</tipo_identificador>"),
+        QStringLiteral("<identificador>") + ie + QStringLiteral("</identificador>"),
+        QStringLiteral("<tipo_arquivo>30</tipo_arquivo>"),
+        QStringLiteral("<versao_programa_gerador>01.00.00</versao_programa_gerador>"),
+        QStringLiteral("<periodo_referencia>"),
+        QStringLiteral("<data_inicial>") + FormataData(s.Periodo.IniMes) + QStringLiteral("</data_inicial>"),
+        QStringLiteral("<data_final>") + FormataData(s.Periodo.FimMes) + QStringLiteral("</data_final>"),
+        QStringLiteral("</periodo_referencia>"),
+        QStringLiteral("<substituicao>"),
+        QStringLiteral("<indicativo_substituicao>S</indicativo_substituicao>"),
+        QStringLiteral("<protocolo_substituicao>S</protocolo_substituicao>"),
+        QStringLiteral("</substituicao>"),
+        QStringLiteral("<protocolo>"),
+        QStringLiteral("<data></data>"),
+        QStringLiteral("<hora></hora>"),
+        QStringLiteral("<numero></numero>"),
+        QStringLiteral("</protocolo>"),
+        QStringLiteral("<complemento></complemento>"),
+        QStringLiteral("</cabecalho>"),
+    };
+    QByteArray b;
+    for (const QString& l : linhas)
+        b += ParaWindows1252(l) + "\r\n";
+    return b + "<dados>";
+}
+
+// Writes the whole media document into f; answers the digest.
+QString EscreveDocumento(const Sistema& s, QFile& f, const QString& arqDados) {
+    QFile dados(arqDados);
+    if (!dados.open(QIODevice::ReadOnly))
+        throw ErroMidia(QStringLiteral("Não foi possível abrir os dados da mídia %1: %2")
+                            .arg(Nativo(arqDados), dados.errorString()));
+    DestinoMidia destino(f);
+    SerializadorFixo ser(destino);
+    try {
+        ser.Alimenta(TextoCabecalho(s));
+        QByteArray pedaco(kPedaco, Qt::Uninitialized);
+        while (true) {
+            const qint64 n = dados.read(pedaco.data(), pedaco.size());
+            if (n < 0)
+                throw ErroMidia(QStringLiteral("Erro ao ler os dados da mídia %1: %2")
+                                    .arg(Nativo(arqDados), dados.errorString()));
+            if (n == 0) break;
+            ser.Alimenta(QByteArrayView(pedaco.constData(), n));
+        }
+        ser.Alimenta("</dados>\r\n</arquivo>\r\n");
+        ser.Conclui();
+    } catch (const ErroXml& e) {
+        throw ErroMidia(QStringLiteral("Os dados da mídia não formam um XML válido: %1").arg(e.motivo()));
+    }
+    return destino.Conclui();
+}
+
+void Substitui(const QString& de, const QString& para) {
+    std::error_code erro;
+    std::filesystem::rename(std::filesystem::path(de.toStdU16String()),
+                            std::filesystem::path(para.toStdU16String()), erro);
+    if (erro)
+        throw ErroMidia(QStringLiteral("Não foi possível gravar a mídia %1: %2")
+                            .arg(Nativo(para), QString::fromLocal8Bit(erro.message())));
+}
+
+QString Resumo(const Sistema& s, const QString& sNomeArquivo) {
+    const ModuloDados& d = *s.dados;
+    const QString milhar = QStringLiteral("#,##0");
+    QString t =
+        QStringLiteral("Mídia de transmissão gerada como ") + Nativo(sNomeArquivo) + QStringLiteral("\n\n");
+    if (s.GerarMidiaSemMovimento) t += QStringLiteral("*** < SEM MOVIMENTAÇÃO GERAL ou PARCIAL > ***\n\n");
+    t += QStringLiteral("Registros de produtores: ") +
+         FormataNumero(d.cdsProdutores.QuantidadeRegistros(), milhar) + QStringLiteral("\n") +
+         QStringLiteral("Registros de movimentações de entrega: ") +
+         FormataNumero(d.cdsDados.QuantidadeRegistros(), milhar) + QStringLiteral("\n") +
+         QStringLiteral("Registros de Notas Fiscais Globais: ") +
+         FormataNumero(d.cdsNotasFiscais.QuantidadeRegistros(), milhar) + QStringLiteral("\n\n") +
+         QStringLiteral(
+             "Esse arquivo encontra-se disponível para visualização/impressão/transmissão através da "
+             "guia <Mídias geradas/transmitidas> deste formulário");
+    return t;
+}
+
+} // namespace
+
+QString RetornaCaminhoZib(const Sistema& s, const QString& arquivoXml) {
+    QString nome = QFileInfo(arquivoXml).fileName();
+    nome.replace(QStringLiteral(".xml"), QStringLiteral(".zib"), Qt::CaseSensitive);
+    return QDir(s.DirZIB).filePath(nome);
+}
+
+std::optional<TProtocoloMidia> LeProtocoloMidia(const QString& arquivoXml) {
+    QFile f(arquivoXml);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    static const QByteArray fim("</cabecalho>");
+    QByteArray inicio;
+    qsizetype achado = -1;
+    while (achado < 0 && inicio.size() < kLimiteCabecalho) {
+        const QByteArray pedaco = f.read(64 * 1024);
+        if (pedaco.isEmpty()) break;
+        const qsizetype de = std::max<qsizetype>(0, inicio.size() - fim.size());
+        inicio += pedaco;
+        achado = inicio.indexOf(fim, de);
+    }
+    if (achado < 0) return std::nullopt;
+    // The header closed by hand: enough of the document to read it as XML.
+    QByteArray doc = inicio.left(achado + fim.size()) + "</arquivo>";
+    pugi::xml_document x;
+    if (!x.load_buffer(doc.constData(), std::size_t(doc.size()), pugi::parse_default, pugi::encoding_auto))
+        return std::nullopt;
+    const pugi::xml_node protocolo = x.child("arquivo").child("cabecalho").child("protocolo");
+    const auto texto = [&](const char* nome) {
+        QString t = QString::fromUtf8(protocolo.child(nome).text().get());
+        // Read as Latin-1, written as Windows-1252: put the code page's own characters back.
+        for (QChar& c : t)
+            if (c.unicode() >= 0x80 && c.unicode() <= 0x9F) c = QChar(DeByteWindows1252(uchar(c.unicode())));
+        return t.trimmed();
+    };
+    return TProtocoloMidia{texto("data"), texto("hora"), texto("numero")};
+}
+
+bool GravaCabecalhoArquivoXML(Sistema& s, const QString& sNomeArquivo, const QString& arqDados, bool ExibMsg,
+                              QString* sha1) {
+    const QString zib = RetornaCaminhoZib(s, sNomeArquivo);
+
+    if (QFileInfo::exists(sNomeArquivo)) {
+        const std::optional<TProtocoloMidia> p = LeProtocoloMidia(sNomeArquivo);
+        if (p && !p->numero.isEmpty()) {
+            const QString pergunta = QStringLiteral("Este arquivo já foi transmitido em\n\nData: ") +
+                                     p->data + QStringLiteral("\n") + QStringLiteral("Hora: ") + p->hora +
+                                     QStringLiteral(" horas\n") + QStringLiteral("Protocolo ") + p->numero +
+                                     QStringLiteral("\n\n") +
+                                     QStringLiteral("Deseja prosseguir como substituição?");
+            if (!s.ui.Pergunta(QStringLiteral("Retransmissão para substituição do arquivo"), pergunta))
+                return false;
+        }
+    }
+
+    for (const QString& alvo : {sNomeArquivo, zib})
+        if (QFileInfo(alvo).isDir())
+            throw ErroMidia(QStringLiteral("Não foi possível gravar a mídia %1: há uma pasta com esse nome")
+                                .arg(Nativo(alvo)));
+    const QString pastaXml = QFileInfo(sNomeArquivo).absolutePath();
+    for (const QString& pasta : {pastaXml, QFileInfo(zib).absolutePath()})
+        if (!QDir().mkpath(pasta))
+            throw ErroMidia(QStringLiteral("Não foi possível criar a pasta %1").arg(Nativo(pasta)));
+
+    // Written beside its place and put there only when complete, with its ".zib" already done.
+    QTemporaryFile temp(
+        QDir(pastaXml).filePath(QFileInfo(sNomeArquivo).fileName() + QStringLiteral(".XXXXXX")));
+    if (!temp.open())
+        throw ErroMidia(QStringLiteral("Não foi possível criar a mídia %1: %2")
+                            .arg(Nativo(sNomeArquivo), temp.errorString()));
+    const QString digesto = EscreveDocumento(s, temp, arqDados);
+    temp.close();
+    // A temporary file is private to its owner; a media is an ordinary file.
+    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    try {
+        Comprimir(temp.fileName(), zib);
+    } catch (const ErroCompressao& e) {
+        throw ErroMidia(e.motivo());
+    }
+    temp.setAutoRemove(false);
+    try {
+        Substitui(temp.fileName(), sNomeArquivo);
+    } catch (...) {
+        QFile::remove(temp.fileName());
+        throw;
+    }
+    if (sha1) *sha1 = digesto;
+
+    if (ExibMsg) {
+        s.ui.Status(QStringLiteral("Concluído!"));
+        s.ui.Mensagem(Resumo(s, sNomeArquivo), QString(), Icone::Informacao);
+    }
+    return true;
+}
+
+} // namespace brenvo

@@ -1,0 +1,127 @@
+#include "media/formatos_midia.h"
+
+#include "util/formatos.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace brenvo {
+
+namespace {
+
+const QString kPadraoDecimal = QStringLiteral("0.00###");
+const QString kPadraoInteiro = QStringLiteral("0###");
+
+bool DataSimples(const QDate& d, int& ano, int& mes, int& dia) {
+    if (!d.isValid()) return false;
+    d.getDate(&ano, &mes, &dia);
+    return ano >= 0 && ano <= 9999;
+}
+
+} // namespace
+
+void AnexaDataMidia(std::string& saida, const QDate& d) {
+    int ano, mes, dia;
+    if (!DataSimples(d, ano, mes, dia)) {
+        saida += FormataData(d).toStdString();
+        return;
+    }
+    const char b[10] = {char('0' + dia / 10),   char('0' + dia % 10),       '/',
+                        char('0' + mes / 10),   char('0' + mes % 10),       '/',
+                        char('0' + ano / 1000), char('0' + ano / 100 % 10), char('0' + ano / 10 % 10),
+                        char('0' + ano % 10)};
+    saida.append(b, sizeof b);
+}
+
+QString FormataDataMidia(const QDate& d) {
+    std::string s;
+    AnexaDataMidia(s, d);
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+// "0.00###" by the pattern's own rule, written straight: the value's 15-significant-digit decimal form,
+// rounded half away from zero to five decimals, at least one integer digit and two decimals, a minus
+// sign only when something is left after rounding.
+void AnexaDecimalMidia(std::string& saida, double valor) {
+    char buf[40];
+    std::to_chars_result r{buf, std::errc::invalid_argument};
+    if (std::isfinite(valor))
+        r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(valor), std::chars_format::scientific, 14);
+    if (r.ec != std::errc()) {
+        saida += FormataNumero(valor, kPadraoDecimal).toStdString();
+        return;
+    }
+    *r.ptr = '\0';
+    // buf: "d.dddddddddddddde+XX"
+    char dig[16];
+    int n = 0;
+    dig[n++] = buf[0];
+    const char* p = buf + 2;
+    while (*p != 'e')
+        dig[n++] = *p++;
+    int expoente = std::atoi(p + 1) + 1; // the value is 0.d1d2... x 10^expoente
+    if (expoente > 18) {
+        saida += FormataNumero(valor, kPadraoDecimal).toStdString();
+        return;
+    }
+    while (n > 0 && dig[n - 1] == '0')
+        --n;
+    const int manter = expoente + 5;
+    if (manter < n) {
+        if (manter < 0) {
+            n = 0;
+        } else {
+            const bool sobe = dig[manter] >= '5';
+            n = manter;
+            if (sobe) {
+                while (n > 0 && dig[n - 1] == '9')
+                    --n;
+                if (n == 0) {
+                    dig[n++] = '1';
+                    ++expoente;
+                } else {
+                    ++dig[n - 1];
+                }
+            }
+            while (n > 0 && dig[n - 1] == '0')
+                --n;
+        }
+    }
+    if (n == 0) {
+        saida += "0,00";
+        return;
+    }
+    if (std::signbit(valor)) saida += '-';
+    if (expoente <= 0)
+        saida += '0';
+    else
+        for (int i = 0; i < expoente; ++i)
+            saida += i < n ? dig[i] : '0';
+    saida += ',';
+    int casas = 0;
+    for (int i = expoente; i < n; ++i, ++casas)
+        saida += i < 0 ? '0' : dig[i];
+    for (; casas < 2; ++casas)
+        saida += '0';
+}
+
+QString FormataValorMidia(TipoCampo tipo, const QVariant& v) {
+    switch (tipo) {
+    case TipoCampo::Texto:
+        return v.toString();
+    case TipoCampo::Inteiro:
+        return FormataNumero(double(v.toLongLong()), kPadraoInteiro);
+    case TipoCampo::Decimal: {
+        std::string s;
+        AnexaDecimalMidia(s, v.toDouble());
+        return QString::fromLatin1(s.data(), qsizetype(s.size()));
+    }
+    case TipoCampo::Data:
+        return FormataDataMidia(v.isValid() ? v.toDate() : DataVazia());
+    case TipoCampo::DataHora:
+        return FormataDataHora(v.isValid() ? v.toDateTime() : QDateTime(DataVazia(), QTime(0, 0)));
+    }
+    return QString();
+}
+
+} // namespace brenvo
