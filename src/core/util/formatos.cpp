@@ -12,9 +12,6 @@
 
 namespace brenvo {
 
-ErroConversao::ErroConversao(const QString& mensagem)
-    : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
-
 namespace {
 
 const QChar kVirgula = QLatin1Char(',');
@@ -497,35 +494,44 @@ QDateTime LeDataHora(const QString& texto, bool* ok) {
 int ConverteInteiro(const QString& texto) {
     bool ok = false;
     const int v = LeInteiro(texto, &ok);
-    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é um valor inteiro válido"));
+    if (!ok)
+        throw ErroConversao::ComMensagem(texto,
+                                         Citado(texto) + QStringLiteral(" não é um valor inteiro válido"));
     return v;
 }
 
 double ConverteDecimal(const QString& texto) {
     bool ok = false;
     const double v = LeDecimal(texto, &ok);
-    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é um valor de ponto flutuante válido"));
+    if (!ok)
+        throw ErroConversao::ComMensagem(
+            texto, Citado(texto) + QStringLiteral(" não é um valor de ponto flutuante válido"));
     return v;
 }
 
 double ConverteDecimalComMilhar(const QString& texto) {
     bool ok = false;
     const double v = LeDecimalComMilhar(texto, &ok);
-    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é um valor de ponto flutuante válido"));
+    if (!ok)
+        throw ErroConversao::ComMensagem(
+            texto, Citado(texto) + QStringLiteral(" não é um valor de ponto flutuante válido"));
     return v;
 }
 
 QDate ConverteData(const QString& texto) {
     bool ok = false;
     const QDate v = LeData(texto, &ok);
-    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é uma data válida"));
+    if (!ok)
+        throw ErroConversao::ComMensagem(texto, Citado(texto) + QStringLiteral(" não é uma data válida"));
     return v;
 }
 
 QDateTime ConverteDataHora(const QString& texto) {
     bool ok = false;
     const QDateTime v = LeDataHora(texto, &ok);
-    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é uma data e hora válida"));
+    if (!ok)
+        throw ErroConversao::ComMensagem(texto,
+                                         Citado(texto) + QStringLiteral(" não é uma data e hora válida"));
     return v;
 }
 

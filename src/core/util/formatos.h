@@ -3,23 +3,13 @@
 // for thousands, "dd/mm/yyyy" and "dd/mm/yyyy hh:mm:ss". Display patterns follow the classic Delphi
 // FormatFloat rules, including its rounding, so that screens, reports and files show what users know.
 
+#include "util/erro_conversao.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
-#include <stdexcept>
-
 namespace brenvo {
-
-// A text that is not the number or date it should be. The message names the value as it came.
-class ErroConversao : public std::runtime_error {
-public:
-    explicit ErroConversao(const QString& mensagem);
-    QString Mensagem() const { return mensagem_; }
-
-private:
-    QString mensagem_;
-};
 
 // ---- Display -------------------------------------------------------------------------------------
 
