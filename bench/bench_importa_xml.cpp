@@ -2,7 +2,7 @@
 // wall time and peak memory of our reading (every check, the three tables filled and indexed), of the
 // load copy written back from the tables, and of xmllint, which only parses.
 //
-//   bench_importa_xml [--produtores N] [--recebimentos M] [--arquivo F] [--manter] [--sem-xmllint]
+//   bench_importa_xml [--produtores N] [--recebimentos M] [--arquivo F] [--manter] [--sem-xmllint] [--fases]
 //
 // Without --arquivo a synthetic month is generated into a temporary folder (20 000 producers x 30
 // receipts by default: about 95 MB). Peak memory is the process's resident high-water mark, reset
@@ -12,6 +12,7 @@
 
 #include "app/sistema.h"
 #include "import/leitor_xml.h"
+#include "import/mapa_xml.h"
 #include "import/periodo.h"
 #include "layout/leiautes.h"
 #include "media/dump_tabelas.h"
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <pugixml.hpp>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,6 +78,35 @@ Medida Executa(const std::vector<std::string>& args) {
     return m;
 }
 
+// The reading's first steps on their own, to show where the import's time goes: the streaming check
+// and map of the whole file, then reading every producer element again and parsing it with pugixml.
+void MedeFases(const QString& arquivo) {
+    QElapsedTimer t;
+    t.start();
+    OrigemArquivo origem(arquivo, 0);
+    std::size_t posMapa = 0;
+    const MapaXml mapa = MapeiaXml(origem, [&](std::string_view nome, std::size_t pos) {
+        if (nome == "mapaRecebimentos") posMapa = pos;
+        return nome == "mapaRecebimentos";
+    });
+    const double varredura = t.nsecsElapsed() / 1e9;
+    t.restart();
+    std::string buf;
+    pugi::xml_document doc;
+    std::size_t nos = 0;
+    for (const ElementoMapeado& e : mapa.netos[posMapa]) {
+        origem.LeTrecho(e.inicio, e.fim - e.inicio, buf);
+        doc.load_buffer_inplace(buf.data(), buf.size(), pugi::parse_default | pugi::parse_embed_pcdata,
+                                pugi::encoding_utf8);
+        nos += static_cast<std::size_t>(
+            std::distance(doc.document_element().begin(), doc.document_element().end()));
+    }
+    const double analise = t.nsecsElapsed() / 1e9;
+    std::printf(
+        "fases: leitura, verificação e mapa %.2f s; releitura e pugixml por produtor %.2f s (%zu nós)\n",
+        varredura, analise, nos);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -83,7 +115,7 @@ int main(int argc, char* argv[]) {
     o.produtores = 20000;
     o.recebimentos = 30;
     QString arquivo;
-    bool manter = false, semXmllint = false;
+    bool manter = false, semXmllint = false, fases = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--produtores" && i + 1 < args.size())
@@ -96,9 +128,11 @@ int main(int argc, char* argv[]) {
             manter = true;
         else if (args[i] == "--sem-xmllint")
             semXmllint = true;
+        else if (args[i] == "--fases")
+            fases = true;
         else {
             std::cerr << "uso: bench_importa_xml [--produtores N] [--recebimentos M] [--arquivo F] "
-                         "[--manter] [--sem-xmllint]\n";
+                         "[--manter] [--sem-xmllint] [--fases]\n";
             return 2;
         }
     }
@@ -164,5 +198,6 @@ int main(int argc, char* argv[]) {
     linha("GravarTabelasParaXml (cópia de carga)", segCopia, picoCopiaKb);
     linha("xmllint --noout", lint.segundos, lint.picoKb);
     std::printf("\nimportação / xmllint: %.2f do tempo\n", segImporta / lint.segundos);
+    if (fases) MedeFases(arquivo);
     return ok ? 0 : 1;
 }

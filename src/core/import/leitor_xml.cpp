@@ -17,6 +17,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -33,38 +34,34 @@ const QString kSeparador182 = QString(182, QLatin1Char('-'));
 
 // ---- the file's bytes --------------------------------------------------------------------------
 
-// The file as it will be scanned: UTF-8, or Windows-1252 when it came without a byte-order mark.
+// The file as it will be scanned: read from disk as it is (Windows-1252, or UTF-8 after its mark), or
+// held converted to UTF-8 when it came in UTF-16.
 struct Fonte {
-    QByteArray bytes;
-    qsizetype inicio = 0;
+    std::unique_ptr<OrigemXml> origem;
+    QByteArray convertido;
     bool windows1252 = true;
-
-    std::string_view Texto() const {
-        return std::string_view(bytes.constData() + inicio, static_cast<std::size_t>(bytes.size() - inicio));
-    }
 };
 
-// Throws std::runtime_error when the file cannot be read.
-void CarregaFonte(const QString& caminho, Fonte& f) {
+// Throws ErroLeituraXml when the file cannot be read.
+void AbreFonte(const QString& caminho, Fonte& f) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                                     .arg(caminho, arquivo.errorString())
-                                     .toStdString());
-    f.bytes = arquivo.readAll();
-    if (arquivo.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                     .arg(caminho, arquivo.errorString())
-                                     .toStdString());
-    const auto b = [&](qsizetype i) { return i < f.bytes.size() ? static_cast<uchar>(f.bytes[i]) : 0; };
+        throw ErroLeituraXml(
+            QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+    const QByteArray marca = arquivo.read(3);
+    const auto b = [&](qsizetype i) { return i < marca.size() ? static_cast<uchar>(marca[i]) : 0; };
     if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
-        f.inicio = 3;
         f.windows1252 = false;
+        f.origem = std::make_unique<OrigemArquivo>(caminho, 3);
     } else if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF)) {
+        arquivo.seek(2);
         QStringDecoder dec(b(0) == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        const QString texto = dec.decode(QByteArrayView(f.bytes).sliced(2));
-        f.bytes = texto.toUtf8();
+        f.convertido = QString(dec.decode(arquivo.readAll())).toUtf8();
         f.windows1252 = false;
+        f.origem = std::make_unique<OrigemMemoria>(
+            std::string_view(f.convertido.constData(), static_cast<std::size_t>(f.convertido.size())));
+    } else {
+        f.origem = std::make_unique<OrigemArquivo>(caminho, 0);
     }
 }
 
@@ -95,29 +92,27 @@ class Pedaco {
 public:
     explicit Pedaco(const Fonte& fonte) : fonte_(fonte) {}
 
+    // Throws ErroSintaxeXml, or ErroLeituraXml when the file changed since it was scanned.
     pugi::xml_node Analisa(const ElementoMapeado& e) {
-        const std::string_view texto = fonte_.Texto();
-        buf_.clear();
-        if (fonte_.windows1252)
-            AcrescentaUtf8(texto.data() + e.inicio, e.fim - e.inicio, buf_);
-        else
-            buf_.assign(texto.data() + e.inicio, e.fim - e.inicio);
+        if (fonte_.windows1252) {
+            fonte_.origem->LeTrecho(e.inicio, e.fim - e.inicio, bruto_);
+            buf_.clear();
+            AcrescentaUtf8(bruto_.data(), bruto_.size(), buf_);
+        } else {
+            fonte_.origem->LeTrecho(e.inicio, e.fim - e.inicio, buf_);
+        }
         doc_.reset();
         const pugi::xml_parse_result r =
             doc_.load_buffer_inplace(buf_.data(), buf_.size(), kOpcoesAnalise, pugi::encoding_utf8);
-        if (!r) {
-            std::size_t linha, coluna;
-            LinhaColuna(
-                texto, e.inicio + std::min<std::size_t>(static_cast<std::size_t>(r.offset), e.fim - e.inicio),
-                linha, coluna);
-            throw ErroSintaxeXml(QString::fromUtf8(r.description()), linha, coluna);
-        }
+        if (!r)
+            throw ErroSintaxeXml(QString::fromUtf8(r.description()),
+                                 e.inicio + static_cast<std::size_t>(r.offset));
         return doc_.document_element();
     }
 
 private:
     const Fonte& fonte_;
-    std::string buf_;
+    std::string bruto_, buf_;
     pugi::xml_document doc_;
 };
 
@@ -432,9 +427,9 @@ pugi::xml_node LeitorXml::AnalisaFilho(const char* nome) {
 bool LeitorXml::Abre(const QString& caminho) {
     s_.ui.Status(QStringLiteral("Carregando arquivo ") + caminho + QStringLiteral("..."));
     try {
-        CarregaFonte(caminho, fonte_);
+        AbreFonte(caminho, fonte_);
         bool cadastro = false, mapa = false;
-        mapa_ = MapeiaXml(fonte_.Texto(), [&](std::string_view nome, std::size_t pos) {
+        mapa_ = MapeiaXml(*fonte_.origem, [&](std::string_view nome, std::size_t pos) {
             if (!cadastro && nome == "produtoresCadastro") {
                 cadastro = true;
                 posCadastro_ = pos;
@@ -450,8 +445,8 @@ bool LeitorXml::Abre(const QString& caminho) {
     } catch (const ErroSintaxeXml& e) {
         ErroAnalise(e.Texto());
         return false;
-    } catch (const std::runtime_error& e) {
-        ErroAnalise(QString::fromUtf8(e.what()));
+    } catch (const ErroLeituraXml& e) {
+        ErroAnalise(e.Texto());
         return false;
     }
     // A generated media file carries its digest in the header.
@@ -463,6 +458,9 @@ bool LeitorXml::Abre(const QString& caminho) {
             return false;
         }
     } catch (const ErroSintaxeXml& e) {
+        ErroAnalise(e.Texto());
+        return false;
+    } catch (const ErroLeituraXml& e) {
         ErroAnalise(e.Texto());
         return false;
     }
@@ -947,11 +945,9 @@ bool LeitorXml::Importa(const QString& caminho) {
     if (!info.exists() || (info.isFile() && info.size() == 0)) return false;
     if (!Abre(caminho)) return false;
     Prepara();
-    try {
-        Le();
-    } catch (const ErroSintaxeXml& e) {
-        // A piece that pugixml refused although the whole passed the check: treated as the malformed
-        // file it is, so nothing read stays.
+    // A piece that pugixml refused although the whole passed the check, or a file that changed since it
+    // was checked: treated as the malformed file it then is, so nothing read stays.
+    auto descarta = [&](const QString& texto) {
         for (Tabela* t : {&produtores_, &dados_, &notas_}) {
             if (t->EmEdicao()) t->Cancela();
             t->Esvazia();
@@ -959,7 +955,15 @@ bool LeitorXml::Importa(const QString& caminho) {
         s_.slErros.clear();
         s_.slIeDados.clear();
         Finaliza();
-        ErroAnalise(e.Texto());
+        ErroAnalise(texto);
+    };
+    try {
+        Le();
+    } catch (const ErroSintaxeXml& e) {
+        descarta(e.Texto());
+        return false;
+    } catch (const ErroLeituraXml& e) {
+        descarta(e.Texto());
         return false;
     } catch (...) {
         Finaliza();
