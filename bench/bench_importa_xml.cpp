@@ -2,7 +2,8 @@
 // wall time and peak memory of our reading (every check, the three tables filled and indexed), of the
 // load copy written back from the tables, and of xmllint, which only parses.
 //
-//   bench_importa_xml [--produtores N] [--recebimentos M] [--arquivo F] [--manter] [--sem-xmllint] [--fases]
+//   bench_importa_xml [--produtores N] [--recebimentos M] [--arquivo F] [--manter] [--sem-xmllint]
+//   [--sem-copia] [--fases]
 //
 // Without --arquivo a synthetic month is generated into a temporary folder (20 000 producers x 30
 // receipts by default: about 95 MB). Peak memory is the process's resident high-water mark, reset
@@ -115,7 +116,7 @@ int main(int argc, char* argv[]) {
     o.produtores = 20000;
     o.recebimentos = 30;
     QString arquivo;
-    bool manter = false, semXmllint = false, fases = false;
+    bool manter = false, semXmllint = false, fases = false, semCopia = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--produtores" && i + 1 < args.size())
@@ -130,9 +131,11 @@ int main(int argc, char* argv[]) {
             semXmllint = true;
         else if (args[i] == "--fases")
             fases = true;
+        else if (args[i] == "--sem-copia")
+            semCopia = true;
         else {
             std::cerr << "uso: bench_importa_xml [--produtores N] [--recebimentos M] [--arquivo F] "
-                         "[--manter] [--sem-xmllint] [--fases]\n";
+                         "[--manter] [--sem-xmllint] [--sem-copia] [--fases]\n";
             return 2;
         }
     }
@@ -183,7 +186,7 @@ int main(int argc, char* argv[]) {
     const QString copia = pasta.filePath(QStringLiteral("TabelasCarga.xml"));
     ZeraPico();
     t.restart();
-    GravarTabelasParaXml(s, copia);
+    if (!semCopia) GravarTabelasParaXml(s, copia);
     const double segCopia = t.nsecsElapsed() / 1e9;
     const long picoCopiaKb = StatusKb("VmHWM");
 

@@ -334,14 +334,22 @@ void VerificaIntegridadeEntreTabelasXml(Sistema& s) {
     const QSet<QString> comProdutor = ies(s.dados->cdsProdutores);
     bool achou = false;
     const QStringList receitas = s.slIeDados; // the list may not change while it is walked
+    // A producer's receipts come together and share one text: each IE is looked up once per run.
+    const QString* anterior = nullptr;
+    bool temNota = true, temProdutor = true;
     for (const QString& ie : receitas) {
-        if (!comNota.contains(ie)) {
+        if (!anterior || ie != *anterior) {
+            temNota = comNota.contains(ie);
+            temProdutor = comProdutor.contains(ie);
+            anterior = &ie;
+        }
+        if (!temNota) {
             s.slErros << QStringLiteral("IE_Produtor ") + ie +
                              QStringLiteral(" - ocorrência de operação de recebimento sem correspondência na "
                                             "tabela de Nota Fiscal.");
             achou = true;
         }
-        if (!comProdutor.contains(ie)) {
+        if (!temProdutor) {
             s.slErros << QStringLiteral("IE_Produtor ") + ie +
                              QStringLiteral(" - ocorrência de operação de recebimento sem correspondência na "
                                             "tabela de produtores.");
@@ -918,6 +926,16 @@ void LeitorXml::Finaliza() {
     // A value that did not convert leaves its row half filled: it is not kept.
     for (Tabela* t : {&produtores_, &dados_, &notas_})
         if (t->EmEdicao()) t->Cancela();
+    // The tables follow their grids again however the indexes fare.
+    struct Retoma {
+        LeitorXml& l;
+        ~Retoma() {
+            if (!l.congelado_) return;
+            for (Tabela* t : {&l.produtores_, &l.dados_, &l.notas_})
+                t->RetomaAtualizacoes();
+            l.congelado_ = false;
+        }
+    } retoma{*this};
     notas_.AdicionaIndice(Indice(QStringLiteral("indexIeDataNota"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
     notas_.DefineIndiceAtivo(QStringLiteral("indexIeDataNota"));
     notas_.Primeiro();
@@ -931,11 +949,6 @@ void LeitorXml::Finaliza() {
     produtores_.DefineIndiceAtivo(QStringLiteral("indexIeProdutores"));
     produtores_.Primeiro();
     // Binding the grid to the receipts and showing the maintenance pages belong to the main window.
-    if (congelado_) {
-        for (Tabela* t : {&produtores_, &dados_, &notas_})
-            t->RetomaAtualizacoes();
-        congelado_ = false;
-    }
     fonte_ = Fonte();
     mapa_ = MapaXml();
 }
