@@ -494,10 +494,10 @@ TEST(LeitorXml, ValorQueNaoConverteTerminaComErroNomeandoElementoEValor) {
             b.Importa(doc);
             ADD_FAILURE() << "sem exceção";
         } catch (const ErroValorFonte& e) {
-            EXPECT_TRUE(e.Mensagem().contains("'abc'")) << e.Mensagem().toStdString();
-            EXPECT_TRUE(e.Mensagem().contains("<qt_litros>"));
-            EXPECT_TRUE(e.Mensagem().contains(kIeA));
-            EXPECT_TRUE(e.Mensagem().contains("<d04> na posição 1"));
+            EXPECT_EQ(e.Mensagem(),
+                      "O valor 'abc' do elemento <qt_litros> não é um número válido - produtor IE " + kIeA +
+                          " na posição 0 de <mapaRecebimentos>, recebimento <d04> na posição 1 de "
+                          "<movimentacaoDiaria>.");
         }
         // The tables are left usable: the half-read receipt is dropped, the indexes are in place.
         Tabela& r = b.s().dados->cdsDados;

@@ -246,7 +246,7 @@ bool LeDataTexto(const char* s, QDate& d) {
 
 [[noreturn]] void FalhaValor(const char* elemento, const char* valor, const QString& tipo,
                              const QString& onde) {
-    throw ErroValorFonte(QStringLiteral("O valor '%1' do elemento <%2> não é %3 válido(a) - %4.")
+    throw ErroValorFonte(QStringLiteral("O valor '%1' do elemento <%2> não é %3 - %4.")
                              .arg(QString::fromUtf8(valor), QString::fromUtf8(elemento), tipo, onde));
 }
 
@@ -545,7 +545,7 @@ bool LeitorXml::ConferePeriodo() {
                        const QString& rotulo) {
         QDate d;
         if (!LeDataTexto(texto.c_str(), d))
-            FalhaValor(elemento, texto.c_str(), QStringLiteral("uma data"),
+            FalhaValor(elemento, texto.c_str(), QStringLiteral("uma data válida"),
                        QStringLiteral("elemento <periodo>"));
         if (d != esperada) {
             s_.slErros << rotulo + FormataData(esperada) +
@@ -649,27 +649,28 @@ void LeitorXml::Preenche(Tabela& t, const CampoMapeado& c, const char* texto, co
     case TipoCampo::Decimal: {
         double v = 0;
         if (!LeDecimalTexto(texto, v))
-            FalhaValor(c.elemento.c_str(), texto, QStringLiteral("um número"), onde());
+            FalhaValor(c.elemento.c_str(), texto, QStringLiteral("um número válido"), onde());
         t.DefineDecimal(c.indice, v);
         break;
     }
     case TipoCampo::Inteiro: {
         bool ok = false;
         const int v = LeInteiro(QString::fromUtf8(texto), &ok);
-        if (!ok) FalhaValor(c.elemento.c_str(), texto, QStringLiteral("um número inteiro"), onde());
+        if (!ok) FalhaValor(c.elemento.c_str(), texto, QStringLiteral("um número inteiro válido"), onde());
         t.DefineInteiro(c.indice, v);
         break;
     }
     case TipoCampo::Data: {
         QDate d;
-        if (!LeDataTexto(texto, d)) FalhaValor(c.elemento.c_str(), texto, QStringLiteral("uma data"), onde());
+        if (!LeDataTexto(texto, d))
+            FalhaValor(c.elemento.c_str(), texto, QStringLiteral("uma data válida"), onde());
         t.DefineData(c.indice, d);
         break;
     }
     case TipoCampo::DataHora: {
         bool ok = false;
         const QDateTime d = LeDataHora(QString::fromUtf8(texto), &ok);
-        if (!ok) FalhaValor(c.elemento.c_str(), texto, QStringLiteral("uma data e hora"), onde());
+        if (!ok) FalhaValor(c.elemento.c_str(), texto, QStringLiteral("uma data e hora válida"), onde());
         t.DefineDataHora(c.indice, d);
         break;
     }
@@ -734,7 +735,7 @@ void LeitorXml::LeNotas(const pugi::xml_node& produtor, const QString& ie, int p
         if (!data.empty()) {
             QDate d;
             if (!LeDataTexto(data.c_str(), d))
-                FalhaValor("dt_nf", data.c_str(), QStringLiteral("uma data"), onde());
+                FalhaValor("dt_nf", data.c_str(), QStringLiteral("uma data válida"), onde());
             if (d < per.IniMes)
                 s_.slErros << cab + QStringLiteral(" - Data NF ") + dataTexto +
                                   QStringLiteral(
@@ -816,12 +817,13 @@ void LeitorXml::LeRecebimentos(const pugi::xml_node& produtor, const QString& ie
             } else if (c.papel == Papel::Litros) {
                 double v = 0;
                 if (!LeDecimalTexto(texto, v))
-                    FalhaValor(f.name(), texto, QStringLiteral("um número"), onde());
+                    FalhaValor(f.name(), texto, QStringLiteral("um número válido"), onde());
             }
             if (comLinha) continue;
             if (c.tipo == TipoCampo::Data) {
                 QDate d;
-                if (!LeDataTexto(texto, d)) FalhaValor(f.name(), texto, QStringLiteral("uma data"), onde());
+                if (!LeDataTexto(texto, d))
+                    FalhaValor(f.name(), texto, QStringLiteral("uma data válida"), onde());
                 if (d < per.IniMes) {
                     s_.slErros << QStringLiteral("Produtor IE ") + ie +
                                       QStringLiteral(" - Data recebimento ") + QString::fromUtf8(texto) +
