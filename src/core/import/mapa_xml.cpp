@@ -38,17 +38,25 @@ std::size_t OrigemArquivo::Le(char* destino, std::size_t maximo) {
 }
 
 void OrigemArquivo::LeTrecho(std::size_t inicio, std::size_t tamanho, std::string& destino) {
-    destino.resize(tamanho);
-    if (!arquivo_.seek(base_ + static_cast<qint64>(inicio))) Falha();
-    std::size_t lidos = 0;
-    while (lidos < tamanho) {
-        const qint64 n = arquivo_.read(destino.data() + lidos, static_cast<qint64>(tamanho - lidos));
-        if (n < 0) Falha();
-        if (n == 0)
+    // Pieces are asked for in document order: one read serves many of them.
+    if (inicio < cacheInicio_ || inicio + tamanho > cacheInicio_ + cache_.size()) {
+        const std::size_t quer = std::max(tamanho, kCache);
+        cache_.resize(quer);
+        if (!arquivo_.seek(base_ + static_cast<qint64>(inicio))) Falha();
+        std::size_t lidos = 0;
+        while (lidos < quer) {
+            const qint64 n = arquivo_.read(cache_.data() + lidos, static_cast<qint64>(quer - lidos));
+            if (n < 0) Falha();
+            if (n == 0) break;
+            lidos += static_cast<std::size_t>(n);
+        }
+        cache_.resize(lidos);
+        cacheInicio_ = inicio;
+        if (lidos < tamanho)
             throw ErroLeituraXml(
                 QStringLiteral("O arquivo %1 mudou durante a leitura").arg(arquivo_.fileName()));
-        lidos += static_cast<std::size_t>(n);
     }
+    destino.assign(cache_.data() + (inicio - cacheInicio_), tamanho);
 }
 
 // ---- the scan ----------------------------------------------------------------------------------------

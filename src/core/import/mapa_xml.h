@@ -66,8 +66,11 @@ public:
 
 private:
     [[noreturn]] void Falha();
+    static constexpr std::size_t kCache = std::size_t(1) << 20;
     QFile arquivo_;
     qint64 base_;
+    std::string cache_;
+    std::size_t cacheInicio_ = 0;
 };
 
 // An element of the document: its name and its bytes, from "<" to just after its end tag.
