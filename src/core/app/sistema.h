@@ -122,6 +122,8 @@ public:
 
     int MaiorIdDeclarantes = 0;
     int PosLinhaLida = 0;
+    // The last XML parse error of a source read, for the import's failure message.
+    QString UltimoErroParse;
 
     // Shared text lists.
     QStringList slErros;

@@ -1,5 +1,7 @@
 #include "media/escritor_midia.h"
 
+#include "media/dump_tabelas.h"
+
 #include "app/sistema.h"
 #include "media/formatos_midia.h"
 #include "update/versao.h"
@@ -236,15 +238,6 @@ void EscreveDeclarante(Sistema& s, ArquivoLinhas& out) {
     out.A("</dadosDeclarante>").Fim();
 }
 
-// The column list of a table: its visible fields' names in field order, each followed by the separator.
-QString RetornaNomesColunas(const Tabela& t, const QString& separador) {
-    QString r;
-    for (int i = 0; i < t.QuantidadeCampos(); ++i) {
-        const Campo& c = t.CampoDef(i);
-        if (c.visivel) r += c.Nome() + separador;
-    }
-    return r;
-}
 
 void EscreveParametros(Sistema& s, ArquivoLinhas& out) {
     const ModuloDados& d = *s.dados;
@@ -276,14 +269,14 @@ void EscreveParametros(Sistema& s, ArquivoLinhas& out) {
         .Fim();
     const QString barra = QStringLiteral("|");
     out.A("      <colunasProdutores>")
-        .V(RetornaNomesColunas(d.cdsProdutores, barra))
+        .V(RetornaColunas(d.cdsProdutores, 1, barra))
         .A("</colunasProdutores>")
         .Fim();
     out.A("      <colunasRecebimentos>")
-        .V(RetornaNomesColunas(d.cdsDados, barra))
+        .V(RetornaColunas(d.cdsDados, 1, barra))
         .A("</colunasRecebimentos>")
         .Fim();
-    out.A("      <colunasNotas>").V(RetornaNomesColunas(d.cdsNotasFiscais, barra)).A("</colunasNotas>").Fim();
+    out.A("      <colunasNotas>").V(RetornaColunas(d.cdsNotasFiscais, 1, barra)).A("</colunasNotas>").Fim();
     out.A("      <dataGeracaoXml>")
         .T(FormataValorMidia(TipoCampo::DataHora, s.Agora()))
         .A("</dataGeracaoXml>")

@@ -1,0 +1,30 @@
+#pragma once
+// What every source reader (xlsx, XML, text) offers the import dispatcher, which picks one by the source
+// file's extension. A reader fills the three data tables (cdsProdutores, cdsDados, cdsNotasFiscais)
+// and appends its problem lines to slErros; it answers true when the file was read to its end with
+// nothing to report. A value that cannot be converted to its field's type ends the import: the reader
+// throws ErroValorFonte and the dispatcher shows its unexpected-failure message.
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace brenvo {
+
+class Sistema;
+
+using ImportaTabelas = bool (*)(Sistema& s, const QString& caminho);
+
+// A value of the source that does not convert to its field's type. The text names the element (or
+// cell, or column) and the value, so that the user can find it.
+class ErroValorFonte : public std::runtime_error {
+public:
+    explicit ErroValorFonte(const QString& mensagem)
+        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
+    const QString& Mensagem() const { return mensagem_; }
+
+private:
+    QString mensagem_;
+};
+
+} // namespace brenvo

@@ -1,0 +1,65 @@
+#pragma once
+// A synthetic month of one declarant: producers with valid IEs, CPFs or CNPJs, daily receipts with
+// valid plates and one global invoice each with a valid NF-e key, written as a source file that the
+// import reads without a single error line. Faults can be injected on purpose, a few producers each.
+//
+// The XML is written exactly as the load copy is (same lines, same order: producers by IE, invoices
+// and receipts by date), so a clean month read and dumped again gives the same bytes.
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <random>
+#include <stdexcept>
+
+namespace brenvo::gerador {
+
+struct OpcoesMes {
+    QString ie = QStringLiteral("0000000000183");
+    QString cnpj = QStringLiteral("11222333000181");
+    QString email = QStringLiteral("laticinio@exemplo.com.br");
+    QString nome = QStringLiteral("LATICÍNIO EXEMPLO LTDA");
+    int ano = 2022;
+    int mes = 1;
+    int produtores = 10;
+    int recebimentos = 30; // per producer
+    quint32 semente = 1;
+    // Fault name -> how many producers get it (spread over the month's producers).
+    std::map<QString, int> falhas;
+};
+
+// A bad option or fault name.
+class ErroOpcao : public std::runtime_error {
+public:
+    explicit ErroOpcao(const QString& texto) : std::runtime_error(texto.toStdString()) {}
+};
+
+// The fault names and what each one does, in the order the help shows them.
+const std::vector<std::pair<QString, QString>>& TiposFalha();
+
+// Reads "nome,nome:3,..." (a name alone counts 1). Throws ErroOpcao on an unknown name or count.
+std::map<QString, int> LeFalhas(const QString& texto);
+
+// Identifiers with their check digits computed.
+QString CompletaIeZQ(const QString& onzeDigitos);       // 11 digits -> 13
+QString CompletaCpf(const QString& noveDigitos);        // 9 -> 11
+QString CompletaCnpj(const QString& dozeDigitos);       // 12 -> 14
+QString CompletaChaveNFe(const QString& quarentaETres); // 43 -> 44
+QString GeraIeZQ(std::mt19937& rng);
+QString GeraCpf(std::mt19937& rng);
+QString GeraCnpj(std::mt19937& rng);
+QString GeraPlaca(std::mt19937& rng);
+
+// Writes the month in the XML source format, handing the bytes (Windows-1252, CR LF) to `saida` in
+// pieces of about a megabyte. Throws ErroOpcao for bad options.
+void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>& saida);
+// The whole file in memory (small months).
+QByteArray GeraMesXml(const OpcoesMes& o);
+// Writes the file; throws std::runtime_error when it cannot be written.
+void GravaMesXml(const OpcoesMes& o, const QString& caminho);
+
+} // namespace brenvo::gerador
