@@ -1,6 +1,7 @@
 // The register form's bar, edit boxes and segment drop-down over the declarant table.
 
 #include "ambiente_teste.h"
+#include "data/registro_declarantes.h"
 #include "declarants/declarantes.h"
 #include "declarants/formulario_declarante.h"
 #include "util/codificacao.h"
@@ -105,6 +106,31 @@ TEST(FormularioDeclarante, SegmentoExclusaoECliquesForaDeHora) {
     EXPECT_TRUE(s.tela.linhasDeclarantes.isEmpty());
     EXPECT_EQ(DeWindows1252(a.Le("Declarantes.txt")),
               "ID|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|CD_CNAE|CD_SEGMENTO|DS_SEGMENTO|\r\n");
+}
+
+TEST(FormularioDeclarante, InsercaoGravadaNaoTrocaALinhaSelecionada) {
+    AmbienteTeste a;
+    a.Grava("Declarantes.txt",
+            "ID|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|CD_CNAE|CD_SEGMENTO|DS_SEGMENTO|\r\n"
+            "1|LATICINIO SERRA|11222333000181|0623079040081|a@b.com|0000000|01|01 - Brenvo|\r\n");
+    ASSERT_TRUE(RecuperaBackupDeclarante(a.s()));
+    AbreFormulario(a);
+    Sistema& s = a.s();
+    const QString linha = s.tela.LinhaDeclaranteSelecionada();
+    ASSERT_TRUE(linha.startsWith("0623079040081"));
+
+    ASSERT_TRUE(AcionaBotaoManutencao(s, BotaoManutencao::Inserir));
+    Digita(s, "QUEIJARIA", "0623079040162", "11222333000181", "q@b.com");
+    ASSERT_TRUE(AcionaBotaoManutencao(s, BotaoManutencao::Gravar));
+    EXPECT_EQ(s.tela.LinhaDeclaranteSelecionada(), linha);
+    EXPECT_TRUE(DeWindows1252(a.Le("Declarantes.txt")).contains("2|QUEIJARIA|"));
+
+    // An edit of the selected declarant shows in its line at once.
+    s.dados->cdsDeclarantes.Localiza("ID", {1});
+    ASSERT_TRUE(AcionaBotaoManutencao(s, BotaoManutencao::Editar));
+    DigitaCampoDeclarante(s, "NM_DECLARANTE", "LATICINIO NOVO");
+    ASSERT_TRUE(AcionaBotaoManutencao(s, BotaoManutencao::Gravar));
+    EXPECT_TRUE(s.tela.LinhaDeclaranteSelecionada().contains("LATICINIO NOVO"));
 }
 
 TEST(FormularioDeclarante, DicasDasCaixas) {

@@ -8,12 +8,14 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -125,6 +127,14 @@ TEST(InteracaoQt, PerguntaComNaoPreSelecionadoEPainel) {
     EXPECT_EQ(barra.value(), 5);
     ui.Progresso(0, 0);
     EXPECT_TRUE(barra.isHidden());
+    EXPECT_FALSE(ui.EscapePressionado());
+
+    // Escape counts only when it arrives while a loop lets events through, and once.
+    QTest::keyClick(&painel, Qt::Key_Escape);
+    EXPECT_FALSE(ui.EscapePressionado());
+    QCoreApplication::postEvent(&painel, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    ui.ProcessaEventos();
+    EXPECT_TRUE(ui.EscapePressionado());
     EXPECT_FALSE(ui.EscapePressionado());
 }
 

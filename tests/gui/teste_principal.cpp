@@ -4,6 +4,7 @@
 #include "ambiente_teste.h"
 #include "app/inicializacao.h"
 #include "app/janela_principal.h"
+#include "data/registro_declarantes.h"
 #include "estilo_abas.h"
 #include "tfprincipal.h"
 #include "util/codificacao.h"
@@ -238,4 +239,45 @@ TEST(Principal, FechamentoGravaModoESelecao) {
     }
     EXPECT_EQ(a.s().CONFIG.LeTexto(kSecaoParametros, "IndexModoOperacao"), "1");
     EXPECT_EQ(a.s().CONFIG.LeTexto(kSecaoParametros, "Selecionada"), "11222333000181");
+}
+
+TEST(Principal, CliquesForaDeHoraNaoQuebramAJanela) {
+    AmbienteTeste a;
+    a.s().ambiente.rede = true;
+    gui::TfPrincipal janela(a.s());
+    janela.Ativa();
+    auto* abas = Filho<QTabWidget>(janela, "pgcDeclarantes");
+    auto* lista = Filho<QListWidget>(janela, "lbxDeclarantes");
+    abas->setCurrentIndex(0);
+    a.ui.Limpa();
+
+    // An empty list: the import button refuses with the register's problem and opens the form.
+    Filho<QToolButton>(janela, "btnImportar")->click();
+    EXPECT_EQ(a.ui.Mensagens(), QStringList{"CNPJ inválido no cadastro do Declarante!\n"});
+    EXPECT_EQ(abas->currentIndex(), 1);
+    for (const char* b : {"btnExcluir", "btnEditar", "btnGravar", "btnCancelar"}) {
+        Clica(janela, b);
+        EXPECT_EQ(a.s().dados->cdsDeclarantes.QuantidadeRegistros(), 0) << b;
+    }
+
+    // Delete while inserting drops the new row; delete while editing asks and removes.
+    Clica(janela, "btnInserir");
+    Clica(janela, "btnExcluir");
+    EXPECT_FALSE(a.s().dados->cdsDeclarantes.EmEdicao());
+    a.Grava("Declarantes.txt", kUmDeclarante);
+    RecuperaBackupDeclarante(a.s());
+    abas->setCurrentIndex(0);
+    ASSERT_EQ(lista->count(), 1);
+    abas->setCurrentIndex(1);
+    Clica(janela, "btnEditar");
+    Digita(janela, "edtEmail", "x@y.com");
+    a.ui.respostas.push_back(true);
+    Clica(janela, "btnExcluir");
+    EXPECT_EQ(lista->count(), 0);
+    EXPECT_EQ(abas->currentIndex(), 0);
+
+    // Escape and Enter with nothing to act on.
+    QTest::keyClick(lista, Qt::Key_Escape);
+    QTest::keyClick(lista, Qt::Key_Return);
+    EXPECT_TRUE(janela.isEnabled());
 }

@@ -97,7 +97,15 @@ QString RetornaDicaCampoDeclarante(const QString& campo) {
 void GravaCadastroSeAlterado(Sistema& s) {
     const Tabela& t = s.dados->cdsDeclarantes;
     if (t.EmEdicao() || t.ContadorAlteracoes() <= 0) return;
+    // The save refreshes the selected list line from the current row; after an insert that row is
+    // another declarant, whose line comes with the next build of the list.
+    EstadoTela& e = s.tela;
+    const int indice = e.indiceDeclarante;
+    if (e.TemLinhaDeclaranteSelecionada() &&
+        RetornaIdLinhaDeclarante(e.LinhaDeclaranteSelecionada()) != t.Inteiro("ID"))
+        e.indiceDeclarante = -1;
     GravaDeclarantesNoFechamento(s);
+    e.indiceDeclarante = indice;
 }
 
 } // namespace brenvo

@@ -34,7 +34,8 @@ void SincronizaSegmentoDoFormulario(Sistema& s);
 // The status-panel hint of an edit box (the IE box has none).
 QString RetornaDicaCampoDeclarante(const QString& campo);
 
-// Saves the register when it changed and no edit is pending; a failure is shown.
+// Saves the register when it changed and no edit is pending; a failure is shown. The selected list
+// line follows only when it is the current row's.
 void GravaCadastroSeAlterado(Sistema& s);
 
 } // namespace brenvo
