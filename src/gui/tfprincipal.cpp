@@ -749,8 +749,7 @@ bool TfPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
             if (tecla == Qt::Key_Escape) {
                 Tabela* grade = w == gradeDados_ ? modeloDados_->tabela() : nullptr;
                 Evento([this, grade] { TeclaEscape(s_, grade); });
-            } else if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && !qobject_cast<QTableView*>(w) &&
-                       !qobject_cast<QAbstractButton*>(w)) {
+            } else if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && !qobject_cast<QTableView*>(w)) {
                 // Outside a grid Enter acts as Tab.
                 focusNextChild();
                 return true;
