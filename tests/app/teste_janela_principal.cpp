@@ -7,7 +7,7 @@
 #include "data/registro_declarantes.h"
 #include "declarants/declarantes.h"
 #include "util/codificacao.h"
-#include "util/digestos_texto.h"
+#include "media/digestos.h"
 #include "util/texto.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "declarants/declarantes.h"
 #include "update/versao.h"
 #include "util/arquivos.h"
-#include "util/digestos_texto.h"
+#include "media/digestos.h"
 #include "util/texto.h"
 
 #include <QDir>
