@@ -2,8 +2,10 @@
 
 #include "declarants/declarantes.h"
 #include "estilo_abas.h"
+#include "grade_dados.h"
 #include "interacao_qt.h"
 #include "modelo_tabela.h"
+#include "tfselecionaarquivofonte.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -142,6 +144,9 @@ TfPrincipal::TfPrincipal(Sistema& sistema, QWidget* parent) : QMainWindow(parent
     QCoreApplication::setApplicationName(RetornaTituloAplicacao());
     setWindowTitle(RetornaLegendaJanelaPrincipal(s_.DirCorrente));
     CriaJanelaPrincipal(s_);
+    // Created once and reused by every import.
+    dlgArquivoFonte_ = new TfSelecionaArquivoFonte(s_, RetornaGanchosSelecaoArquivoFonte(s_), this);
+    dlgArquivoFonte_->aoAlterarJanelaPrincipal = [this] { EspelhaEstado(); };
     s_.dados->cdsDeclarantes.AdicionaObservador(this);
     SincronizaSegmentoDoFormulario(s_);
 
@@ -179,7 +184,7 @@ TfPrincipal::TfPrincipal(Sistema& sistema, QWidget* parent) : QMainWindow(parent
 TfPrincipal::~TfPrincipal() {
     qApp->removeEventFilter(this);
     s_.dados->cdsDeclarantes.RemoveObservador(this);
-    if (gradeDados_) gradeDados_->setModel(nullptr);
+    if (gradeDados_) gradeDados_->DefineTabela(nullptr);
     DestroiJanelaPrincipal(s_);
 }
 
@@ -314,8 +319,7 @@ QWidget* TfPrincipal::CriaAbaLista() {
     importar->setIconSize(QSize(32, 32));
     importar->setToolTip(QStringLiteral(
         "Clique para Selecionar Arquivo-Fonte ou botão direito para ver exemplos de formatos-fontes"));
-    // The import dispatcher starts by accepting the selected declarant.
-    connect(importar, &QToolButton::clicked, this, [this] { Evento([this] { SelecionaDeclarante(s_); }); });
+    connect(importar, &QToolButton::clicked, this, [this] { Importa(); });
     lp->addWidget(importar);
     topo->addWidget(parametro);
 
@@ -340,8 +344,8 @@ QWidget* TfPrincipal::CriaAbaLista() {
             [this](const QPoint& p) { pmDeclarantes_->exec(lbxDeclarantes_->viewport()->mapToGlobal(p)); });
     connect(lbxDeclarantes_, &QListWidget::currentRowChanged, this,
             [this](int linha) { Evento([this, linha] { ClicaLinhaDeclarante(s_, linha); }); });
-    connect(lbxDeclarantes_, &QListWidget::itemDoubleClicked, this,
-            [this] { Evento([this] { SelecionaDeclarante(s_); }); });
+    // A double click on a line acts as the import button.
+    connect(lbxDeclarantes_, &QListWidget::itemDoubleClicked, this, [this] { Importa(); });
     layout->addWidget(lbxDeclarantes_, 1);
 
     lblStatusLista_ = new QLabel(aba);
@@ -435,22 +439,32 @@ QWidget* TfPrincipal::CriaPaginaPreparacao() {
     auto* pagina = new QWidget();
     pagina->setObjectName(QStringLiteral("tsPreparacao"));
     auto* layout = new QVBoxLayout(pagina);
-    auto* periodo = new QLabel(pagina);
-    periodo->setObjectName(QStringLiteral("lblPeriodo"));
-    layout->addWidget(periodo);
+    layout->setContentsMargins(2, 2, 2, 2);
+    lblPeriodo_ = new QLabel(pagina);
+    lblPeriodo_->setObjectName(QStringLiteral("stPeriodo"));
+    lblPeriodo_->setFont(FonteFixaNegrito());
+    lblPeriodo_->setAlignment(Qt::AlignCenter);
+    lblPeriodo_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    layout->addWidget(lblPeriodo_);
 
     auto* operacoes = new QTabWidget(pagina);
     operacoes->setObjectName(QStringLiteral("pgcOperacoes"));
     EstiloAbas::Aplica(operacoes);
     auto* aba = new QWidget();
+    aba->setObjectName(QStringLiteral("tsOperacoes"));
     auto* la = new QVBoxLayout(aba);
+    la->setContentsMargins(2, 2, 2, 2);
     auto* topo = new QHBoxLayout();
     auto* midia = new QGroupBox(QStringLiteral("Mídia:"), aba);
+    midia->setObjectName(QStringLiteral("gbMidia"));
     auto* lm = new QHBoxLayout(midia);
-    auto* gerar = new QPushButton(QStringLiteral("Gerar mídia"), midia);
-    gerar->setObjectName(QStringLiteral("btnGerarMidia"));
-    gerar->setEnabled(false); // media generation arrives with its own window work
-    lm->addWidget(gerar);
+    btnGerarMidia_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                     QStringLiteral("Gerar mídia"), midia);
+    btnGerarMidia_->setObjectName(QStringLiteral("sbGerarEnvio"));
+    btnGerarMidia_->setToolTip(QStringLiteral(
+        "Gerar mídia para envio com base nos dados importados do xml ou digitados diretamente"));
+    connect(btnGerarMidia_, &QPushButton::clicked, this, [this] { GeraMidia(); });
+    lm->addWidget(btnGerarMidia_);
     cbPermitirSemMovimento_ =
         new QCheckBox(QStringLiteral("Confirmar período sem movimentação para 1 ou mais produtores"), midia);
     cbPermitirSemMovimento_->setObjectName(QStringLiteral("cbPermitirSemMovimento"));
@@ -463,10 +477,14 @@ QWidget* TfPrincipal::CriaPaginaPreparacao() {
     btnGerarExemplos_->setVisible(false);
     topo->addWidget(btnGerarExemplos_);
     auto* arquivo = new QGroupBox(QStringLiteral("Arquivo selecionado - última importação:"), aba);
+    arquivo->setObjectName(QStringLiteral("gbArquivoSelecionado"));
     auto* lq = new QHBoxLayout(arquivo);
-    auto* nomeArquivo = new QLabel(arquivo);
-    nomeArquivo->setObjectName(QStringLiteral("lblArquivoSelecionado"));
-    lq->addWidget(nomeArquivo);
+    btArquivoSelecionado_ = new QPushButton(arquivo);
+    btArquivoSelecionado_->setObjectName(QStringLiteral("btArquivoSelecionado"));
+    btArquivoSelecionado_->setFlat(true);
+    btArquivoSelecionado_->setFont(FonteFixaNegrito());
+    btArquivoSelecionado_->setFocusPolicy(Qt::NoFocus);
+    lq->addWidget(btArquivoSelecionado_);
     topo->addWidget(arquivo, 1);
     la->addLayout(topo);
 
@@ -474,14 +492,19 @@ QWidget* TfPrincipal::CriaPaginaPreparacao() {
     movimentacao->setObjectName(QStringLiteral("pgcMovimentacao"));
     EstiloAbas::Aplica(movimentacao);
     auto* abaMov = new QWidget();
+    abaMov->setObjectName(QStringLiteral("tsMovimentacao"));
     auto* lmov = new QVBoxLayout(abaMov);
+    lmov->setContentsMargins(2, 2, 2, 2);
     auto* filtros = new QHBoxLayout();
-    filtros->addWidget(new QLabel(QStringLiteral("Pesquisar uma IE (ESC para cancelar filtro):"), abaMov));
-    edtPesquisa_ = new QLineEdit(abaMov);
+    auto* gbPesquisa = new QGroupBox(QStringLiteral("Pesquisar uma IE (ESC para cancelar filtro):"), abaMov);
+    auto* lp = new QHBoxLayout(gbPesquisa);
+    edtPesquisa_ = new QLineEdit(gbPesquisa);
     edtPesquisa_->setObjectName(QStringLiteral("edtPesquisa"));
+    edtPesquisa_->setMaxLength(13);
     connect(edtPesquisa_, &QLineEdit::textEdited, this,
             [this](const QString& texto) { Evento([this, texto] { PesquisaIe(s_, texto); }); });
-    filtros->addWidget(edtPesquisa_);
+    lp->addWidget(edtPesquisa_);
+    filtros->addWidget(gbPesquisa);
     auto* visualizacao = new QGroupBox(QStringLiteral("Visualização: "), abaMov);
     visualizacao->setObjectName(QStringLiteral("rgTipoDadosSelecionados"));
     auto* lv = new QHBoxLayout(visualizacao);
@@ -500,30 +523,74 @@ QWidget* TfPrincipal::CriaPaginaPreparacao() {
     connect(alteracoes, &QPushButton::clicked, this,
             [this] { Evento([this] { MostraAlteracoesNoArquivoFonte(s_); }); });
     filtros->addWidget(alteracoes);
+    filtros->addStretch();
     lmov->addLayout(filtros);
-    gradeDados_ = new QTableView(abaMov);
+
+    gradeDados_ = new GradeDados(abaMov);
     gradeDados_->setObjectName(QStringLiteral("gradeDados"));
-    modeloDados_ = new ModeloTabela(TabelaDaVisualizacao(s_, s_.tela.indiceVisualizacao), this);
-    gradeDados_->setModel(modeloDados_);
-    // Each column as wide as its field's display width.
-    const auto larguras = [this] {
-        for (int c = 0; c < modeloDados_->columnCount(); ++c)
-            gradeDados_->horizontalHeader()->resizeSection(
-                c, modeloDados_->headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize().width());
-    };
-    connect(modeloDados_, &QAbstractItemModel::modelReset, this, larguras);
-    larguras();
-    gradeDados_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    gradeDados_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    gradeDados_->DefineTabela(TabelaDaVisualizacao(s_, s_.tela.indiceVisualizacao));
+    gradeDados_->setContextMenuPolicy(Qt::CustomContextMenu);
+    pmGrade_ = CriaMenuGrade();
+    connect(gradeDados_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        gradeDados_->setFocus(Qt::PopupFocusReason);
+        pmGrade_->exec(gradeDados_->viewport()->mapToGlobal(p));
+    });
     lmov->addWidget(gradeDados_, 1);
     lblDicaPreparacao_ = new QLabel(abaMov);
     lblDicaPreparacao_->setObjectName(QStringLiteral("lblDicaPreparacao"));
+    lblDicaPreparacao_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lmov->addWidget(lblDicaPreparacao_);
     movimentacao->addTab(abaMov, QStringLiteral("Movimentação período"));
     la->addWidget(movimentacao, 1);
     operacoes->addTab(aba, QStringLiteral("Operações"));
     layout->addWidget(operacoes, 1);
     return pagina;
+}
+
+QMenu* TfPrincipal::CriaMenuGrade() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pmGrade"));
+    acFiltrar_ = menu->addAction(QStringLiteral("&Filtrar"));
+    acFiltrar_->setObjectName(QStringLiteral("acFiltrar"));
+    connect(acFiltrar_, &QAction::triggered, this, [this] {
+        Evento([this] { MenuGradeFiltrar(s_, GradeFocada(), gradeDados_->CampoSelecionado()); });
+    });
+    acDesfazerFiltro_ = menu->addAction(QStringLiteral("&Desfazer filtro"));
+    acDesfazerFiltro_->setObjectName(QStringLiteral("acDesfazerFiltro"));
+    connect(acDesfazerFiltro_, &QAction::triggered, this,
+            [this] { Evento([this] { MenuGradeDesfazerFiltro(s_, GradeFocada()); }); });
+    auto* contar = menu->addAction(QStringLiteral("Contar"));
+    contar->setObjectName(QStringLiteral("acContar"));
+    connect(contar, &QAction::triggered, this,
+            [this] { Evento([this] { MenuGradeContar(s_, GradeFocada()); }); });
+    menu->addSeparator();
+    // The exports arrive with their own work.
+    QMenu* exportar = menu->addMenu(QStringLiteral("Exportar para:"));
+    exportar->setObjectName(QStringLiteral("mnExportar"));
+    exportar->addAction(QStringLiteral("Excel"))->setEnabled(false);
+    exportar->addAction(QStringLiteral("CSV/TXT"))->setEnabled(false);
+    menu->addSeparator();
+    auto* classificar = menu->addAction(QStringLiteral("Classificar coluna selecionada"));
+    classificar->setObjectName(QStringLiteral("acClassificar"));
+    connect(classificar, &QAction::triggered, this, [this] {
+        Evento([this] { MenuGradeClassificar(s_, GradeFocada(), gradeDados_->CampoSelecionado()); });
+    });
+    return menu;
+}
+
+GradeJanela TfPrincipal::GradeFocada() const {
+    return QApplication::focusWidget() == gradeDados_ ? GradeJanela::Dados : GradeJanela::Nenhuma;
+}
+
+void TfPrincipal::Importa() {
+    Evento([this] {
+        EstadoSelecaoArquivoFonte e;
+        dlgArquivoFonte_->Executa(e);
+    });
+}
+
+void TfPrincipal::GeraMidia() {
+    Evento([] {});
 }
 
 QWidget* TfPrincipal::CriaPaginaMidias() {
@@ -578,11 +645,21 @@ void TfPrincipal::EspelhaEstado() {
         const QSignalBlocker b(rgTipoDados_);
         if (QAbstractButton* r = rgTipoDados_->button(e.indiceVisualizacao)) r->setChecked(true);
     }
-    modeloDados_->DefineTabela(TabelaDaVisualizacao(s_, e.indiceVisualizacao));
-    if (edtPesquisa_->text() != e.textoPesquisa) edtPesquisa_->setText(e.textoPesquisa);
-    DefineTexto(lblDicaPreparacao_, e.dicaPreparacao);
+    EspelhaPreparacao();
     pbProgresso_->setVisible(pbProgresso_->value() > 0);
     espelhando_ = false;
+}
+
+void TfPrincipal::EspelhaPreparacao() {
+    const EstadoTela& e = s_.tela;
+    DefineTexto(lblPeriodo_, e.stPeriodo);
+    lblPeriodo_->setVisible(!e.stPeriodo.isEmpty());
+    gradeDados_->DefineTabela(TabelaDaVisualizacao(s_, e.indiceVisualizacao));
+    gradeDados_->DefinePrateada(e.gradeDadosPrateada);
+    acFiltrar_->setEnabled(e.itemFiltrarHabilitado);
+    acDesfazerFiltro_->setEnabled(e.itemDesfazerFiltroHabilitado);
+    if (edtPesquisa_->text() != e.textoPesquisa) edtPesquisa_->setText(e.textoPesquisa);
+    DefineTexto(lblDicaPreparacao_, e.dicaPreparacao);
 }
 
 void TfPrincipal::EspelhaLista() {
@@ -746,12 +823,37 @@ bool TfPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
         // Application-wide filter: only the first delivery of a key to a control of this window.
         if (w->window() == this && w == QApplication::focusWidget()) {
             const int tecla = static_cast<QKeyEvent*>(evento)->key();
+            const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
             if (tecla == Qt::Key_Escape) {
-                Tabela* grade = w == gradeDados_ ? modeloDados_->tabela() : nullptr;
+                const GradeJanela grade = w == gradeDados_ ? GradeJanela::Dados : GradeJanela::Nenhuma;
                 Evento([this, grade] { TeclaEscape(s_, grade); });
-            } else if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && !qobject_cast<QTableView*>(w)) {
+            } else if (enter && !qobject_cast<QTableView*>(w)) {
                 // Outside a grid Enter acts as Tab.
                 focusNextChild();
+                return true;
+            } else if (enter && w == gradeDados_) {
+                // The window's rule first, then the data grid's own.
+                const QModelIndex atual = gradeDados_->currentIndex();
+                const int colunas = gradeDados_->model()->columnCount();
+                CelulaGrade c = EnterNaGrade(
+                    {atual.isValid() ? atual.row() : 0, atual.isValid() ? atual.column() : 0}, colunas);
+                gradeDados_->SelecionaCelula(c.linha, c.coluna);
+                c = EnterNaGradeDados(c, gradeDados_->NomeCampoSelecionado(),
+                                      gradeDados_->model()->rowCount(), colunas);
+                gradeDados_->SelecionaCelula(c.linha, c.coluna);
+                return true;
+            } else if (enter) {
+                // Any other grid: the window's rule alone.
+                auto* grade = static_cast<QTableView*>(w);
+                const QModelIndex atual = grade->currentIndex();
+                if (atual.isValid()) {
+                    const CelulaGrade c =
+                        EnterNaGrade({atual.row(), atual.column()}, grade->model()->columnCount());
+                    grade->setCurrentIndex(grade->model()->index(c.linha, c.coluna));
+                }
+                return true;
+            } else if (tecla == Qt::Key_Delete && w == gradeDados_) {
+                Evento([this] { TeclaExcluirNaGrade(s_); });
                 return true;
             }
         }

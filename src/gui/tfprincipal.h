@@ -30,7 +30,8 @@ class QWindow;
 
 namespace brenvo::gui {
 
-class ModeloTabela;
+class GradeDados;
+class TfSelecionaArquivoFonte;
 
 // The main window. Its widgets mirror the core's presentation state (Sistema::tela) and the declarant
 // table's current row; every event is forwarded to a core operation and the state is mirrored again.
@@ -49,6 +50,7 @@ public:
     void EspelhaEstado();
 
     QLabel* PainelStatus() const { return stMensagens_; }
+    TfSelecionaArquivoFonte* DialogoArquivoFonte() const { return dlgArquivoFonte_; }
     QProgressBar* BarraProgresso() const { return pbProgresso_; }
     // True once the window asked the program to end without its close steps.
     bool EncerramentoPedido() const { return encerrando_; }
@@ -78,6 +80,13 @@ private:
     void EspelhaLista();
     void EspelhaFormulario();
     void EspelhaRede();
+    void EspelhaPreparacao();
+    QMenu* CriaMenuGrade();
+    // The grid that has the focus, for the grid pop-up menu and the keys.
+    GradeJanela GradeFocada() const;
+    // The import button's road, and "Gerar mídia".
+    void Importa();
+    void GeraMidia();
     void Encerra();
     void AoMudarJanelaEmFoco(QWindow* janela);
     void AgendaAtivacao(bool exigeAtiva);
@@ -124,13 +133,22 @@ private:
     QComboBox* cbSegmento_ = nullptr;
 
     // Preparation.
+    QLabel* lblPeriodo_ = nullptr;
+    QPushButton* btnGerarMidia_ = nullptr;
     QCheckBox* cbPermitirSemMovimento_ = nullptr;
     QPushButton* btnGerarExemplos_ = nullptr;
-    QTableView* gradeDados_ = nullptr;
-    ModeloTabela* modeloDados_ = nullptr;
+    QPushButton* btArquivoSelecionado_ = nullptr;
+    GradeDados* gradeDados_ = nullptr;
     QLineEdit* edtPesquisa_ = nullptr;
     QButtonGroup* rgTipoDados_ = nullptr;
     QLabel* lblDicaPreparacao_ = nullptr;
+
+    // The grid pop-up menu.
+    QMenu* pmGrade_ = nullptr;
+    QAction* acFiltrar_ = nullptr;
+    QAction* acDesfazerFiltro_ = nullptr;
+
+    TfSelecionaArquivoFonte* dlgArquivoFonte_ = nullptr;
 };
 
 } // namespace brenvo::gui

@@ -287,7 +287,7 @@ TEST(JanelaPrincipal, PesquisaDeIeEEscape) {
     EXPECT_EQ(d.QuantidadeRegistros(), 1);
     EXPECT_EQ(s.tela.textoPesquisa, "'");
 
-    TeclaEscape(s, nullptr);
+    TeclaEscape(s, GradeJanela::Nenhuma);
     EXPECT_EQ(d.QuantidadeRegistros(), 3);
     EXPECT_EQ(s.tela.textoPesquisa, "");
 

@@ -56,11 +56,20 @@ struct EstadoTela {
     bool seletorModoHabilitado = false;
 
     // "Preparação".
+    QString
+        stPeriodo; // the period title: "Período selecionado: " + the period, set by the period computation
     bool cbPermitirSemMovimento = false; // "Confirmar período sem movimentação para 1 ou mais produtores"
     int indiceVisualizacao = 0;          // 0 producers, 1 receipts, 2 invoices
     QString textoPesquisa;               // "Pesquisar uma IE (ESC para cancelar filtro):"
     QString dicaPreparacao;              // the hint line under the grid
     bool botaoGerarExemplosVisivel = false; // "Gerar Tabelas-Exemplo": developer workstation only
+
+    // The grid pop-up menu, one for the data grid and the media grid, and the grids' colour: silver
+    // while a filter set from the menu is on, the window colour otherwise.
+    bool itemFiltrarHabilitado = true;
+    bool itemDesfazerFiltroHabilitado = false;
+    bool gradeDadosPrateada = false;
+    bool gradeMidiasPrateada = false;
 
     // Media page and media viewer.
     bool botaoEnviarMidiasHabilitado = false;

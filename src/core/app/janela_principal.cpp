@@ -4,14 +4,17 @@
 #include "data/ferramentas_grade.h"
 #include "data/registro_declarantes.h"
 #include "declarants/declarantes.h"
+#include "layout/leiautes.h"
+#include "media/digestos.h"
 #include "update/versao.h"
 #include "util/arquivos.h"
-#include "media/digestos.h"
 #include "util/texto.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace brenvo {
 
@@ -384,10 +387,123 @@ void MostraAlteracoesNoArquivoFonte(Sistema& s) {
     s.ui.Mensagem(MensagemAlteracoesNoArquivoFonte());
 }
 
-void TeclaEscape(Sistema& s, Tabela* gradeFocada) {
+Tabela* TabelaDaGrade(Sistema& s, GradeJanela grade) {
+    switch (grade) {
+    case GradeJanela::Dados:
+        return TabelaDaVisualizacao(s, s.tela.indiceVisualizacao);
+    case GradeJanela::Midias:
+        return &s.dados->cdsArquivosTransmissiveis;
+    case GradeJanela::Nenhuma:
+        break;
+    }
+    return nullptr;
+}
+
+namespace {
+
+void PintaGrade(Sistema& s, GradeJanela grade, bool prateada) {
+    if (grade == GradeJanela::Dados) s.tela.gradeDadosPrateada = prateada;
+    if (grade == GradeJanela::Midias) s.tela.gradeMidiasPrateada = prateada;
+}
+
+// The grid tools raise the table's own failures (a filter the engine cannot take, a field that is not
+// there); the menu shows them and the window goes on.
+template <class F> void ExecutaNaGrade(Sistema& s, F&& f) {
+    try {
+        f();
+    } catch (const Abort&) {
+    } catch (const ErroTabela& e) {
+        s.ui.Mensagem(e.Mensagem());
+    } catch (const std::exception& e) {
+        s.ui.Mensagem(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+void MenuGradeFiltrar(Sistema& s, GradeJanela focada, int campo) {
+    if (focada == GradeJanela::Nenhuma) return;
+    s.tela.itemFiltrarHabilitado = false;
+    s.tela.itemDesfazerFiltroHabilitado = true;
+    Tabela* t = TabelaDaGrade(s, focada);
+    ExecutaNaGrade(s, [&] {
+        // A grid always has a selected column; without one the cell is taken as empty.
+        if (t && t->Aberta() && !t->Vazia() && (campo < 0 || campo >= t->QuantidadeCampos()))
+            s.ui.Mensagem(QStringLiteral("Filtro não aplicável! sem valor no campo"));
+        else
+            Filtrar(s.ui, t, campo < 0 ? 0 : campo);
+    });
+    PintaGrade(s, focada, true);
+}
+
+void MenuGradeDesfazerFiltro(Sistema& s, GradeJanela focada) {
+    if (focada == GradeJanela::Nenhuma) return;
+    s.tela.itemFiltrarHabilitado = true;
+    s.tela.itemDesfazerFiltroHabilitado = false;
+    ExecutaNaGrade(s, [&] { DesfazerFiltro(TabelaDaGrade(s, focada)); });
+    PintaGrade(s, focada, false);
+}
+
+void MenuGradeContar(Sistema& s, GradeJanela focada) {
+    if (focada == GradeJanela::Nenhuma) return;
+    ExecutaNaGrade(s, [&] { ContarRegistros(s.ui, TabelaDaGrade(s, focada)); });
+}
+
+void MenuGradeClassificar(Sistema& s, GradeJanela focada, int campo) {
+    if (focada == GradeJanela::Nenhuma) return;
+    Tabela* t = TabelaDaGrade(s, focada);
+    if (!t) return;
+    if (campo < 0 || campo >= t->QuantidadeCampos()) {
+        s.ui.Mensagem(QStringLiteral("Classificação não aplicável a esta coluna!"));
+        return;
+    }
+    ExecutaNaGrade(s, [&] { Classificar(s.ui, t, campo); });
+}
+
+void TeclaEscape(Sistema& s, GradeJanela focada) {
     DesligaFiltro(s.dados->cdsDados);
     if (s.tela.pagina == PaginaPrincipal::Preparacao) s.tela.textoPesquisa.clear();
-    if (gradeFocada) DesfazerFiltro(gradeFocada);
+    if (focada != GradeJanela::Nenhuma) MenuGradeDesfazerFiltro(s, focada);
+}
+
+void TeclaExcluirNaGrade(Sistema& s) {
+    s.ui.Mensagem(QStringLiteral("Exclusão não permitida com esse recurso!"));
+}
+
+CelulaGrade EnterNaGrade(CelulaGrade atual, int colunas) {
+    if (colunas <= 0) return atual;
+    atual.coluna = atual.coluna + 1 < colunas ? atual.coluna + 1 : 0;
+    return atual;
+}
+
+CelulaGrade EnterNaGradeDados(CelulaGrade atual, const QString& campoSelecionado, int linhas, int colunas) {
+    if (colunas <= 0) return atual;
+    if (campoSelecionado == QLatin1String("CD_PLACA")) {
+        // A grid narrower than five columns takes its last one.
+        if (atual.linha + 1 < linhas) ++atual.linha;
+        atual.coluna = std::min(4, colunas - 1);
+        return atual;
+    }
+    return EnterNaGrade(atual, colunas);
+}
+
+GanchosSelecaoArquivoFonte RetornaGanchosSelecaoArquivoFonte(Sistema& s) {
+    GanchosSelecaoArquivoFonte g;
+    g.LinhaDeclaranteSelecionada = [&s] { return s.tela.LinhaDeclaranteSelecionada(); };
+    g.LocalizaRegistroDeclarante = [&s] {
+        try {
+            LocalizaRegistroDeclarante(s);
+        } catch (const std::exception&) {
+            // The banner then shows the declarant selected before.
+        }
+    };
+    g.HabilitaListaDeclarantes = [&s](bool sim) { s.tela.listaDeclarantesHabilitada = sim; };
+    g.MostraPrimeiraPagina = [&s] {
+        s.tela.pagina = PaginaPrincipal::Declarantes;
+        s.tela.abaDeclarantes = AbaDeclarantes::Lista;
+    };
+    g.CarregaLeiautes = [&s] { return CarregaLeiautes(s); };
+    return g;
 }
 
 void AbreSenhaOrval(Sistema& s, const std::function<void(const QString&)>& abre) {

@@ -5,6 +5,7 @@
 // the state; nothing here needs a display.
 
 #include "app/sistema.h"
+#include "import/selecao_arquivo_fonte.h"
 
 #include <QLockFile>
 #include <QString>
@@ -97,9 +98,40 @@ void AlteraVisualizacao(Sistema& s, int indice);
 void PesquisaIe(Sistema& s, const QString& texto);
 void MostraAlteracoesNoArquivoFonte(Sistema& s);
 
-// Escape anywhere in the window: the receipt filter off, the search box cleared on "Preparação", and
-// the focused grid's own filter undone (gradeFocada: its table, or null when no grid has the focus).
-void TeclaEscape(Sistema& s, Tabela* gradeFocada);
+// The window's data grids; Nenhuma when the focused control is not one of them.
+enum class GradeJanela { Nenhuma, Dados, Midias };
+// The table a grid shows: the data grid follows the view selector.
+Tabela* TabelaDaGrade(Sistema& s, GradeJanela grade);
+
+// Escape anywhere in the window: the receipt filter off, the search box cleared on "Preparação", and,
+// when a grid has the focus, its filter undone as "&Desfazer filtro" does.
+void TeclaEscape(Sistema& s, GradeJanela focada);
+
+// The grid pop-up menu. Each item acts only on the focused grid (nothing with GradeJanela::Nenhuma);
+// campo is the table's field of the grid's selected column (-1: none).
+void MenuGradeFiltrar(Sistema& s, GradeJanela focada, int campo);
+void MenuGradeDesfazerFiltro(Sistema& s, GradeJanela focada);
+void MenuGradeContar(Sistema& s, GradeJanela focada);
+void MenuGradeClassificar(Sistema& s, GradeJanela focada, int campo);
+
+// Delete in the data grid, with or without Ctrl: refused with its message; the key goes no further.
+void TeclaExcluirNaGrade(Sistema& s);
+
+// Enter in a grid. The window sees the key first and selects the next column (the first after the
+// last); then the data grid of "Preparação" applies its own rule to where that left it: after the
+// plate column the next row's column 4, otherwise the next column again.
+struct CelulaGrade {
+    int linha = 0;
+    int coluna = 0;
+    bool operator==(const CelulaGrade&) const = default;
+};
+CelulaGrade EnterNaGrade(CelulaGrade atual, int colunas);
+CelulaGrade EnterNaGradeDados(CelulaGrade atual, const QString& campoSelecionado, int linhas, int colunas);
+
+// What the source-file dialog needs of the main window: the list's selected line, the declarant
+// positioned on it, the list disabled around a reload, the first page and sub-page, the built-in
+// catalogue loaded at confirmation.
+GanchosSelecaoArquivoFonte RetornaGanchosSelecaoArquivoFonte(Sistema& s);
 
 // "Obter ou alterar senha do ORVAL": opens the page through abre when the machine is connected.
 void AbreSenhaOrval(Sistema& s, const std::function<void(const QString&)>& abre);

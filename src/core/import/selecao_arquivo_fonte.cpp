@@ -49,10 +49,12 @@ TPeriodo RetornaPeriodoCorrente(Sistema& s, EstadoSelecaoArquivoFonte& e, int me
     const int mesPeriodo = std::max(mes, e.indiceMes + 1);
     if (const auto p = RetornaPeriodo(ano, mesPeriodo, extensao, e.TextoAno())) {
         e.stPeriodo = QStringLiteral("Período selecionado: ") + p->dsPeriodo;
+        s.tela.stPeriodo = e.stPeriodo;
         return *p;
     }
     e.confirmarHabilitado = false;
     e.stPeriodo = QStringLiteral("Período indeterminado (erro)");
+    s.tela.stPeriodo = e.stPeriodo;
     TPeriodo p;
     p.ano = ano;
     p.mes = mesPeriodo;
