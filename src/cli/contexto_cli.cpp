@@ -125,6 +125,7 @@ QList<Comando> TodosOsComandos() {
     todos += ComandosDeclarante();
     todos += ComandosCompressao();
     todos += ComandosImportacao();
+    todos += ComandosMidia();
     return todos;
 }
 

@@ -83,5 +83,6 @@ QList<Comando> ComandosVerificacao();
 QList<Comando> ComandosDeclarante();
 QList<Comando> ComandosCompressao();
 QList<Comando> ComandosImportacao();
+QList<Comando> ComandosMidia();
 
 } // namespace brenvo::cli
