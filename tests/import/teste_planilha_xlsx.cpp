@@ -260,6 +260,9 @@ TEST(PlanilhaXlsx, PacotesRuinsDaoMensagemClara) {
         return r;
     };
     const std::string folha = "xl/worksheets/sheet1.xml";
+    std::string aninhada = "<worksheet>";
+    for (int i = 0; i < 100000; ++i)
+        aninhada += "<a>";
     struct Caso {
         const char* nome;
         std::function<void()> prepara;
@@ -307,6 +310,8 @@ TEST(PlanilhaXlsx, PacotesRuinsDaoMensagemClara) {
                          troca(folha, "<worksheet><sheetData><row r=\"1048577\"/></sheetData></worksheet>"));
          },
          "número de linha fora da grade"},
+        {"aninhamento sem fim", [&] { GravaPacote(c, troca(folha, aninhada)); },
+         "elementos aninhados em profundidade excessiva"},
         {"texto inexistente",
          [&] {
              GravaPacote(

@@ -93,10 +93,17 @@ enum class Papel {
     OutraIe
 };
 
+// An IE column repeats the same value row after row (a producer's receipts): its last check is kept.
+enum class ResultadoIe { NaoDigitos, Invalida, Valida };
+
 struct Coluna {
     int campo = -1; // -1: the title names no field
     Papel papel = Papel::Nenhum;
     QString nome, rotulo;
+    std::string ultimoTexto;
+    QString ultimaIe;
+    ResultadoIe ultimoResultado = ResultadoIe::NaoDigitos;
+    bool temUltimo = false;
 };
 
 class ImportacaoPlanilha {
@@ -115,8 +122,9 @@ private:
     void LeRegistros(const GradePlanilha& g, int posicao, Tabela& t);
     // False when the Escape question was answered Yes.
     bool LeLinha(const GradePlanilha& g, int posicao, int r, Tabela& t);
-    void Converte(const Coluna& col, std::string_view texto, const QString& valor, int posicao, int r, int c,
-                  Tabela& t);
+    void Converte(const Coluna& col, std::string_view texto, int posicao, int r, int c, Tabela& t);
+    // The column's value as an IE of 13 digits, and what its check gave.
+    ResultadoIe ConfereIe(Coluna& col, std::string_view texto);
     QString Erro(int r, int c, const Coluna& col, const QString& valor) const {
         return folha_ + QStringLiteral(": Erro ao importar linha ") + QString::number(r + 1) +
                QStringLiteral(" coluna ") + QString::number(c + 1) + QStringLiteral(" (") + col.nome +
@@ -297,6 +305,17 @@ void ImportacaoPlanilha::LeRegistros(const GradePlanilha& g, int posicao, Tabela
     }
 }
 
+ResultadoIe ImportacaoPlanilha::ConfereIe(Coluna& col, std::string_view texto) {
+    if (col.temUltimo && col.ultimoTexto == texto) return col.ultimoResultado;
+    col.ultimoTexto.assign(texto);
+    col.ultimaIe = PadRight(QString::fromUtf8(texto), 13, QLatin1Char('0'));
+    col.ultimoResultado = !SoDigitos(col.ultimaIe)     ? ResultadoIe::NaoDigitos
+                          : !ChecaInscZQ(col.ultimaIe) ? ResultadoIe::Invalida
+                                                       : ResultadoIe::Valida;
+    col.temUltimo = true;
+    return col.ultimoResultado;
+}
+
 bool ImportacaoPlanilha::LeLinha(const GradePlanilha& g, int posicao, int r, Tabela& t) {
     const qsizetype antes = s_.slErros.size();
     const int ultima = static_cast<int>(colunas_.size());
@@ -312,11 +331,11 @@ bool ImportacaoPlanilha::LeLinha(const GradePlanilha& g, int posicao, int r, Tab
         const std::string_view texto = Apara(g.Utf8(r + 1, c + 1));
         // An empty cell before the last column ends the row; what came before it stays.
         if (texto.empty() && c < ultima - 1) break;
-        const Coluna& col = colunas_[static_cast<std::size_t>(c)];
+        Coluna& col = colunas_[static_cast<std::size_t>(c)];
         if (col.campo < 0 || texto == "#N/D") continue;
-        const QString valor = QString::fromUtf8(texto);
 
         if (col.papel == Papel::Chave && producao) {
+            const QString valor = QString::fromUtf8(texto);
             bool valida = false;
             try {
                 valida = TestaChaveNFe(valor);
@@ -329,29 +348,35 @@ bool ImportacaoPlanilha::LeLinha(const GradePlanilha& g, int posicao, int r, Tab
                 continue;
             }
         }
-        if (col.papel == Papel::Placa && !TestaPlaca(valor)) {
-            s_.slErros << Erro(r, c, col, valor) +
-                              QStringLiteral(
-                                  ")) Placa não informada ou inválida. Preencher com zeros se inexistente "
-                                  "(0000000)");
+        if (col.papel == Papel::Placa) {
+            const QString valor = QString::fromUtf8(texto);
+            if (!TestaPlaca(valor)) {
+                s_.slErros << Erro(r, c, col, valor) +
+                                  QStringLiteral(")) Placa não informada ou inválida. Preencher com zeros se "
+                                                 "inexistente (0000000)");
+                continue;
+            }
+            t.DefineTexto(col.campo, valor);
             continue;
         }
         if (col.papel == Papel::IeProdutor) {
-            const QString ie = PadRight(valor, 13, QLatin1Char('0'));
-            const QString linha = folha_ + QStringLiteral(": Linha ") +
+            const ResultadoIe resultado = ConfereIe(col, texto);
+            const QString& ie = col.ultimaIe;
+            if (resultado != ResultadoIe::Valida) {
+                s_.slErros << folha_ + QStringLiteral(": Linha ") +
                                   PadRight(QString::number(r), 8, QLatin1Char(' ')) +
-                                  QStringLiteral(" - campo ") + kIeProdutor + QLatin1Char('(') + ie;
-            if (!SoDigitos(ie)) {
-                s_.slErros << linha + QStringLiteral(") deve conter somente dígitos");
-                continue;
-            }
-            if (!ChecaInscZQ(ie)) {
-                s_.slErros << linha + QStringLiteral(") - inscrição inválida.");
+                                  QStringLiteral(" - campo ") + kIeProdutor + QLatin1Char('(') + ie +
+                                  (resultado == ResultadoIe::NaoDigitos
+                                       ? QStringLiteral(") deve conter somente dígitos")
+                                       : QStringLiteral(") - inscrição inválida."));
                 continue;
             }
             if (posicao == 1) {
                 if (slIeDuplicadas.contains(ie)) {
-                    s_.slErros << linha + QStringLiteral(") inscrição repetida.");
+                    s_.slErros << folha_ + QStringLiteral(": Linha ") +
+                                      PadRight(QString::number(r), 8, QLatin1Char(' ')) +
+                                      QStringLiteral(" - campo ") + kIeProdutor + QLatin1Char('(') + ie +
+                                      QStringLiteral(") inscrição repetida.");
                     break;
                 }
                 slIeDuplicadas.insert(ie);
@@ -364,15 +389,14 @@ bool ImportacaoPlanilha::LeLinha(const GradePlanilha& g, int posicao, int r, Tab
             continue;
         }
         if (col.papel == Papel::OutraIe) {
-            const QString ie = PadRight(valor, 13, QLatin1Char('0'));
-            if (ChecaInscZQ(ie))
-                t.DefineTexto(col.campo, ie);
+            if (ConfereIe(col, texto) == ResultadoIe::Valida)
+                t.DefineTexto(col.campo, col.ultimaIe);
             else
-                s_.slErros << Erro(r, c, col, valor) +
+                s_.slErros << Erro(r, c, col, QString::fromUtf8(texto)) +
                                   QStringLiteral(") - IE inválida quanto ao cálculo do DV)");
             continue;
         }
-        Converte(col, texto, valor, posicao, r, c, t);
+        Converte(col, texto, posicao, r, c, t);
     }
     if (s_.slErros.size() == antes)
         t.Grava();
@@ -381,8 +405,8 @@ bool ImportacaoPlanilha::LeLinha(const GradePlanilha& g, int posicao, int r, Tab
     return true;
 }
 
-void ImportacaoPlanilha::Converte(const Coluna& col, std::string_view texto, const QString& valor,
-                                  int posicao, int r, int c, Tabela& t) {
+void ImportacaoPlanilha::Converte(const Coluna& col, std::string_view texto, int posicao, int r, int c,
+                                  Tabela& t) {
     const auto falha = [&] {
         s_.slErros << folha_ + QStringLiteral(": Erro ao importar linha ") + QString::number(r + 1) +
                           QStringLiteral(" coluna ") + QString::number(c + 1) + QStringLiteral(" (") +
@@ -392,17 +416,16 @@ void ImportacaoPlanilha::Converte(const Coluna& col, std::string_view texto, con
     case Papel::Cpf:
     case Papel::Texto:
     case Papel::Chave:
-    case Papel::Placa:
-        t.DefineTexto(col.campo, valor);
+        t.DefineTexto(col.campo, QString::fromUtf8(texto));
         return;
     case Papel::Cnpj:
-        t.DefineTexto(col.campo, PadRight(valor, 14, QLatin1Char('0')));
+        t.DefineTexto(col.campo, PadRight(QString::fromUtf8(texto), 14, QLatin1Char('0')));
         return;
     case Papel::Numero:
     case Papel::Inteiro: {
         double v = 0;
         bool ok = LeDecimalRapido(texto, v);
-        if (!ok) v = LeDecimal(valor, &ok);
+        if (!ok) v = LeDecimal(QString::fromUtf8(texto), &ok);
         if (!ok) return falha();
         if (col.papel == Papel::Inteiro)
             t.DefineInteiro(col.campo, ArredondaParaPar(v));
@@ -412,32 +435,31 @@ void ImportacaoPlanilha::Converte(const Coluna& col, std::string_view texto, con
     }
     case Papel::Data:
     case Papel::DataHora: {
-        QDateTime dh;
+        // A plain date never goes through a date-time: that would consult the time zone each time.
+        QDate d;
         bool ok = false;
         if (col.papel == Papel::Data) {
-            QDate d;
             ok = LeDataRapida(texto, d);
-            if (!ok) d = LeData(valor, &ok);
-            dh = QDateTime(d, QTime(0, 0));
+            if (!ok) d = LeData(QString::fromUtf8(texto), &ok);
+            if (!ok) return falha();
+            t.DefineData(col.campo, d);
         } else {
-            dh = LeDataHora(valor, &ok);
-        }
-        if (!ok) return falha();
-        if (col.papel == Papel::Data)
-            t.DefineData(col.campo, dh.date());
-        else
+            const QDateTime dh = LeDataHora(QString::fromUtf8(texto), &ok);
+            if (!ok) return falha();
             t.DefineDataHora(col.campo, dh);
+            d = dh.date();
+        }
         if (posicao != 2) return;
-        const QDate d = dh.date();
         if (d == DataVazia()) {
             s_.slErros << folha_ + QStringLiteral(": Erro ao importar linha ") + QString::number(r + 1) +
                               QStringLiteral(" coluna-nr. ") + QString::number(c + 1) + QStringLiteral(" (") +
-                              col.nome + QLatin1Char(' ') + col.rotulo + QLatin1Char('(') + valor +
-                              QStringLiteral(")) - Data não informada");
+                              col.nome + QLatin1Char(' ') + col.rotulo + QLatin1Char('(') +
+                              QString::fromUtf8(texto) + QStringLiteral(")) - Data não informada");
         } else if (d < s_.Periodo.IniMes || d > s_.Periodo.FimMes) {
             s_.slErros << folha_ + QStringLiteral(": Erro ao importar linha ") + QString::number(r + 1) +
                               QStringLiteral(" coluna ") + QString::number(c + 1) + QStringLiteral(" (") +
-                              col.nome + QLatin1Char(' ') + col.rotulo + QStringLiteral(" (") + valor +
+                              col.nome + QLatin1Char(' ') + col.rotulo + QStringLiteral(" (") +
+                              QString::fromUtf8(texto) +
                               QStringLiteral(")) - Data não pertinente ao período selecionado");
         }
         return;

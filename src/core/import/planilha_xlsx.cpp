@@ -9,6 +9,8 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -25,6 +27,7 @@ constexpr std::size_t kPedaco = 256 * 1024;
 // letting one token grow without end.
 constexpr std::size_t kMaiorMarcacao = 1 << 20;
 constexpr std::size_t kMaiorTexto = 64 << 20;
+constexpr std::size_t kMaiorProfundidade = 256;
 // The spreadsheet's own grid.
 constexpr int kMaiorLinha = 1048576;
 constexpr int kMaiorColuna = 16384;
@@ -336,10 +339,12 @@ private:
         }
         const std::string_view local = NomeLocal(nome);
         ev_.Inicio(local, atributos_);
-        if (vazio)
+        if (vazio) {
             ev_.Fim(local);
-        else
+        } else {
+            if (pilha_.size() >= kMaiorProfundidade) Falha("elementos aninhados em profundidade excessiva");
             pilha_.emplace_back(nome);
+        }
         return i;
     }
 
@@ -585,6 +590,17 @@ public:
             Mensagem(QStringLiteral("a parte %1 %2").arg(QString::fromStdString(parte), motivo)));
     }
 
+    // The uncompressed size the part's entry declares; 0 when there is no such part.
+    std::uint64_t TamanhoDeclarado(const std::string& parte) const {
+        const zip_int64_t i = zip_name_locate(zip_, parte.c_str(), ZIP_FL_NOCASE);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (i < 0 || zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE))
+            return 0;
+        return st.size;
+    }
+
     bool Existe(const std::string& parte) const {
         return zip_name_locate(zip_, parte.c_str(), ZIP_FL_NOCASE) >= 0;
     }
@@ -758,6 +774,11 @@ private:
 
 // ---- a sheet ---------------------------------------------------------------------------------------
 
+// Most names of a sheet are one letter long; they are told apart without a comparison call.
+bool Nome1(std::string_view nome, char c) {
+    return nome.size() == 1 && nome[0] == c;
+}
+
 class LeitorFolha : public EventosXml {
 public:
     LeitorFolha(GradePlanilha& g, const TextosPlanilha& textos, const std::vector<bool>& estiloData,
@@ -770,17 +791,17 @@ public:
             return;
         }
         if (emCelula_) {
-            if (nome == "v")
+            if (Nome1(nome, 'v'))
                 capturaV_ = true;
             else if (nome == "is")
                 emIs_ = true;
             else if (nome == "rPh")
                 ++fonetica_;
-            else if (nome == "t" && emIs_ && fonetica_ == 0)
+            else if (Nome1(nome, 't') && emIs_ && fonetica_ == 0)
                 capturaT_ = true;
             return;
         }
-        if (nome == "row") {
+        if (nome.size() == 3 && nome == "row") {
             const std::string_view r = Atributo(atr, "r");
             std::uint64_t l = 0;
             if (r.empty())
@@ -790,7 +811,7 @@ public:
             if (l < 1 || l > kMaiorLinha) Falha("número de linha fora da grade");
             linha_ = static_cast<int>(l);
             coluna_ = 0;
-        } else if (nome == "c") {
+        } else if (Nome1(nome, 'c')) {
             emCelula_ = true;
             const std::string_view r = Atributo(atr, "r");
             if (r.empty()) {
@@ -821,15 +842,15 @@ public:
     void Fim(std::string_view nome) override {
         if (!emDados_) return;
         if (emCelula_) {
-            if (nome == "v")
+            if (Nome1(nome, 'v'))
                 capturaV_ = false;
-            else if (nome == "t")
+            else if (Nome1(nome, 't'))
                 capturaT_ = false;
             else if (nome == "rPh" && fonetica_ > 0)
                 --fonetica_;
             else if (nome == "is")
                 emIs_ = false;
-            else if (nome == "c") {
+            else if (Nome1(nome, 'c')) {
                 emCelula_ = false;
                 Conclui();
             }
@@ -933,6 +954,35 @@ void TextosPlanilha::Acrescenta(std::string_view texto) {
 GradePlanilha::GradePlanilha(std::shared_ptr<const TextosPlanilha> compartilhados)
     : compartilhados_(std::move(compartilhados)) {}
 
+namespace {
+
+// Large room is filled in order from its start: huge pages take it with far fewer page faults.
+void PedePaginasGrandes(void* inicio, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t k2Mb = 2u << 20;
+    const auto ini = (reinterpret_cast<std::uintptr_t>(inicio) + k2Mb - 1) & ~(k2Mb - 1);
+    const auto fim = (reinterpret_cast<std::uintptr_t>(inicio) + bytes) & ~(k2Mb - 1);
+    if (fim > ini) madvise(reinterpret_cast<void*>(ini), fim - ini, MADV_HUGEPAGE);
+#else
+    (void)inicio;
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
+void GradePlanilha::Reserva(std::size_t celulas, std::size_t bytesTexto) {
+    try {
+        celulas_.reserve(celulas);
+        textos_.reserve(bytesTexto);
+    } catch (const std::bad_alloc&) {
+        // Without the room the grid grows as it goes.
+        return;
+    }
+    PedePaginasGrandes(celulas_.data(), celulas_.capacity() * sizeof(Celula));
+    PedePaginasGrandes(textos_.data(), textos_.capacity());
+}
+
 void GradePlanilha::Anota(int linha, int coluna, std::uint32_t inicio, std::uint32_t tamanho) {
     if (!celulas_.empty()) {
         const Celula& u = celulas_.back();
@@ -986,7 +1036,10 @@ void GradePlanilha::Conclui() {
             return (c.tamanho & ~kMascaraTamanho) == ErroCelula;
         }));
     }
-    celulas_.shrink_to_fit();
+    // Room far beyond what came in (a sheet of formats more than values) is given back; a copy of so
+    // little costs little, and untouched room holds no memory anyway.
+    if (celulas_.size() < celulas_.capacity() / 16) celulas_.shrink_to_fit();
+    if (textos_.size() < textos_.capacity() / 16) textos_.shrink_to_fit();
     inicioLinha_.assign(static_cast<std::size_t>(ultimaLinha_) + 2, 0);
     std::size_t k = 0;
     for (int l = 0; l <= ultimaLinha_ + 1; ++l) {
@@ -1030,8 +1083,9 @@ std::size_t GradePlanilha::MemoriaUsada() const {
 // ---- LeitorXlsx ------------------------------------------------------------------------------------
 
 struct LeitorXlsx::Dados {
-    Dados(const QString& caminho, const LimitesXlsx& limites) : pacote(caminho, limites) {}
+    Dados(const QString& caminho, const LimitesXlsx& l) : pacote(caminho, l), limites(l) {}
     Pacote pacote;
+    LimitesXlsx limites;
     struct Folha {
         QString nome;
         std::string parte;
@@ -1153,8 +1207,13 @@ GradePlanilha LeitorXlsx::LeFolha(int posicao) {
                                     .arg(QuantidadeFolhas())));
     const TextosPlanilha& textos = d_->Textos();
     GradePlanilha g(d_->textos);
+    const std::string& parte = d_->folhas[static_cast<std::size_t>(posicao - 1)].parte;
+    // No cell with a value takes fewer than 14 bytes of the sheet ("<c><v>1</v></c>"), and no cell's text
+    // is longer than its markup. A part beyond the cap is refused before any of this is used.
+    const std::uint64_t tamanho = std::min(d_->pacote.TamanhoDeclarado(parte), d_->limites.parteFluxo);
+    g.Reserva(static_cast<std::size_t>(tamanho / 14), static_cast<std::size_t>(tamanho));
     LeitorFolha leitor(g, textos, d_->estiloData, d_->sistema1904);
-    d_->pacote.Varre(d_->folhas[static_cast<std::size_t>(posicao - 1)].parte, leitor);
+    d_->pacote.Varre(parte, leitor);
     g.Conclui();
     return g;
 }

@@ -79,13 +79,16 @@ public:
     // How many error cells the sheet holds.
     int QuantidadeErros() const { return erros_; }
 
+    // Room for this many cells and text bytes, taken from the address space only: pages that are never
+    // written cost nothing, and the cells never move while the sheet comes in.
+    void Reserva(std::size_t celulas, std::size_t bytesTexto);
     // Filling, in any order; a cell given twice keeps its last value. Conclui orders the cells.
     void Acrescenta(int linha, int coluna, std::string_view texto);
     void AcrescentaCompartilhado(int linha, int coluna, std::size_t indice);
     void AcrescentaErro(int linha, int coluna, std::string_view codigo);
     void Conclui();
 
-    // Bytes held, for measuring.
+    // Bytes held (room reserved included), for measuring.
     std::size_t MemoriaUsada() const;
 
 private:
