@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <charconv>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -137,9 +138,11 @@ private:
     Tabela& notas_;
     QString folha_;               // SHEET: "Planilha " + name, padded with "." to 35
     std::vector<Coluna> colunas_; // by column, from the titles
-    QStringList slEstruTab;
     QSet<QString> slIeDuplicadas; // producer IEs met on the producers sheet
     QSet<QString> iesDados_;      // receipt IEs already in slIeDados
+    // The length of the error list once a sheet's titles and cells were taken: lines left by the rows of
+    // an earlier sheet count too, so such a report also gets the title explanation and the field
+    // definitions.
     qsizetype ColunasNaoIdentificadas = 0;
     bool congelado_ = false;
 };
@@ -205,7 +208,6 @@ bool ImportacaoPlanilha::Le(LeitorPlanilha& pasta) {
 }
 
 void ImportacaoPlanilha::LeFolha(LeitorPlanilha& pasta, int posicao, Tabela& t) {
-    slEstruTab.clear();
     colunas_.clear();
     {
         const GradePlanilha g = pasta.LeFolha(posicao);
@@ -250,7 +252,6 @@ void ImportacaoPlanilha::CopiaGrade(const GradePlanilha& g, Tabela& t) {
             if (l != 1) continue;
             const QString titulo = TrimDelphi(g.Texto(l, c));
             if (titulo.isEmpty()) continue;
-            slEstruTab << titulo;
             if (t.ProcuraCampo(titulo.toUpper()) < 0) {
                 s_.slErros
                     << folha_ + QStringLiteral(": Linha de títulos de colunas: Coluna ") +

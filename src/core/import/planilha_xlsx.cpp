@@ -33,12 +33,12 @@ constexpr int kMaiorLinha = 1048576;
 constexpr int kMaiorColuna = 16384;
 
 // A problem inside one part; the reader adds the part's name and makes it an ErroPlanilha.
-struct ErroFormato {
-    std::string motivo;
+struct ErroFormato : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 [[noreturn]] void Falha(const char* motivo) {
-    throw ErroFormato{motivo};
+    throw ErroFormato(motivo);
 }
 
 // ---- XML texts -------------------------------------------------------------------------------------
@@ -266,9 +266,11 @@ private:
         if (n < 2) return 0;
         if (p[1] == '?') return Acha(s, "?>", 2);
         if (p[1] == '!') {
-            if (n < 9) return 0;
+            if (n < 4) return 0;
             if (s.substr(0, 4) == "<!--") return Acha(s, "-->", 4);
-            if (s.substr(0, 9) == "<![CDATA[") {
+            constexpr std::string_view kCdata = "<![CDATA[";
+            if (n < kCdata.size() && kCdata.substr(0, n) == s) return 0;
+            if (s.substr(0, kCdata.size()) == kCdata) {
                 const std::size_t fim = Acha(s, "]]>", 9);
                 if (fim == 0) return 0;
                 if (pilha_.empty()) Falha("texto fora do elemento raiz");
@@ -624,7 +626,7 @@ public:
             v.Termina();
         } catch (const ErroFormato& e) {
             FalhaParte(parte, QStringLiteral("não é um XML válido (%1, perto do byte %2)")
-                                  .arg(QString::fromUtf8(e.motivo))
+                                  .arg(QString::fromUtf8(e.what()))
                                   .arg(v.Posicao()));
         }
     }
