@@ -176,7 +176,7 @@ public:
     // Names are local (no prefix); the views live until the call returns.
     virtual void Inicio(std::string_view nome, const std::vector<AtributoXml>& atributos) = 0;
     virtual void Fim(std::string_view nome) = 0;
-    // Character data as written (cdata: a CDATA section, taken literally).
+    // Character data as written (cdata: a CDATA block, taken literally).
     virtual void Texto(std::string_view bruto, bool cdata) = 0;
 };
 
@@ -1236,7 +1236,7 @@ std::string TextoDataPlanilha(double serial, bool sistema1904) {
 }
 
 bool FormatoEhData(std::string_view codigo) {
-    // The first section is the one of positive numbers, and of dates.
+    // The first subpattern (up to ";") is the one of positive numbers, and of dates.
     std::size_t i = 0;
     while (i < codigo.size()) {
         const char c = codigo[i];
