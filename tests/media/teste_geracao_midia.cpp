@@ -263,7 +263,9 @@ TEST(GeraMidia, GeradaComResumoESubstituicaoPerguntada) {
         f.close();
         QFile z(Zib(m));
         ASSERT_TRUE(z.open(QIODevice::ReadOnly));
-        if (!substitui) EXPECT_EQ(z.readAll(), zib);
+        if (!substitui) {
+            EXPECT_EQ(z.readAll(), zib);
+        }
         EXPECT_FALSE(Existe(m.ArqDados()));
     }
 }

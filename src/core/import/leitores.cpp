@@ -1,5 +1,6 @@
 #include "import/leitores.h"
 
+#include "import/leitor_xlsx.h"
 #include "import/leitor_xml.h"
 
 namespace brenvo {
@@ -14,6 +15,7 @@ struct Leitor {
 
 // One line per reader. Containment (the spreadsheet reader's rule) is tried before the exact matches.
 const Leitor kLeitores[] = {
+    {u".xlsx", true, ImportaTabelasDoXLS},
     {u".xml", false, ImportaTabelasDoXml},
 };
 
