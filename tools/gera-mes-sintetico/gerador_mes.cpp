@@ -5,8 +5,11 @@
 #include "util/texto.h"
 #include "validation/validadores.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
+
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <set>
@@ -251,19 +254,57 @@ QString GeraPlaca(std::mt19937& rng) {
     return Confere(p, TestaPlaca(p), "placa");
 }
 
-void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>& saida) {
+namespace {
+
+// One receipt, one invoice and one producer's month as both writers see them. Values in cents.
+struct RecebimentoGerado {
+    QDate data;
+    QString litros; // the text, so that a fault can make it no number
+    qint64 centavos = 0;
+    QString placa;
+};
+
+struct NotaGerada {
+    QDate data;
+    int numero = 0;
+    QString chave, frete;
+    qint64 litros = 0, total = 0, mercadoria = 0, valorFrete = 0, incentivo = 0;
+};
+
+struct MovimentoProdutor {
+    const Produtor* produtor = nullptr;
+    std::vector<RecebimentoGerado> recebimentos;
+    bool comNota = true;
+    bool notaRepetida = false;
+    NotaGerada nota;
+    int vezes = 1; // the producer's element or row written twice
+};
+
+struct CabecalhoMes {
+    QDate ini, fim;
+    QString cnpj;                     // the declarant's, or another one for the fault "declarante"
+    QDate inicioPeriodo;              // a day late for the fault "periodo"
+    std::vector<Produtor> produtores; // sorted by IE
+    std::vector<bool> noCadastro;
+};
+
+// The month, producer by producer: the same values whatever the writer, and every producer's values
+// drawn from his own sequence so that a fault elsewhere does not change them.
+void PercorreMes(const OpcoesMes& o, const std::function<void(const CabecalhoMes&)>& cabecalho,
+                 const std::function<void(int, const MovimentoProdutor&)>& produtor) {
     if (o.mes < 1 || o.mes > 12 || o.ano < 1900 || o.ano > 9999)
         throw ErroOpcao(QStringLiteral("ano/mês inválido: %1/%2").arg(o.ano).arg(o.mes));
     if (o.produtores < 0 || o.recebimentos < 0)
         throw ErroOpcao(QStringLiteral("quantidades não podem ser negativas"));
-    const QDate ini(o.ano, o.mes, 1);
-    const QDate fim(o.ano, o.mes, ini.daysInMonth());
-    const int dias = ini.daysInMonth();
+    CabecalhoMes c;
+    c.ini = QDate(o.ano, o.mes, 1);
+    c.fim = QDate(o.ano, o.mes, c.ini.daysInMonth());
+    const int dias = c.ini.daysInMonth();
     const MapaFalhas falhas(o.falhas, std::max(o.produtores, 1));
 
     // The producers, sorted by IE as the load copy lists them.
     std::mt19937 rng(o.semente);
-    std::vector<Produtor> produtores;
+    std::vector<Produtor>& produtores = c.produtores;
     produtores.reserve(static_cast<std::size_t>(o.produtores));
     QSet<QString> ies;
     std::uniform_int_distribution<int> pct(0, 99);
@@ -306,119 +347,146 @@ void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>
         }
         if (falhas.Tem("cpf-12", i)) p.cpf = p.cpf.left(11) + QLatin1Char('0');
         if (falhas.Tem("nome-vazio", i)) p.nome.clear();
+        c.noCadastro.push_back(!falhas.Tem("fora-cadastro", i));
     }
 
-    Escritor e(saida);
-    e.Linha(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
-    e.Linha(QStringLiteral("<operacoesRecebimentoLeite>"));
-    QString cnpj = o.cnpj;
+    c.cnpj = o.cnpj;
     if (falhas.Tem("declarante")) {
         std::mt19937 outro(o.semente + 1);
         do
-            cnpj = GeraCnpj(outro);
-        while (cnpj == o.cnpj);
+            c.cnpj = GeraCnpj(outro);
+        while (c.cnpj == o.cnpj);
     }
-    e.Linha(QStringLiteral("    <dadosDeclarante>") + Elemento("nm_declarante", o.nome.left(70)) +
-            Elemento("cd_cnpj", cnpj) + Elemento("cd_ie", o.ie) + Elemento("ds_email", o.email) +
-            QStringLiteral("    </dadosDeclarante>"));
-    e.Linha(QStringLiteral("<periodo>"));
-    e.Linha(QStringLiteral("  <inicio>") + DataTexto(falhas.Tem("periodo") ? ini.addDays(1) : ini) +
-            QStringLiteral("</inicio>"));
-    e.Linha(QStringLiteral("  <fim>") + DataTexto(fim) + QStringLiteral("</fim>"));
-    if (o.produtores == 0 || o.recebimentos == 0)
-        e.Linha(QStringLiteral("  <operacoes>SEM MOVIMENTO DECLARADO</operacoes>"));
-    e.Linha(QStringLiteral("</periodo>"));
-
-    auto dadosProdutor = [&](const Produtor& p, const QString& recuo) {
-        e.Linha(recuo + Elemento("cd_produtor_ie", p.ie));
-        e.Linha(recuo + Elemento("cd_produtor_cpf", p.cpf));
-        e.Linha(recuo + Elemento("nm_produtor", p.nome));
-    };
-
-    e.Linha(QStringLiteral("<produtoresCadastro>"));
-    for (int i = 0; i < o.produtores; ++i) {
-        if (falhas.Tem("fora-cadastro", i)) continue;
-        e.Linha(QStringLiteral("  <produtor>"));
-        dadosProdutor(produtores[static_cast<std::size_t>(i)], QStringLiteral("    "));
-        e.Linha(QStringLiteral("  </produtor>"));
-    }
-    e.Linha(QStringLiteral("</produtoresCadastro>"));
+    c.inicioPeriodo = falhas.Tem("periodo") ? c.ini.addDays(1) : c.ini;
 
     // A pool of trucks: each producer's milk goes mostly on one route's truck.
     std::vector<QString> placas;
     for (int i = 0; i < 300; ++i)
         placas.push_back(GeraPlaca(rng));
+    cabecalho(c);
 
-    e.Linha(QStringLiteral("<mapaRecebimentos>"));
+    MovimentoProdutor m;
     for (int i = 0; i < o.produtores; ++i) {
         const Produtor& p = produtores[static_cast<std::size_t>(i)];
-        // Each producer's own sequence, so that a fault elsewhere does not change his values.
+        m.produtor = &p;
         std::mt19937 r(o.semente * 7919u + static_cast<quint32>(i) * 104729u + 17u);
         std::uniform_int_distribution<int> base(5000, 80000), variacao(-20, 20), caminhao(0, 299);
         const int litrosDia = base(r);
         const QString placa = placas[static_cast<std::size_t>(caminhao(r))];
 
         // Receipts first: the invoice sums them.
-        QStringList linhas;
+        m.recebimentos.clear();
         qint64 total = 0;
         for (int j = 0; j < o.recebimentos; ++j) {
+            RecebimentoGerado g;
             const int dia = 1 + static_cast<int>(static_cast<long long>(j) * dias / o.recebimentos);
-            QDate data(o.ano, o.mes, dia);
-            const qint64 centavos = static_cast<qint64>(litrosDia) * (100 + variacao(r)) / 100;
-            total += centavos;
-            QString litros = Numero(centavos);
-            QString pl = r() % 20 == 0 ? placas[static_cast<std::size_t>(caminhao(r))] : placa;
+            g.data = QDate(o.ano, o.mes, dia);
+            g.centavos = static_cast<qint64>(litrosDia) * (100 + variacao(r)) / 100;
+            total += g.centavos;
+            g.litros = Numero(g.centavos);
+            g.placa = r() % 20 == 0 ? placas[static_cast<std::size_t>(caminhao(r))] : placa;
             if (j == 0) {
-                if (falhas.Tem("data-fora", i)) data = ini.addDays(-1);
-                if (falhas.Tem("placa-invalida", i)) pl = QStringLiteral("AB12345");
-                if (falhas.Tem("placa-vazia", i)) pl.clear();
-                if (falhas.Tem("litros-invalido", i)) litros = QStringLiteral("abc");
+                if (falhas.Tem("data-fora", i)) g.data = c.ini.addDays(-1);
+                if (falhas.Tem("placa-invalida", i)) g.placa = QStringLiteral("AB12345");
+                if (falhas.Tem("placa-vazia", i)) g.placa.clear();
+                if (falhas.Tem("litros-invalido", i)) g.litros = QStringLiteral("abc");
             }
-            const QString dd = DataTexto(data).left(2);
-            linhas << QStringLiteral("       <d") + dd + QLatin1Char('>') +
-                          Elemento("dt_recebimento", DataTexto(data)) + Elemento("qt_litros", litros) +
-                          Elemento("cd_placa", pl) + QStringLiteral("      </d") + dd + QLatin1Char('>');
+            m.recebimentos.push_back(g);
         }
 
         std::uniform_int_distribution<int> preco(210, 260), cnf(0, 99999999);
-        const qint64 mercadoria = total * preco(r) / 100;
+        NotaGerada& n = m.nota;
+        n.litros = total;
+        n.mercadoria = total * preco(r) / 100;
         const bool laticinio = r() % 3 == 0;
-        const qint64 frete = laticinio ? total * 5 / 100 : 0;
-        const int nrNf = 1000 + i;
-        QString chave;
+        n.valorFrete = laticinio ? total * 5 / 100 : 0;
+        n.total = n.mercadoria + n.valorFrete;
+        n.incentivo = n.mercadoria * 25 / 1000;
+        n.numero = 1000 + i;
         do {
-            const QString semDv =
-                QStringLiteral("31") + fim.toString(QStringLiteral("yyMM")) + o.cnpj + QStringLiteral("55") +
-                QStringLiteral("001") + QStringLiteral("%1").arg(nrNf, 9, 10, QLatin1Char('0')) +
-                QStringLiteral("1") + QStringLiteral("%1").arg(cnf(r), 8, 10, QLatin1Char('0'));
-            chave = CompletaChaveNFe(semDv);
-        } while (!TestaChaveNFe(chave));
-        if (falhas.Tem("chave-invalida", i)) chave[43] = QChar(u'0' + (Digito(chave[43]) + 1) % 10);
-        if (falhas.Tem("chave-vazia", i)) chave.clear();
-        const QDate dataNota = falhas.Tem("nota-data-fora", i) ? ini.addMonths(2) : fim;
+            const QString semDv = QStringLiteral("31") + c.fim.toString(QStringLiteral("yyMM")) + o.cnpj +
+                                  QStringLiteral("55") + QStringLiteral("001") +
+                                  QStringLiteral("%1").arg(n.numero, 9, 10, QLatin1Char('0')) +
+                                  QStringLiteral("1") +
+                                  QStringLiteral("%1").arg(cnf(r), 8, 10, QLatin1Char('0'));
+            n.chave = CompletaChaveNFe(semDv);
+        } while (!TestaChaveNFe(n.chave));
+        if (falhas.Tem("chave-invalida", i)) n.chave[43] = QChar(u'0' + (Digito(n.chave[43]) + 1) % 10);
+        if (falhas.Tem("chave-vazia", i)) n.chave.clear();
+        n.data = falhas.Tem("nota-data-fora", i) ? c.ini.addMonths(2) : c.fim;
+        n.frete = falhas.Tem("frete-invalido", i) ? QStringLiteral("p")
+                  : laticinio                     ? QStringLiteral("L")
+                                                  : QStringLiteral("P");
+        m.comNota = !falhas.Tem("sem-nota", i);
+        m.notaRepetida = falhas.Tem("nota-repetida", i);
+        m.vezes = falhas.Tem("produtor-repetido", i) ? 2 : 1;
+        produtor(i, m);
+    }
+}
+
+} // namespace
+
+void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>& saida) {
+    Escritor e(saida);
+    const MapaFalhas falhas(o.falhas, std::max(o.produtores, 1));
+    auto dadosProdutor = [&](const Produtor& p, const QString& recuo) {
+        e.Linha(recuo + Elemento("cd_produtor_ie", p.ie));
+        e.Linha(recuo + Elemento("cd_produtor_cpf", p.cpf));
+        e.Linha(recuo + Elemento("nm_produtor", p.nome));
+    };
+
+    const auto cabecalho = [&](const CabecalhoMes& c) {
+        e.Linha(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
+        e.Linha(QStringLiteral("<operacoesRecebimentoLeite>"));
+        e.Linha(QStringLiteral("    <dadosDeclarante>") + Elemento("nm_declarante", o.nome.left(70)) +
+                Elemento("cd_cnpj", c.cnpj) + Elemento("cd_ie", o.ie) + Elemento("ds_email", o.email) +
+                QStringLiteral("    </dadosDeclarante>"));
+        e.Linha(QStringLiteral("<periodo>"));
+        e.Linha(QStringLiteral("  <inicio>") + DataTexto(c.inicioPeriodo) + QStringLiteral("</inicio>"));
+        e.Linha(QStringLiteral("  <fim>") + DataTexto(c.fim) + QStringLiteral("</fim>"));
+        if (o.produtores == 0 || o.recebimentos == 0)
+            e.Linha(QStringLiteral("  <operacoes>SEM MOVIMENTO DECLARADO</operacoes>"));
+        e.Linha(QStringLiteral("</periodo>"));
+        e.Linha(QStringLiteral("<produtoresCadastro>"));
+        for (std::size_t i = 0; i < c.produtores.size(); ++i) {
+            if (!c.noCadastro[i]) continue;
+            e.Linha(QStringLiteral("  <produtor>"));
+            dadosProdutor(c.produtores[i], QStringLiteral("    "));
+            e.Linha(QStringLiteral("  </produtor>"));
+        }
+        e.Linha(QStringLiteral("</produtoresCadastro>"));
+        e.Linha(QStringLiteral("<mapaRecebimentos>"));
+    };
+
+    QStringList linhas;
+    const auto produtor = [&](int, const MovimentoProdutor& m) {
+        const Produtor& p = *m.produtor;
+        linhas.clear();
+        for (const RecebimentoGerado& g : m.recebimentos) {
+            const QString dd = DataTexto(g.data).left(2);
+            linhas << QStringLiteral("       <d") + dd + QLatin1Char('>') +
+                          Elemento("dt_recebimento", DataTexto(g.data)) + Elemento("qt_litros", g.litros) +
+                          Elemento("cd_placa", g.placa) + QStringLiteral("      </d") + dd + QLatin1Char('>');
+        }
+        const NotaGerada& n = m.nota;
         const QString nota =
-            QStringLiteral("      <nota>") + Elemento("dt_nf", DataTexto(dataNota)) +
-            Elemento("nr_nf", QString::number(nrNf)) + Elemento("cd_serie", QStringLiteral("1")) +
-            Elemento("cd_chave", chave) +
-            Elemento("fl_responsabilidade", falhas.Tem("frete-invalido", i) ? QStringLiteral("p")
-                                            : laticinio                     ? QStringLiteral("L")
-                                                                            : QStringLiteral("P")) +
-            Elemento("qt_litros", Numero(total)) + Elemento("vr_total_nf", Numero(mercadoria + frete)) +
-            Elemento("vr_mercadoria", Numero(mercadoria)) + Elemento("vr_frete", Numero(frete)) +
-            Elemento("vr_bc", Numero(mercadoria)) + Elemento("vr_incentivo", Numero(mercadoria * 25 / 1000)) +
+            QStringLiteral("      <nota>") + Elemento("dt_nf", DataTexto(n.data)) +
+            Elemento("nr_nf", QString::number(n.numero)) + Elemento("cd_serie", QStringLiteral("1")) +
+            Elemento("cd_chave", n.chave) + Elemento("fl_responsabilidade", n.frete) +
+            Elemento("qt_litros", Numero(n.litros)) + Elemento("vr_total_nf", Numero(n.total)) +
+            Elemento("vr_mercadoria", Numero(n.mercadoria)) + Elemento("vr_frete", Numero(n.valorFrete)) +
+            Elemento("vr_bc", Numero(n.mercadoria)) + Elemento("vr_incentivo", Numero(n.incentivo)) +
             Elemento("vr_deducoes", Numero(0)) + Elemento("vr_icms", Numero(0)) +
             QStringLiteral("      </nota>");
-
-        const int vezes = falhas.Tem("produtor-repetido", i) ? 2 : 1;
-        for (int v = 0; v < vezes; ++v) {
+        for (int v = 0; v < m.vezes; ++v) {
             e.Linha(QStringLiteral("  <produtor IE=\"") + EscapaValorXml(p.ie) + QStringLiteral("\">"));
             e.Linha(QStringLiteral("    <dadosProdutor>"));
             dadosProdutor(p, QStringLiteral("      "));
             e.Linha(QStringLiteral("    </dadosProdutor>"));
-            if (!falhas.Tem("sem-nota", i)) {
+            if (m.comNota) {
                 e.Linha(QStringLiteral("    <notasFiscais>"));
                 e.Linha(nota);
-                if (falhas.Tem("nota-repetida", i)) e.Linha(nota);
+                if (m.notaRepetida) e.Linha(nota);
                 e.Linha(QStringLiteral("    </notasFiscais>"));
             }
             if (!linhas.isEmpty()) {
@@ -429,7 +497,9 @@ void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>
             }
             e.Linha(QStringLiteral("  </produtor>"));
         }
-    }
+    };
+
+    PercorreMes(o, cabecalho, produtor);
     e.Linha(falhas.Tem("malformado") ? QStringLiteral("</mapaRecebimento>")
                                      : QStringLiteral("</mapaRecebimentos>"));
     e.Linha(QStringLiteral("</operacoesRecebimentoLeite>"));
@@ -455,6 +525,133 @@ void GravaMesXml(const OpcoesMes& o, const QString& caminho) {
     if (!f.flush())
         throw std::runtime_error(
             QStringLiteral("Falha ao gravar %1: %2").arg(caminho, f.errorString()).toStdString());
+}
+
+namespace {
+
+// The workbook as a dairy's office would keep it: producer IEs typed as numbers (so a leading zero is
+// lost and must come back on import), dates as real date cells, values as numbers.
+class PastaXlsx {
+public:
+    explicit PastaXlsx(const QString& caminho) : caminho_(caminho) {
+        lxw_workbook_options opcoes = {};
+        const QByteArray tmp = QFile::encodeName(QDir::tempPath());
+        opcoes.tmpdir = const_cast<char*>(tmp.constData());
+        opcoes.use_zip64 = LXW_TRUE;
+        livro_ = workbook_new_opt(QFile::encodeName(caminho).constData(), &opcoes);
+        if (!livro_)
+            throw std::runtime_error(QStringLiteral("Não foi possível criar %1").arg(caminho).toStdString());
+        data_ = workbook_add_format(livro_);
+        format_set_num_format(data_, "dd/mm/yyyy");
+        valor_ = workbook_add_format(livro_);
+        format_set_num_format(valor_, "0.00");
+    }
+    ~PastaXlsx() {
+        if (livro_) workbook_close(livro_);
+    }
+    lxw_worksheet* Folha(const char* nome, const std::vector<const char*>& titulos) {
+        lxw_worksheet* f = workbook_add_worksheet(livro_, nome);
+        for (std::size_t c = 0; c < titulos.size(); ++c)
+            worksheet_write_string(f, 0, static_cast<lxw_col_t>(c), titulos[c], nullptr);
+        return f;
+    }
+    static void Texto(lxw_worksheet* f, lxw_row_t l, lxw_col_t c, const QString& t) {
+        if (!t.isEmpty()) worksheet_write_string(f, l, c, t.toUtf8().constData(), nullptr);
+    }
+    static void Numero(lxw_worksheet* f, lxw_row_t l, lxw_col_t c, double v, lxw_format* fmt = nullptr) {
+        worksheet_write_number(f, l, c, v, fmt);
+    }
+    void Data(lxw_worksheet* f, lxw_row_t l, lxw_col_t c, const QDate& d) {
+        lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};
+        worksheet_write_datetime(f, l, c, &dt, data_);
+    }
+    void Centavos(lxw_worksheet* f, lxw_row_t l, lxw_col_t c, qint64 centavos) {
+        worksheet_write_number(f, l, c, static_cast<double>(centavos) / 100.0, valor_);
+    }
+    void Fecha() {
+        const lxw_error e = workbook_close(livro_);
+        livro_ = nullptr;
+        if (e != LXW_NO_ERROR)
+            throw std::runtime_error(QStringLiteral("Falha ao gravar %1: %2")
+                                         .arg(caminho_, QString::fromUtf8(lxw_strerror(e)))
+                                         .toStdString());
+    }
+
+private:
+    QString caminho_;
+    lxw_workbook* livro_ = nullptr;
+    lxw_format* data_ = nullptr;
+    lxw_format* valor_ = nullptr;
+};
+
+} // namespace
+
+void GravaMesXlsx(const OpcoesMes& o, const QString& caminho) {
+    PastaXlsx pasta(caminho);
+    lxw_worksheet* produtores =
+        pasta.Folha("Produtores", {"CD_PRODUTOR_IE", "CD_PRODUTOR_CPF", "NM_PRODUTOR"});
+    lxw_worksheet* recebimentos =
+        pasta.Folha("Recebimentos", {"CD_PRODUTOR_IE", "DT_RECEBIMENTO", "QT_LITROS", "CD_PLACA"});
+    lxw_worksheet* notas =
+        pasta.Folha("NotasFiscais", {"CD_PRODUTOR_IE", "DT_NF", "NR_NF", "CD_SERIE", "CD_CHAVE",
+                                     "FL_RESPONSABILIDADE", "QT_LITROS", "VR_TOTAL_NF", "VR_MERCADORIA",
+                                     "VR_FRETE", "VR_BC", "VR_INCENTIVO", "VR_DEDUCOES", "VR_ICMS"});
+    lxw_row_t lp = 1, lr = 1, ln = 1;
+    // An IE of digits is typed as the number it reads; a faulty one stays text.
+    const auto ie = [](lxw_worksheet* f, lxw_row_t l, const QString& v) {
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        if (ok)
+            PastaXlsx::Numero(f, l, 0, static_cast<double>(n));
+        else
+            PastaXlsx::Texto(f, l, 0, v);
+    };
+    const auto cabecalho = [&](const CabecalhoMes& c) {
+        for (std::size_t i = 0; i < c.produtores.size(); ++i) {
+            if (!c.noCadastro[i]) continue;
+            const Produtor& p = c.produtores[i];
+            ie(produtores, lp, p.ie);
+            PastaXlsx::Texto(produtores, lp, 1, p.cpf);
+            PastaXlsx::Texto(produtores, lp, 2, p.nome);
+            ++lp;
+        }
+    };
+    const auto produtor = [&](int, const MovimentoProdutor& m) {
+        const Produtor& p = *m.produtor;
+        for (int v = 1; v < m.vezes; ++v) {
+            ie(produtores, lp, p.ie);
+            PastaXlsx::Texto(produtores, lp, 1, p.cpf);
+            PastaXlsx::Texto(produtores, lp, 2, p.nome);
+            ++lp;
+        }
+        for (const RecebimentoGerado& g : m.recebimentos) {
+            ie(recebimentos, lr, p.ie);
+            pasta.Data(recebimentos, lr, 1, g.data);
+            if (g.litros == Numero(g.centavos))
+                pasta.Centavos(recebimentos, lr, 2, g.centavos);
+            else
+                PastaXlsx::Texto(recebimentos, lr, 2, g.litros);
+            PastaXlsx::Texto(recebimentos, lr, 3, g.placa);
+            ++lr;
+        }
+        if (!m.comNota) return;
+        const NotaGerada& n = m.nota;
+        for (int k = 0; k < (m.notaRepetida ? 2 : 1); ++k) {
+            ie(notas, ln, p.ie);
+            pasta.Data(notas, ln, 1, n.data);
+            PastaXlsx::Numero(notas, ln, 2, n.numero);
+            PastaXlsx::Texto(notas, ln, 3, QStringLiteral("1"));
+            PastaXlsx::Texto(notas, ln, 4, n.chave);
+            PastaXlsx::Texto(notas, ln, 5, n.frete);
+            const qint64 valores[] = {
+                n.litros, n.total, n.mercadoria, n.valorFrete, n.mercadoria, n.incentivo, 0, 0};
+            for (lxw_col_t c = 0; c < 8; ++c)
+                pasta.Centavos(notas, ln, 6 + c, valores[c]);
+            ++ln;
+        }
+    };
+    PercorreMes(o, cabecalho, produtor);
+    pasta.Fecha();
 }
 
 } // namespace brenvo::gerador

@@ -59,6 +59,7 @@ struct EstadoTela {
     QString
         stPeriodo; // the period title: "Período selecionado: " + the period, set by the period computation
     bool cbPermitirSemMovimento = false; // "Confirmar período sem movimentação para 1 ou mais produtores"
+    QString arquivoSelecionado;          // "Arquivo selecionado - última importação:" (the file's name)
     int indiceVisualizacao = 0;          // 0 producers, 1 receipts, 2 invoices
     QString textoPesquisa;               // "Pesquisar uma IE (ESC para cancelar filtro):"
     QString dicaPreparacao;              // the hint line under the grid
