@@ -3,7 +3,9 @@
 #include "declarants/declarantes.h"
 #include "estilo_abas.h"
 #include "grade_dados.h"
+#include "import/despachante.h"
 #include "interacao_qt.h"
+#include "media/geracao_midia.h"
 #include "modelo_tabela.h"
 #include "tfselecionaarquivofonte.h"
 
@@ -584,13 +586,13 @@ GradeJanela TfPrincipal::GradeFocada() const {
 
 void TfPrincipal::Importa() {
     Evento([this] {
-        EstadoSelecaoArquivoFonte e;
-        dlgArquivoFonte_->Executa(e);
+        ImportaArquivoFonte(s_,
+                            [this](EstadoSelecaoArquivoFonte& e) { return dlgArquivoFonte_->Executa(e); });
     });
 }
 
 void TfPrincipal::GeraMidia() {
-    Evento([] {});
+    Evento([this] { brenvo::GeraMidia(s_); });
 }
 
 QWidget* TfPrincipal::CriaPaginaMidias() {
@@ -653,6 +655,8 @@ void TfPrincipal::EspelhaEstado() {
 void TfPrincipal::EspelhaPreparacao() {
     const EstadoTela& e = s_.tela;
     DefineTexto(lblPeriodo_, e.stPeriodo);
+    if (btArquivoSelecionado_->text() != e.arquivoSelecionado)
+        btArquivoSelecionado_->setText(e.arquivoSelecionado);
     lblPeriodo_->setVisible(!e.stPeriodo.isEmpty());
     gradeDados_->DefineTabela(TabelaDaVisualizacao(s_, e.indiceVisualizacao));
     gradeDados_->DefinePrateada(e.gradeDadosPrateada);

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -34,6 +35,23 @@ void DefineTexto(QLabel* l, const QString& texto) {
 }
 
 } // namespace
+
+// The file list: a move of the selection from the keyboard counts as a click on the entry reached.
+class ListaArquivosFonte : public QListWidget {
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+
+Q_SIGNALS:
+    void linhaEscolhida(int linha);
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override {
+        const int antes = currentRow();
+        QListWidget::keyPressEvent(evento);
+        if (currentRow() >= 0 && currentRow() != antes) Q_EMIT linhaEscolhida(currentRow());
+    }
+};
 
 template <class F> void TfSelecionaArquivoFonte::Evento(F&& f) {
     if (espelhando_) return;
@@ -108,7 +126,8 @@ TfSelecionaArquivoFonte::TfSelecionaArquivoFonte(Sistema& sistema, GanchosSeleca
     auto* lq = new QVBoxLayout(gbArquivos);
     pilhaArquivos_ = new QStackedWidget(gbArquivos);
     pilhaArquivos_->setObjectName(QStringLiteral("pilhaArquivos"));
-    lbArquivosFontes_ = new QListWidget(pilhaArquivos_);
+    auto* lista = new ListaArquivosFonte(pilhaArquivos_);
+    lbArquivosFontes_ = lista;
     lbArquivosFontes_->setObjectName(QStringLiteral("lbArquivosFontes"));
     QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     lbArquivosFontes_->setFont(fixa);
@@ -125,16 +144,12 @@ TfSelecionaArquivoFonte::TfSelecionaArquivoFonte(Sistema& sistema, GanchosSeleca
     });
     connect(lbArquivosFontes_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmArquivos_->exec(lbArquivosFontes_->viewport()->mapToGlobal(p)); });
-    // A click, or a move of the selection from the keyboard; the press of a click moves the selection
-    // too, but only its release counts.
     connect(lbArquivosFontes_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int linha = lbArquivosFontes_->row(item);
         Evento([this, linha] { sel_.ClicaArquivo(linha); });
     });
-    connect(lbArquivosFontes_, &QListWidget::currentRowChanged, this, [this](int linha) {
-        if (linha < 0 || QGuiApplication::mouseButtons() != Qt::NoButton) return;
-        Evento([this, linha] { sel_.ClicaArquivo(linha); });
-    });
+    connect(lista, &ListaArquivosFonte::linhaEscolhida, this,
+            [this](int linha) { Evento([this, linha] { sel_.ClicaArquivo(linha); }); });
     pilhaArquivos_->addWidget(lbArquivosFontes_);
     lblMensagem_ = new QLabel(pilhaArquivos_);
     lblMensagem_->setObjectName(QStringLiteral("lblMensagemArquivos"));
@@ -203,7 +218,6 @@ void TfSelecionaArquivoFonte::showEvent(QShowEvent* evento) {
     // The opening; it needs the dialog on screen, as the messages it may show do.
     arquivosMostrados_.clear();
     Evento([this] { sel_.Abre(); });
-    if (lbArquivosFontes_->isVisible()) lbArquivosFontes_->setFocus();
 }
 
 void TfSelecionaArquivoFonte::done(int resultado) {
@@ -274,3 +288,5 @@ void TfSelecionaArquivoFonte::EspelhaEstado() {
 }
 
 } // namespace brenvo::gui
+
+#include "tfselecionaarquivofonte.moc"

@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -233,12 +234,15 @@ TEST(Principal, FechamentoGravaModoESelecao) {
         janela.Ativa();
         janela.findChild<QWidget*>("rgModo")->findChildren<QAbstractButton*>()[1]->click();
         EXPECT_EQ(a.s().ModoOperacional, moModoOperacionalProducao);
+        // The import button opens the source-file dialog; cancelled, it leaves the declarant positioned.
+        QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
         janela.findChild<QToolButton*>("btnImportar")->click();
-        EXPECT_TRUE(a.s().Declarante.Selecionado);
+        EXPECT_EQ(a.s().slEstagios.last(), "Selecao Arquivo-Fonte Cancelada - 12-A");
         janela.close();
     }
     EXPECT_EQ(a.s().CONFIG.LeTexto(kSecaoParametros, "IndexModoOperacao"), "1");
-    EXPECT_EQ(a.s().CONFIG.LeTexto(kSecaoParametros, "Selecionada"), "11222333000181");
+    // Nothing was imported: no declarant was selected to store.
+    EXPECT_EQ(a.s().CONFIG.LeTexto(kSecaoParametros, "Selecionada"), "");
 }
 
 TEST(Principal, CliquesForaDeHoraNaoQuebramAJanela) {
@@ -251,9 +255,10 @@ TEST(Principal, CliquesForaDeHoraNaoQuebramAJanela) {
     abas->setCurrentIndex(0);
     a.ui.Limpa();
 
-    // An empty list: the import button refuses with the register's problem and opens the form.
+    // An empty register: the import button refuses before the dialog and opens the form.
     Filho<QToolButton>(janela, "btnImportar")->click();
-    EXPECT_EQ(a.ui.Mensagens(), QStringList{"CNPJ inválido no cadastro do Declarante!\n"});
+    ASSERT_EQ(a.ui.Mensagens().size(), 1);
+    EXPECT_TRUE(a.ui.Mensagens()[0].startsWith("Tabela de dados de Declarantes vazia."));
     EXPECT_EQ(abas->currentIndex(), 1);
     for (const char* b : {"btnExcluir", "btnEditar", "btnGravar", "btnCancelar"}) {
         Clica(janela, b);

@@ -56,8 +56,7 @@ struct EstadoTela {
     bool seletorModoHabilitado = false;
 
     // "Preparação".
-    QString
-        stPeriodo; // the period title: "Período selecionado: " + the period, set by the period computation
+    QString stPeriodo;                   // the period title, written by the period computation
     bool cbPermitirSemMovimento = false; // "Confirmar período sem movimentação para 1 ou mais produtores"
     QString arquivoSelecionado;          // "Arquivo selecionado - última importação:" (the file's name)
     int indiceVisualizacao = 0;          // 0 producers, 1 receipts, 2 invoices
