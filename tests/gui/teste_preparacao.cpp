@@ -4,7 +4,9 @@
 #include "ambiente_teste.h"
 #include "app/inicializacao.h"
 #include "app/janela_principal.h"
+#include "gerador_mes.h"
 #include "grade_dados.h"
+#include "modelo_tabela.h"
 #include "tfprincipal.h"
 #include "tfselecionaarquivofonte.h"
 
@@ -12,13 +14,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -159,4 +168,193 @@ TEST(SelecionaArquivoFonte, CancelarFechaSemSelecaoEExecutaResponde) {
     QTimer::singleShot(0, [&] { Filho<QPushButton>(d, "btnConfirmar")->click(); });
     EXPECT_TRUE(d.Executa(e));
     EXPECT_TRUE(e.ArquivoDeOrigemDosDadosSelecionado.endsWith(Nome("202402", ".xlsx")));
+}
+
+namespace {
+
+// A generated month of the declarant in the source folder: February 2024, the month the dialog
+// proposes on 15/03/2024.
+const int kProdutores = 3;
+const int kRecebimentos = 4;
+
+QString FonteDoMes(Janela& j) {
+    gerador::OpcoesMes o;
+    o.ie = kIe;
+    o.cnpj = "11222333000181";
+    o.email = "a@b.com";
+    o.nome = "LATICINIO SERRA";
+    o.ano = 2024;
+    o.mes = 2;
+    o.produtores = kProdutores;
+    o.recebimentos = kRecebimentos;
+    const QString nome = Nome("202402", ".xml");
+    j.a.Grava("CONFIG.ini", "[KORMAD30_PARAMETROS]\r\nTipo=1\r\n");
+    j.Fonte(nome, gerador::GeraMesXml(o));
+    return nome;
+}
+
+// The import road as a user takes it: the dialog confirmed as it opens (the expected file is selected)
+// and "Importações" answered Yes. dispara starts it: the button or a double click.
+void Importa(Janela& j, const std::function<void()>& dispara) {
+    j.a.ui.respostas.push_back(true);
+    QTimer::singleShot(0, [&j] {
+        auto* d = j.principal->DialogoArquivoFonte();
+        ASSERT_EQ(QApplication::activeModalWidget(), d);
+        Filho<QPushButton>(*d, "btnConfirmar")->click();
+    });
+    dispara();
+}
+
+void Mostra(Janela& j) {
+    j.principal->show();
+    // A closed dialog hands the focus back only where a window manager does it.
+    j.principal->windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == j.principal.get(); }));
+}
+
+} // namespace
+
+TEST(Preparacao, ImportacaoPreencheGradeVisualizacaoPesquisaTeclasEMenu) {
+    Janela j;
+    Mostra(j);
+    gui::TfPrincipal& w = *j.principal;
+    const QString nome = FonteDoMes(j);
+    Importa(j, [&] { Filho<QToolButton>(w, "btnImportar")->click(); });
+    // Back from the dialog, as a window manager hands the focus back.
+    Mostra(j);
+
+    EXPECT_EQ(j.a.ui.Perguntas().size(), 1);
+    EXPECT_TRUE(j.a.ui.Perguntas()[0].contains("Aquivo selecionado: " + nome));
+    EXPECT_TRUE(j.a.ui.Mensagens().isEmpty()) << j.a.ui.Mensagens().join("|").toStdString();
+    EXPECT_EQ(Filho<QTabWidget>(w, "pgcPrincipal")->currentIndex(), 1);
+    EXPECT_EQ(Filho<QLabel>(w, "stPeriodo")->text(), "Período selecionado: 01/02/2024 a 29/02/2024");
+    EXPECT_EQ(Filho<QPushButton>(w, "btArquivoSelecionado")->text(), nome);
+    EXPECT_TRUE(w.isEnabled());
+    auto* grade = Filho<gui::GradeDados>(w, "gradeDados");
+    const auto visualizacao = Filho<QWidget>(w, "rgTipoDadosSelecionados")->findChildren<QRadioButton*>();
+    EXPECT_TRUE(visualizacao[0]->isChecked());
+    EXPECT_EQ(grade->tabela(), &j.a.s().dados->cdsProdutores);
+    EXPECT_EQ(grade->model()->rowCount(), kProdutores);
+
+    // The view selector points the grid at each table.
+    const struct {
+        int item;
+        Tabela* tabela;
+        int linhas;
+    } vistas[] = {{2, &j.a.s().dados->cdsNotasFiscais, kProdutores},
+                  {1, &j.a.s().dados->cdsDados, kProdutores * kRecebimentos}};
+    for (const auto& v : vistas) {
+        visualizacao[v.item]->click();
+        EXPECT_EQ(grade->tabela(), v.tabela);
+        EXPECT_EQ(grade->model()->rowCount(), v.linhas);
+        EXPECT_EQ(Filho<QLabel>(w, "lblDicaPreparacao")->text(),
+                  "Grade de dados de " + visualizacao[v.item]->text());
+    }
+
+    // The search box filters the receipts by producer IE; Escape shows them all again.
+    Tabela& d = j.a.s().dados->cdsDados;
+    d.Primeiro();
+    const QString ie = d.Texto("CD_PRODUTOR_IE");
+    auto* pesquisa = Filho<QLineEdit>(w, "edtPesquisa");
+    pesquisa->setFocus();
+    QTest::keyClicks(pesquisa, ie.right(6));
+    EXPECT_EQ(grade->model()->rowCount(), kRecebimentos);
+    QTest::keyClick(pesquisa, Qt::Key_Escape);
+    EXPECT_EQ(grade->model()->rowCount(), kProdutores * kRecebimentos);
+    EXPECT_EQ(pesquisa->text(), "");
+
+    // In the grid: Enter on the first column moves two columns; after the plate, the next row's
+    // column 4; Delete is refused and deletes nothing.
+    grade->setFocus();
+    grade->SelecionaCelula(0, 0);
+    QTest::keyClick(grade, Qt::Key_Return);
+    EXPECT_EQ(grade->currentIndex().column(), 2);
+    EXPECT_EQ(grade->currentIndex().row(), 0);
+    int placa = -1;
+    for (int c = 0; c < grade->model()->columnCount(); ++c)
+        if (grade->model()->headerData(c, Qt::Horizontal, gui::ModeloTabela::PapelNomeCampo) == "CD_PLACA")
+            placa = c;
+    ASSERT_GT(placa, 0);
+    grade->SelecionaCelula(0, placa - 1);
+    QTest::keyClick(grade, Qt::Key_Return);
+    // Column 4, or the last one of a narrower grid.
+    EXPECT_EQ(grade->currentIndex(),
+              grade->model()->index(1, std::min(4, grade->model()->columnCount() - 1)));
+    EXPECT_EQ(d.Posicao(), 1);
+    QTest::keyClick(grade, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(j.a.ui.Mensagens(), QStringList{"Exclusão não permitida com esse recurso!"});
+    EXPECT_EQ(d.QuantidadeRegistros(), kProdutores * kRecebimentos);
+
+    // Pop-up menu: filter to the selected cell's value, the grid turns silver; Escape undoes it.
+    auto* filtrar = w.findChild<QAction*>("acFiltrar");
+    auto* desfazer = w.findChild<QAction*>("acDesfazerFiltro");
+    ASSERT_TRUE(filtrar && desfazer);
+    EXPECT_FALSE(desfazer->isEnabled());
+    grade->SelecionaCelula(0, 0);
+    j.a.ui.textos.push_back(ie);
+    filtrar->trigger();
+    EXPECT_EQ(grade->model()->rowCount(), kRecebimentos);
+    EXPECT_TRUE(grade->Prateada());
+    EXPECT_FALSE(filtrar->isEnabled());
+    EXPECT_TRUE(desfazer->isEnabled());
+    w.findChild<QAction*>("acContar")->trigger();
+    EXPECT_EQ(j.a.ui.Mensagens().last(), QString("Quantidade atual de registros: %1").arg(kRecebimentos));
+    QTest::keyClick(grade, Qt::Key_Escape);
+    EXPECT_EQ(grade->model()->rowCount(), kProdutores * kRecebimentos);
+    EXPECT_FALSE(grade->Prateada());
+    EXPECT_TRUE(filtrar->isEnabled());
+
+    // Outside a grid the menu's items do nothing.
+    pesquisa->setFocus();
+    filtrar->trigger();
+    EXPECT_EQ(grade->model()->rowCount(), kProdutores * kRecebimentos);
+    EXPECT_TRUE(filtrar->isEnabled());
+}
+
+TEST(Preparacao, GerarMidiaComProdutorSemRecebimentosMostraRelatorioSemMidia) {
+    Janela j;
+    gui::TfPrincipal& w = *j.principal;
+    Mostra(j);
+    FonteDoMes(j);
+    // A double click on the declarant line runs the same road as the button.
+    auto* lista = Filho<QListWidget>(w, "lbxDeclarantes");
+    Importa(j, [&] {
+        const QPoint ponto = lista->visualItemRect(lista->item(0)).center();
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, ponto);
+        QTest::mouseDClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, ponto);
+    });
+    ASSERT_EQ(j.a.s().dados->cdsProdutores.QuantidadeRegistros(), kProdutores);
+
+    // One more producer, with neither receipts nor invoice.
+    Tabela& p = j.a.s().dados->cdsProdutores;
+    j.a.s().ConsiderarProcedimentoProdutores = false;
+    p.Anexa();
+    p.DefineTexto("CD_PRODUTOR_IE", gerador::CompletaIeZQ("00999999999"));
+    p.DefineTexto("CD_PRODUTOR_CPF", gerador::CompletaCpf("123456789"));
+    p.DefineTexto("NM_PRODUTOR", "PRODUTOR PARADO");
+    p.Grava();
+    j.a.s().ConsiderarProcedimentoProdutores = true;
+    j.a.ui.Limpa();
+
+    auto* gerar = Filho<QPushButton>(w, "sbGerarEnvio");
+    j.a.ui.respostas.push_back(true); // the confirmation
+    gerar->click();
+    ASSERT_EQ(j.a.ui.Mensagens().size(), 1);
+    EXPECT_TRUE(j.a.ui.Mensagens()[0].startsWith("Não foi possível gerar a mídia para envio"));
+    const QStringList relatorio = j.a.ui.Textos(Evento::MostraTexto);
+    ASSERT_EQ(relatorio.size(), 1);
+    EXPECT_TRUE(relatorio[0].contains("Detectados erros por falta de emissão de Notas Fiscais Globais"));
+    EXPECT_FALSE(QFileInfo::exists(j.a.s().Parametros.Arquivo_Xml));
+    EXPECT_TRUE(QDir(j.a.s().DirZIB).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(w.isEnabled());
+
+    // Ticked, the producer is declared without movement: no confirmation, the media is written.
+    j.a.ui.Limpa();
+    Filho<QCheckBox>(w, "cbPermitirSemMovimento")->click();
+    EXPECT_TRUE(j.a.s().tela.cbPermitirSemMovimento);
+    gerar->click();
+    EXPECT_TRUE(j.a.ui.Perguntas().isEmpty());
+    EXPECT_TRUE(j.a.ui.Textos(Evento::MostraTexto).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(j.a.s().Parametros.Arquivo_Xml));
+    EXPECT_EQ(QDir(j.a.s().DirZIB).entryList(QDir::Files).size(), 1);
 }
