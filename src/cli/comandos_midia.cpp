@@ -132,8 +132,14 @@ int Demo(ContextoCli& ctx) {
     Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return kSaidaNaoExecutou;
     Imprime(QStringLiteral("Pasta de trabalho: %1 (modo Homologação)\n").arg(Nativo(ctx.pasta)));
-    // The desktop program opens this workspace in the same mode.
+    // The desktop program opens this workspace in the same mode, and its source-file dialog proposes
+    // the example month: XML, 2022 (the first year), January.
     GravaModoOperacional(*s);
+    GravaConfigProtegido(*s, QStringLiteral("15"), [s] {
+        s->CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Tipo"), 1);
+        s->CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Ano"), 0);
+        s->CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Mes"), 0);
+    });
     if (!GaranteDeclaranteExemplo(*s)) return kSaidaNaoExecutou;
 
     gerador::OpcoesMes o;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/interacao.h"
+#include "data/erros_tabela.h"
 
 #include <QLabel>
 #include <QObject>
@@ -17,6 +18,20 @@ namespace brenvo::gui {
 // box of the port as such (returning from it does not).
 void MarcaJanelaDoPrograma(QWidget* janela);
 bool EhJanelaDoPrograma(const QWidget* janela);
+
+// Runs a window event's core operation. A failure the operation did not handle is shown and the window
+// goes on: nothing a user clicks may end the program.
+template <class F> void ExecutaEvento(Interacao& ui, F&& f) {
+    try {
+        f();
+    } catch (const Abort&) {
+        // A refusal that has already said why.
+    } catch (const ErroTabela& e) {
+        ui.Mensagem(e.Mensagem(), QString(), Icone::Erro);
+    } catch (const std::exception& e) {
+        ui.Mensagem(QString::fromUtf8(e.what()), QString(), Icone::Erro);
+    }
+}
 
 // The user in windows: message boxes with the system's texts and the application's title, Yes/No with
 // No preselected, input boxes, the status panel of the active window with the hourglass rule, the

@@ -84,7 +84,10 @@ QVariant ModeloTabela::headerData(int section, Qt::Orientation orientation, int 
     case Qt::SizeHintRole: {
         const QFontMetrics fm(QGuiApplication::font());
         const int largura =
-            qMax(c.LarguraExibicao() * fm.averageCharWidth(), fm.horizontalAdvance(c.RotuloExibicao())) + 12;
+            // Digits are wider than the average character, and codes are mostly digits.
+            qMax(c.LarguraExibicao() * qMax(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0'))),
+                 fm.horizontalAdvance(c.RotuloExibicao())) +
+            12;
         return QSize(largura, fm.height() + 8);
     }
     default:

@@ -70,7 +70,7 @@ void DefineCorLampada(QLabel* lampada, bool disponivel) {
 
 template <class F> void TfPrincipal::Evento(F&& f) {
     if (espelhando_) return;
-    f();
+    ExecutaEvento(s_.ui, f);
     EspelhaEstado();
 }
 

@@ -55,7 +55,7 @@ protected:
 
 template <class F> void TfSelecionaArquivoFonte::Evento(F&& f) {
     if (espelhando_) return;
-    f();
+    ExecutaEvento(s_.ui, f);
     EspelhaEstado();
     if (aoAlterarJanelaPrincipal) aoAlterarJanelaPrincipal();
 }
@@ -82,9 +82,11 @@ TfSelecionaArquivoFonte::TfSelecionaArquivoFonte(Sistema& sistema, GanchosSeleca
 
     // Filter bar: format, year, month.
     auto* filtro = new QHBoxLayout();
+    filtro->setSpacing(4);
     auto* gbFormato = new QGroupBox(QStringLiteral("Opções de Formato:"), this);
     gbFormato->setObjectName(QStringLiteral("rgFormato"));
     auto* lf = new QHBoxLayout(gbFormato);
+    lf->setContentsMargins(4, 4, 4, 4);
     rgFormato_ = new QButtonGroup(this);
     for (int i = 0; i < kItensFormato.size(); ++i) {
         auto* item = new QRadioButton(kItensFormato[i], gbFormato);
@@ -97,6 +99,7 @@ TfSelecionaArquivoFonte::TfSelecionaArquivoFonte(Sistema& sistema, GanchosSeleca
 
     auto* gbAno = new QGroupBox(QStringLiteral("Ano:"), this);
     auto* la = new QHBoxLayout(gbAno);
+    la->setContentsMargins(4, 4, 4, 4);
     cbAno_ = new QComboBox(gbAno);
     cbAno_->setObjectName(QStringLiteral("cbAno"));
     cbAno_->setToolTip(QStringLiteral("Parâmetro para seleção de ano"));
@@ -108,7 +111,9 @@ TfSelecionaArquivoFonte::TfSelecionaArquivoFonte(Sistema& sistema, GanchosSeleca
     auto* gbMes = new QGroupBox(QStringLiteral("Mês:"), this);
     gbMes->setObjectName(QStringLiteral("rgMes"));
     auto* lm = new QGridLayout(gbMes);
-    lm->setHorizontalSpacing(2);
+    // Twelve columns in what the dialog's width leaves.
+    lm->setContentsMargins(4, 4, 4, 4);
+    lm->setHorizontalSpacing(0);
     rgMes_ = new QButtonGroup(this);
     for (int i = 0; i < kItensMes.size(); ++i) {
         auto* item = new QRadioButton(kItensMes[i], gbMes);
@@ -193,7 +198,8 @@ TfSelecionaArquivoFonte::TfSelecionaArquivoFonte(Sistema& sistema, GanchosSeleca
     btnCancelar_->setAutoDefault(false);
     connect(btnCancelar_, &QPushButton::clicked, this, &QDialog::reject);
     barra->addWidget(btnCancelar_);
-    btnAjuda_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QString(), this);
+    btnAjuda_ = new QPushButton(QStringLiteral("?"), this);
+    btnAjuda_->setFixedWidth(btnAjuda_->sizeHint().height());
     btnAjuda_->setObjectName(QStringLiteral("btnAjuda"));
     btnAjuda_->setToolTip(QStringLiteral("Ajuda específica deste formulário"));
     btnAjuda_->setAutoDefault(false);
