@@ -6,8 +6,8 @@
 #include "app/janela_principal.h"
 #include "data/registro_declarantes.h"
 #include "declarants/declarantes.h"
-#include "util/codificacao.h"
 #include "media/digestos.h"
+#include "util/codificacao.h"
 #include "util/texto.h"
 
 #include <QDir>
@@ -296,6 +296,76 @@ TEST(JanelaPrincipal, PesquisaDeIeEEscape) {
     EXPECT_EQ(TabelaDaVisualizacao(s, 2), &s.dados->cdsNotasFiscais);
     AlteraVisualizacao(s, 7);
     EXPECT_EQ(s.tela.indiceVisualizacao, 2);
+}
+
+TEST(JanelaPrincipal, EnterNaGrade) {
+    // The window's rule, then the data grid's on where it left the selection.
+    const struct {
+        CelulaGrade de;
+        int colunas;
+        CelulaGrade janela;
+        const char* campoAposJanela;
+        int linhas;
+        CelulaGrade grade;
+    } casos[] = {
+        {{0, 0}, 6, {0, 1}, "DT_RECEBIMENTO", 3, {0, 2}}, // two columns to the right
+        {{0, 5}, 6, {0, 0}, "CD_PRODUTOR_IE", 3, {0, 1}}, // past the last: the first, then the next
+        {{1, 2}, 6, {1, 3}, "CD_PLACA", 3, {2, 4}},       // after the plate: next row, column 4
+        {{2, 2}, 6, {2, 3}, "CD_PLACA", 3, {2, 4}},       // on the last row the row stays
+        {{0, 2}, 4, {0, 3}, "CD_PLACA", 3, {1, 3}},       // a narrower grid: its last column
+        {{0, 0}, 0, {0, 0}, "", 0, {0, 0}},               // no columns: nothing moves
+    };
+    for (const auto& c : casos) {
+        const CelulaGrade j = EnterNaGrade(c.de, c.colunas);
+        EXPECT_EQ(j, c.janela) << c.de.linha << "," << c.de.coluna;
+        EXPECT_EQ(EnterNaGradeDados(j, c.campoAposJanela, c.linhas, c.colunas), c.grade)
+            << c.de.linha << "," << c.de.coluna;
+    }
+}
+
+TEST(JanelaPrincipal, MenuDaGradeSoNaGradeFocada) {
+    AmbienteTeste a;
+    Cria(a);
+    Sistema& s = a.s();
+    Tabela& d = s.dados->cdsDados;
+    for (const char* ie : {"0010012000001", "0020034000002"}) {
+        d.Anexa();
+        d.DefineTexto("CD_PRODUTOR_IE", ie);
+        d.Grava();
+    }
+    s.tela.indiceVisualizacao = 1;
+    const int ie = d.IndiceCampo("CD_PRODUTOR_IE");
+
+    // No grid has the focus: nothing happens.
+    MenuGradeFiltrar(s, GradeJanela::Nenhuma, ie);
+    EXPECT_TRUE(s.tela.itemFiltrarHabilitado);
+    EXPECT_TRUE(a.ui.eventos.empty());
+
+    d.Primeiro();
+    a.ui.textos.push_back(QString("0020034000002"));
+    MenuGradeFiltrar(s, GradeJanela::Dados, ie);
+    EXPECT_EQ(d.QuantidadeRegistros(), 1);
+    EXPECT_TRUE(s.tela.gradeDadosPrateada);
+    EXPECT_FALSE(s.tela.itemFiltrarHabilitado);
+    EXPECT_TRUE(s.tela.itemDesfazerFiltroHabilitado);
+
+    // Escape with the grid focused undoes it as the menu item does.
+    TeclaEscape(s, GradeJanela::Dados);
+    EXPECT_EQ(d.QuantidadeRegistros(), 2);
+    EXPECT_FALSE(s.tela.gradeDadosPrateada);
+    EXPECT_TRUE(s.tela.itemFiltrarHabilitado);
+    EXPECT_FALSE(s.tela.itemDesfazerFiltroHabilitado);
+
+    // A column the table does not have is refused with a message, never an error.
+    a.ui.Limpa();
+    MenuGradeClassificar(s, GradeJanela::Dados, 99);
+    MenuGradeFiltrar(s, GradeJanela::Dados, -1);
+    EXPECT_EQ(a.ui.Mensagens(), (QStringList{"Classificação não aplicável a esta coluna!",
+                                             "Filtro não aplicável! sem valor no campo"}));
+    MenuGradeClassificar(s, GradeJanela::Dados, ie);
+    EXPECT_EQ(d.IndiceAtivo(), "CD_PRODUTOR_IE_ASC");
+    TeclaExcluirNaGrade(s);
+    EXPECT_EQ(a.ui.Mensagens().last(), "Exclusão não permitida com esse recurso!");
 }
 
 TEST(JanelaPrincipal, InstanciaUnicaRecusaComMensagem) {
