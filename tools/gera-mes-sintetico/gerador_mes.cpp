@@ -251,19 +251,38 @@ QString GeraPlaca(std::mt19937& rng) {
     return Confere(p, TestaPlaca(p), "placa");
 }
 
-void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>& saida) {
+namespace {
+
+// What every format of one month shares: the producers with their faults, the trucks, the
+// declarant's CNPJ as the file gives it.
+struct Mes {
+    const OpcoesMes& o;
+    QDate ini, fim;
+    int dias = 0;
+    MapaFalhas falhas;
+    std::vector<Produtor> produtores;
+    std::vector<QString> placas;
+    QString cnpj;
+};
+
+Mes PreparaMes(const OpcoesMes& o) {
     if (o.mes < 1 || o.mes > 12 || o.ano < 1900 || o.ano > 9999)
         throw ErroOpcao(QStringLiteral("ano/mês inválido: %1/%2").arg(o.ano).arg(o.mes));
     if (o.produtores < 0 || o.recebimentos < 0)
         throw ErroOpcao(QStringLiteral("quantidades não podem ser negativas"));
     const QDate ini(o.ano, o.mes, 1);
-    const QDate fim(o.ano, o.mes, ini.daysInMonth());
-    const int dias = ini.daysInMonth();
-    const MapaFalhas falhas(o.falhas, std::max(o.produtores, 1));
+    Mes m{o,
+          ini,
+          QDate(o.ano, o.mes, ini.daysInMonth()),
+          ini.daysInMonth(),
+          MapaFalhas(o.falhas, std::max(o.produtores, 1)),
+          {},
+          {},
+          o.cnpj};
 
     // The producers, sorted by IE as the load copy lists them.
     std::mt19937 rng(o.semente);
-    std::vector<Produtor> produtores;
+    std::vector<Produtor>& produtores = m.produtores;
     produtores.reserve(static_cast<std::size_t>(o.produtores));
     QSet<QString> ies;
     std::uniform_int_distribution<int> pct(0, 99);
@@ -289,7 +308,7 @@ void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>
 
     for (int i = 0; i < o.produtores; ++i) {
         Produtor& p = produtores[static_cast<std::size_t>(i)];
-        if (falhas.Tem("ie-invalida", i)) {
+        if (m.falhas.Tem("ie-invalida", i)) {
             // Another last digit, one that no other producer has.
             for (int d = 1; d < 10; ++d) {
                 QString outra = p.ie;
@@ -300,31 +319,107 @@ void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>
                 }
             }
         }
-        if (falhas.Tem("cpf-invalido", i)) {
+        if (m.falhas.Tem("cpf-invalido", i)) {
             p.cpf = CompletaCpf(p.cpf.left(9));
             p.cpf[10] = QChar(u'0' + (Digito(p.cpf[10]) + 1) % 10);
         }
-        if (falhas.Tem("cpf-12", i)) p.cpf = p.cpf.left(11) + QLatin1Char('0');
-        if (falhas.Tem("nome-vazio", i)) p.nome.clear();
+        if (m.falhas.Tem("cpf-12", i)) p.cpf = p.cpf.left(11) + QLatin1Char('0');
+        if (m.falhas.Tem("nome-vazio", i)) p.nome.clear();
     }
+
+    if (m.falhas.Tem("declarante")) {
+        std::mt19937 outro(o.semente + 1);
+        do
+            m.cnpj = GeraCnpj(outro);
+        while (m.cnpj == o.cnpj);
+    }
+
+    // A pool of trucks: each producer's milk goes mostly on one route's truck.
+    for (int i = 0; i < 300; ++i)
+        m.placas.push_back(GeraPlaca(rng));
+    return m;
+}
+
+struct RecebimentoProdutor {
+    QDate data;
+    qint64 centavos = 0;
+    QString litros; // a text that is no number, when asked for
+    QString placa;
+};
+
+struct NotaProdutor {
+    QDate data;
+    int numero = 0;
+    QString chave;
+    QString frete; // "P", "L" or the wrong flag
+    qint64 litros = 0, mercadoria = 0, valorFrete = 0;
+};
+
+// One producer's month: the same values whatever the format, and whatever faults other producers get.
+void MovimentoDoProdutor(const Mes& m, int i, std::vector<RecebimentoProdutor>& recebimentos,
+                         NotaProdutor& nota) {
+    const OpcoesMes& o = m.o;
+    std::mt19937 r(o.semente * 7919u + static_cast<quint32>(i) * 104729u + 17u);
+    std::uniform_int_distribution<int> base(5000, 80000), variacao(-20, 20), caminhao(0, 299);
+    const int litrosDia = base(r);
+    const QString placa = m.placas[static_cast<std::size_t>(caminhao(r))];
+
+    // Receipts first: the invoice sums them.
+    recebimentos.clear();
+    qint64 total = 0;
+    for (int j = 0; j < o.recebimentos; ++j) {
+        RecebimentoProdutor rec;
+        const int dia = 1 + static_cast<int>(static_cast<long long>(j) * m.dias / o.recebimentos);
+        rec.data = QDate(o.ano, o.mes, dia);
+        rec.centavos = static_cast<qint64>(litrosDia) * (100 + variacao(r)) / 100;
+        total += rec.centavos;
+        rec.placa = r() % 20 == 0 ? m.placas[static_cast<std::size_t>(caminhao(r))] : placa;
+        if (j == 0) {
+            if (m.falhas.Tem("data-fora", i)) rec.data = m.ini.addDays(-1);
+            if (m.falhas.Tem("placa-invalida", i)) rec.placa = QStringLiteral("AB12345");
+            if (m.falhas.Tem("placa-vazia", i)) rec.placa.clear();
+            if (m.falhas.Tem("litros-invalido", i)) rec.litros = QStringLiteral("abc");
+        }
+        recebimentos.push_back(std::move(rec));
+    }
+
+    std::uniform_int_distribution<int> preco(210, 260), cnf(0, 99999999);
+    nota.litros = total;
+    nota.mercadoria = total * preco(r) / 100;
+    const bool laticinio = r() % 3 == 0;
+    nota.valorFrete = laticinio ? total * 5 / 100 : 0;
+    nota.numero = 1000 + i;
+    do {
+        const QString semDv = QStringLiteral("31") + m.fim.toString(QStringLiteral("yyMM")) + o.cnpj +
+                              QStringLiteral("55") + QStringLiteral("001") +
+                              QStringLiteral("%1").arg(nota.numero, 9, 10, QLatin1Char('0')) +
+                              QStringLiteral("1") + QStringLiteral("%1").arg(cnf(r), 8, 10, QLatin1Char('0'));
+        nota.chave = CompletaChaveNFe(semDv);
+    } while (!TestaChaveNFe(nota.chave));
+    if (m.falhas.Tem("chave-invalida", i)) nota.chave[43] = QChar(u'0' + (Digito(nota.chave[43]) + 1) % 10);
+    if (m.falhas.Tem("chave-vazia", i)) nota.chave.clear();
+    nota.data = m.falhas.Tem("nota-data-fora", i) ? m.ini.addMonths(2) : m.fim;
+    nota.frete = m.falhas.Tem("frete-invalido", i) ? QStringLiteral("p")
+                 : laticinio                       ? QStringLiteral("L")
+                                                   : QStringLiteral("P");
+}
+
+} // namespace
+
+void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>& saida) {
+    const Mes m = PreparaMes(o);
+    const MapaFalhas& falhas = m.falhas;
 
     Escritor e(saida);
     e.Linha(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
     e.Linha(QStringLiteral("<operacoesRecebimentoLeite>"));
-    QString cnpj = o.cnpj;
-    if (falhas.Tem("declarante")) {
-        std::mt19937 outro(o.semente + 1);
-        do
-            cnpj = GeraCnpj(outro);
-        while (cnpj == o.cnpj);
-    }
     e.Linha(QStringLiteral("    <dadosDeclarante>") + Elemento("nm_declarante", o.nome.left(70)) +
-            Elemento("cd_cnpj", cnpj) + Elemento("cd_ie", o.ie) + Elemento("ds_email", o.email) +
+            Elemento("cd_cnpj", m.cnpj) + Elemento("cd_ie", o.ie) + Elemento("ds_email", o.email) +
             QStringLiteral("    </dadosDeclarante>"));
     e.Linha(QStringLiteral("<periodo>"));
-    e.Linha(QStringLiteral("  <inicio>") + DataTexto(falhas.Tem("periodo") ? ini.addDays(1) : ini) +
+    e.Linha(QStringLiteral("  <inicio>") + DataTexto(falhas.Tem("periodo") ? m.ini.addDays(1) : m.ini) +
             QStringLiteral("</inicio>"));
-    e.Linha(QStringLiteral("  <fim>") + DataTexto(fim) + QStringLiteral("</fim>"));
+    e.Linha(QStringLiteral("  <fim>") + DataTexto(m.fim) + QStringLiteral("</fim>"));
     if (o.produtores == 0 || o.recebimentos == 0)
         e.Linha(QStringLiteral("  <operacoes>SEM MOVIMENTO DECLARADO</operacoes>"));
     e.Linha(QStringLiteral("</periodo>"));
@@ -339,75 +434,36 @@ void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>
     for (int i = 0; i < o.produtores; ++i) {
         if (falhas.Tem("fora-cadastro", i)) continue;
         e.Linha(QStringLiteral("  <produtor>"));
-        dadosProdutor(produtores[static_cast<std::size_t>(i)], QStringLiteral("    "));
+        dadosProdutor(m.produtores[static_cast<std::size_t>(i)], QStringLiteral("    "));
         e.Linha(QStringLiteral("  </produtor>"));
     }
     e.Linha(QStringLiteral("</produtoresCadastro>"));
 
-    // A pool of trucks: each producer's milk goes mostly on one route's truck.
-    std::vector<QString> placas;
-    for (int i = 0; i < 300; ++i)
-        placas.push_back(GeraPlaca(rng));
-
     e.Linha(QStringLiteral("<mapaRecebimentos>"));
+    std::vector<RecebimentoProdutor> recebimentos;
+    NotaProdutor n;
     for (int i = 0; i < o.produtores; ++i) {
-        const Produtor& p = produtores[static_cast<std::size_t>(i)];
-        // Each producer's own sequence, so that a fault elsewhere does not change his values.
-        std::mt19937 r(o.semente * 7919u + static_cast<quint32>(i) * 104729u + 17u);
-        std::uniform_int_distribution<int> base(5000, 80000), variacao(-20, 20), caminhao(0, 299);
-        const int litrosDia = base(r);
-        const QString placa = placas[static_cast<std::size_t>(caminhao(r))];
-
-        // Receipts first: the invoice sums them.
+        const Produtor& p = m.produtores[static_cast<std::size_t>(i)];
+        MovimentoDoProdutor(m, i, recebimentos, n);
         QStringList linhas;
-        qint64 total = 0;
-        for (int j = 0; j < o.recebimentos; ++j) {
-            const int dia = 1 + static_cast<int>(static_cast<long long>(j) * dias / o.recebimentos);
-            QDate data(o.ano, o.mes, dia);
-            const qint64 centavos = static_cast<qint64>(litrosDia) * (100 + variacao(r)) / 100;
-            total += centavos;
-            QString litros = Numero(centavos);
-            QString pl = r() % 20 == 0 ? placas[static_cast<std::size_t>(caminhao(r))] : placa;
-            if (j == 0) {
-                if (falhas.Tem("data-fora", i)) data = ini.addDays(-1);
-                if (falhas.Tem("placa-invalida", i)) pl = QStringLiteral("AB12345");
-                if (falhas.Tem("placa-vazia", i)) pl.clear();
-                if (falhas.Tem("litros-invalido", i)) litros = QStringLiteral("abc");
-            }
-            const QString dd = DataTexto(data).left(2);
+        for (const RecebimentoProdutor& rec : recebimentos) {
+            const QString dd = DataTexto(rec.data).left(2);
             linhas << QStringLiteral("       <d") + dd + QLatin1Char('>') +
-                          Elemento("dt_recebimento", DataTexto(data)) + Elemento("qt_litros", litros) +
-                          Elemento("cd_placa", pl) + QStringLiteral("      </d") + dd + QLatin1Char('>');
+                          Elemento("dt_recebimento", DataTexto(rec.data)) +
+                          Elemento("qt_litros", rec.litros.isEmpty() ? Numero(rec.centavos) : rec.litros) +
+                          Elemento("cd_placa", rec.placa) + QStringLiteral("      </d") + dd +
+                          QLatin1Char('>');
         }
-
-        std::uniform_int_distribution<int> preco(210, 260), cnf(0, 99999999);
-        const qint64 mercadoria = total * preco(r) / 100;
-        const bool laticinio = r() % 3 == 0;
-        const qint64 frete = laticinio ? total * 5 / 100 : 0;
-        const int nrNf = 1000 + i;
-        QString chave;
-        do {
-            const QString semDv =
-                QStringLiteral("31") + fim.toString(QStringLiteral("yyMM")) + o.cnpj + QStringLiteral("55") +
-                QStringLiteral("001") + QStringLiteral("%1").arg(nrNf, 9, 10, QLatin1Char('0')) +
-                QStringLiteral("1") + QStringLiteral("%1").arg(cnf(r), 8, 10, QLatin1Char('0'));
-            chave = CompletaChaveNFe(semDv);
-        } while (!TestaChaveNFe(chave));
-        if (falhas.Tem("chave-invalida", i)) chave[43] = QChar(u'0' + (Digito(chave[43]) + 1) % 10);
-        if (falhas.Tem("chave-vazia", i)) chave.clear();
-        const QDate dataNota = falhas.Tem("nota-data-fora", i) ? ini.addMonths(2) : fim;
         const QString nota =
-            QStringLiteral("      <nota>") + Elemento("dt_nf", DataTexto(dataNota)) +
-            Elemento("nr_nf", QString::number(nrNf)) + Elemento("cd_serie", QStringLiteral("1")) +
-            Elemento("cd_chave", chave) +
-            Elemento("fl_responsabilidade", falhas.Tem("frete-invalido", i) ? QStringLiteral("p")
-                                            : laticinio                     ? QStringLiteral("L")
-                                                                            : QStringLiteral("P")) +
-            Elemento("qt_litros", Numero(total)) + Elemento("vr_total_nf", Numero(mercadoria + frete)) +
-            Elemento("vr_mercadoria", Numero(mercadoria)) + Elemento("vr_frete", Numero(frete)) +
-            Elemento("vr_bc", Numero(mercadoria)) + Elemento("vr_incentivo", Numero(mercadoria * 25 / 1000)) +
-            Elemento("vr_deducoes", Numero(0)) + Elemento("vr_icms", Numero(0)) +
-            QStringLiteral("      </nota>");
+            QStringLiteral("      <nota>") + Elemento("dt_nf", DataTexto(n.data)) +
+            Elemento("nr_nf", QString::number(n.numero)) + Elemento("cd_serie", QStringLiteral("1")) +
+            Elemento("cd_chave", n.chave) + Elemento("fl_responsabilidade", n.frete) +
+            Elemento("qt_litros", Numero(n.litros)) +
+            Elemento("vr_total_nf", Numero(n.mercadoria + n.valorFrete)) +
+            Elemento("vr_mercadoria", Numero(n.mercadoria)) + Elemento("vr_frete", Numero(n.valorFrete)) +
+            Elemento("vr_bc", Numero(n.mercadoria)) +
+            Elemento("vr_incentivo", Numero(n.mercadoria * 25 / 1000)) + Elemento("vr_deducoes", Numero(0)) +
+            Elemento("vr_icms", Numero(0)) + QStringLiteral("      </nota>");
 
         const int vezes = falhas.Tem("produtor-repetido", i) ? 2 : 1;
         for (int v = 0; v < vezes; ++v) {
@@ -436,18 +492,86 @@ void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>
     e.Descarrega();
 }
 
-QByteArray GeraMesXml(const OpcoesMes& o) {
+void GeraMesTxt(const OpcoesMes& o, const std::function<void(const QByteArray&)>& saida) {
+    if (o.falhas.count(QStringLiteral("periodo")))
+        throw ErroOpcao(
+            QStringLiteral("a falha \"periodo\" não existe no formato txt (não há período no arquivo)"));
+    const Mes m = PreparaMes(o);
+    const MapaFalhas& falhas = m.falhas;
+    // Numbers as the text dump writes them: general form, decimal comma, no fixed decimals.
+    auto numero = [](qint64 centavos) { return FormataFloatGeral(static_cast<double>(centavos) / 100.0); };
+    const QChar b = QLatin1Char('|');
+
+    Escritor e(saida);
+    e.Linha(QStringLiteral("100|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|"));
+    e.Linha(falhas.Tem("malformado")
+                ? QStringLiteral("200|CD_PRODUTOR_IE|DT_RECEBIMENTO|QT_LITRO|CD_PLACA|")
+                : QStringLiteral("200|CD_PRODUTOR_IE|DT_RECEBIMENTO|QT_LITROS|CD_PLACA|"));
+    e.Linha(QStringLiteral("300|CD_PRODUTOR_IE|DT_NF|NR_NF|CD_SERIE|CD_CHAVE|FL_RESPONSABILIDADE|QT_LITROS|"
+                           "VR_TOTAL_NF|VR_MERCADORIA|VR_FRETE|VR_BC|VR_INCENTIVO|VR_DEDUCOES|VR_ICMS|"));
+    e.Linha(QStringLiteral("400|CD_PRODUTOR_IE|CD_PRODUTOR_CPF|NM_PRODUTOR|"));
+    e.Linha(QStringLiteral("111|") + o.nome.left(70) + b + m.cnpj + b + o.ie + b + o.email + b);
+
+    std::vector<RecebimentoProdutor> recebimentos;
+    NotaProdutor n;
+    qint64 linhas = 0;
+    for (int i = 0; i < o.produtores; ++i) {
+        const QString& ie = m.produtores[static_cast<std::size_t>(i)].ie;
+        MovimentoDoProdutor(m, i, recebimentos, n);
+        for (const RecebimentoProdutor& rec : recebimentos) {
+            e.Linha(QStringLiteral("211|") + ie + b + DataTexto(rec.data) + b +
+                    (rec.litros.isEmpty() ? numero(rec.centavos) : rec.litros) + b + rec.placa + b);
+            ++linhas;
+        }
+    }
+    e.Linha(QStringLiteral("299|") + QString::number(linhas) + b);
+
+    linhas = 0;
+    for (int i = 0; i < o.produtores; ++i) {
+        if (falhas.Tem("sem-nota", i)) continue;
+        MovimentoDoProdutor(m, i, recebimentos, n);
+        const QString linha = QStringLiteral("311|") + m.produtores[static_cast<std::size_t>(i)].ie + b +
+                              DataTexto(n.data) + b + QString::number(n.numero) + b + QStringLiteral("1") +
+                              b + n.chave + b + n.frete + b + numero(n.litros) + b +
+                              numero(n.mercadoria + n.valorFrete) + b + numero(n.mercadoria) + b +
+                              numero(n.valorFrete) + b + numero(n.mercadoria) + b +
+                              numero(n.mercadoria * 25 / 1000) + b + numero(0) + b + numero(0) + b;
+        const int vezes = falhas.Tem("nota-repetida", i) ? 2 : 1;
+        for (int v = 0; v < vezes; ++v, ++linhas)
+            e.Linha(linha);
+    }
+    e.Linha(QStringLiteral("399|") + QString::number(linhas) + b);
+
+    linhas = 0;
+    for (int i = 0; i < o.produtores; ++i) {
+        if (falhas.Tem("fora-cadastro", i)) continue;
+        const Produtor& p = m.produtores[static_cast<std::size_t>(i)];
+        const QString linha = QStringLiteral("411|") + p.ie + b + p.cpf + b + p.nome + b;
+        const int vezes = falhas.Tem("produtor-repetido", i) ? 2 : 1;
+        for (int v = 0; v < vezes; ++v, ++linhas)
+            e.Linha(linha);
+    }
+    e.Linha(QStringLiteral("499|") + QString::number(linhas) + b);
+    e.Linha(QStringLiteral("999|FIM|"));
+    e.Descarrega();
+}
+
+namespace {
+
+using Gerador = void (*)(const OpcoesMes&, const std::function<void(const QByteArray&)>&);
+
+QByteArray NaMemoria(Gerador gera, const OpcoesMes& o) {
     QByteArray tudo;
-    GeraMesXml(o, [&](const QByteArray& pedaco) { tudo += pedaco; });
+    gera(o, [&](const QByteArray& pedaco) { tudo += pedaco; });
     return tudo;
 }
 
-void GravaMesXml(const OpcoesMes& o, const QString& caminho) {
+void NoArquivo(Gerador gera, const OpcoesMes& o, const QString& caminho) {
     QFile f(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(
             QStringLiteral("Não foi possível criar %1: %2").arg(caminho, f.errorString()).toStdString());
-    GeraMesXml(o, [&](const QByteArray& pedaco) {
+    gera(o, [&](const QByteArray& pedaco) {
         if (f.write(pedaco) != pedaco.size())
             throw std::runtime_error(
                 QStringLiteral("Falha ao gravar %1: %2").arg(caminho, f.errorString()).toStdString());
@@ -455,6 +579,24 @@ void GravaMesXml(const OpcoesMes& o, const QString& caminho) {
     if (!f.flush())
         throw std::runtime_error(
             QStringLiteral("Falha ao gravar %1: %2").arg(caminho, f.errorString()).toStdString());
+}
+
+} // namespace
+
+QByteArray GeraMesXml(const OpcoesMes& o) {
+    return NaMemoria(GeraMesXml, o);
+}
+
+void GravaMesXml(const OpcoesMes& o, const QString& caminho) {
+    NoArquivo(GeraMesXml, o, caminho);
+}
+
+QByteArray GeraMesTxt(const OpcoesMes& o) {
+    return NaMemoria(GeraMesTxt, o);
+}
+
+void GravaMesTxt(const OpcoesMes& o, const QString& caminho) {
+    NoArquivo(GeraMesTxt, o, caminho);
 }
 
 } // namespace brenvo::gerador

@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
                                            QString::number(padrao.produtores));
     const QCommandLineOption optRecebimentos("recebimentos", "recebimentos por produtor", "M",
                                              QString::number(padrao.recebimentos));
-    const QCommandLineOption optFormato("formato", "formato do arquivo (xml)", "FORMATO", "xml");
+    const QCommandLineOption optFormato("formato", "formato do arquivo: xml ou txt", "FORMATO", "xml");
     const QCommandLineOption optSaida("saida", "arquivo a gravar", "ARQUIVO");
     const QCommandLineOption optFalhas("falhas", falhasAjuda, "LISTA");
     const QCommandLineOption optSemente("semente", "semente dos sorteios", "S",
@@ -66,16 +66,23 @@ int main(int argc, char* argv[]) {
     o.semente = p.value(optSemente).toUInt(&ok[4]);
     for (bool b : ok)
         if (!b) return Erro(QStringLiteral("valor numérico inválido; veja --help"));
-    if (p.value(optFormato) != QLatin1String("xml"))
-        return Erro(QStringLiteral("formato \"%1\" ainda não disponível (só xml)").arg(p.value(optFormato)));
+    const QString formato = p.value(optFormato).toLower();
+    if (formato != QLatin1String("xml") && formato != QLatin1String("txt"))
+        return Erro(QStringLiteral("formato \"%1\" desconhecido (xml ou txt)").arg(p.value(optFormato)));
     QString saida = p.value(optSaida);
     if (saida.isEmpty())
-        saida =
-            QStringLiteral("BRV_H_01_%1_%2%3.xml").arg(o.ie).arg(o.ano).arg(o.mes, 2, 10, QLatin1Char('0'));
+        saida = QStringLiteral("BRV_H_01_%1_%2%3.%4")
+                    .arg(o.ie)
+                    .arg(o.ano)
+                    .arg(o.mes, 2, 10, QLatin1Char('0'))
+                    .arg(formato);
 
     try {
         o.falhas = LeFalhas(p.value(optFalhas));
-        GravaMesXml(o, saida);
+        if (formato == QLatin1String("txt"))
+            GravaMesTxt(o, saida);
+        else
+            GravaMesXml(o, saida);
     } catch (const std::exception& e) {
         return Erro(QString::fromUtf8(e.what()));
     }
