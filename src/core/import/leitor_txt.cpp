@@ -70,12 +70,15 @@ public:
     qint64 Tamanho() const { return arquivo_.size(); }
     bool Utf8() const { return utf8_; }
 
-    // The next lines of the file, as many as the buffer holds whole (at least one, unless the file is
-    // over). They stay valid until the next call.
+    // The next lines of the file: those the buffer holds whole, at most a few thousand (at least one,
+    // unless the file is over). They stay valid until the next call.
     bool ProximoBloco(std::vector<std::string_view>& linhas) {
+        constexpr std::size_t kMaximo = 4096;
         linhas.clear();
         for (;;) {
-            while (const void* nl = std::memchr(buf_.data() + ini_, '\n', fim_ - ini_)) {
+            while (linhas.size() < kMaximo) {
+                const void* nl = std::memchr(buf_.data() + ini_, '\n', fim_ - ini_);
+                if (!nl) break;
                 const std::size_t fim = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data());
                 linhas.push_back(Corta(ini_, fim));
                 ini_ = fim + 1;

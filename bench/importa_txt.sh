@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The text import of a synthetic month (20 000 producers x 30 receipts: 600 000 receipt lines, about
+# 30 MB) against a field-splitting pass of awk over the same file, in the same run:
+#     awk -F'|' '{n+=NF} END{print n}'
+# Ours goes through `brenvo-cli importar` when the command line has it; otherwise through
+# bench_importa_txt, which calls the reader directly in a process of its own. Both sides are whole
+# processes timed by /usr/bin/time (wall time and peak resident memory); the best of the runs counts.
+#
+# Arguments: [produtores] [recebimentos-por-produtor] [execuções]
+set -euo pipefail
+raiz="$(cd "$(dirname "$0")/.." && pwd)"
+"$raiz/scripts/build.sh" >/dev/null
+bin="$raiz/build/bin"
+
+produtores="${1:-20000}"
+recebimentos="${2:-30}"
+vezes="${3:-3}"
+ie=0000000000183
+cnpj=11222333000181
+email=laticinio@exemplo.com.br
+
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+arquivo="$tmp/BRV_H_01_${ie}_202201.txt"
+"$bin/gera-mes-sintetico" --formato txt --ie "$ie" --cnpj "$cnpj" --email "$email" --ano 2022 --mes 1 \
+    --produtores "$produtores" --recebimentos "$recebimentos" --saida "$arquivo" >/dev/null
+bytes="$(stat -c %s "$arquivo")"
+
+# Runs the command $vezes times; prints the best wall time and the peak memory (KiB) of that run.
+# Exit status 1 is a refused month, which is still a measured reading; anything else stops the bench.
+mede() {
+    local melhor="" pico=""
+    for _ in $(seq "$vezes"); do
+        local estado=0
+        /usr/bin/time -f "%e %M" -o "$tmp/tempo" "$@" >"$tmp/saida" 2>&1 || estado=$?
+        if [ "$estado" -gt 1 ]; then
+            echo "falhou ($estado): $*" >&2
+            cat "$tmp/saida" >&2
+            exit 1
+        fi
+        read -r seg kb < <(tail -n 1 "$tmp/tempo")
+        if [ -z "$melhor" ] || awk -v a="$seg" -v b="$melhor" 'BEGIN{exit !(a < b)}'; then
+            melhor="$seg"
+            pico="$kb"
+        fi
+    done
+    echo "$melhor $pico"
+}
+
+if "$bin/brenvo-cli" --help 2>/dev/null | grep -q '^  importar'; then
+    pasta="$tmp/instalacao"
+    mkdir -p "$pasta"
+    "$bin/brenvo-cli" --pasta "$pasta" declarante incluir --nome "LATICINIO EXEMPLO LTDA" --cnpj "$cnpj" \
+        --ie "$ie" --email "$email" >/dev/null
+    nosso=("$bin/brenvo-cli" --pasta "$pasta" --sim importar "$arquivo" --ie "$ie")
+    rotulo="brenvo-cli importar"
+else
+    nosso=("$bin/bench_importa_txt" --arquivo "$arquivo" --sem-awk --repeticoes 1)
+    rotulo="leitor direto (bench_importa_txt)"
+fi
+
+read -r seg_nosso kb_nosso < <(mede "${nosso[@]}")
+read -r seg_awk kb_awk < <(mede awk -F'|' '{n+=NF} END{print n}' "$arquivo")
+
+awk -v mb="$(awk -v b="$bytes" 'BEGIN{print b / 1048576}')" -v rot="$rotulo" \
+    -v sn="$seg_nosso" -v kn="$kb_nosso" -v sa="$seg_awk" -v ka="$kb_awk" \
+    -v p="$produtores" -v r="$recebimentos" 'BEGIN {
+    printf "mês: %d produtores x %d recebimentos, %.1f MiB\n\n", p, r, mb
+    printf "%-40s %10s %12s %10s\n", "", "tempo (s)", "pico (MiB)", "pico/arq."
+    printf "%-40s %10.2f %12.1f %9.2fx\n", rot, sn, kn / 1024, kn / 1024 / mb
+    printf "%-40s %10.2f %12.1f %9.2fx\n", "awk -F\"|\" {n+=NF}", sa, ka / 1024, ka / 1024 / mb
+    printf "\ntempo / awk: %.2fx (meta: até 2x); pico / arquivo: %.2fx (meta: até 4x)\n", sn / sa, kn / 1024 / mb
+}'
