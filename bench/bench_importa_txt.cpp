@@ -7,8 +7,10 @@
 //
 // Without --arquivo a synthetic month is generated into a temporary folder (20 000 producers x 30
 // receipts by default: 600 000 receipt lines, about 29 MB). Each side runs R times (3 by default) and
-// the best time counts. Peak memory is the process's resident high-water mark: ours from the start of
-// the process (what a command-line import would show), awk's from its own process.
+// the best time counts. Peak memory is the process's resident high-water mark from the start of the
+// process (what a command-line import would show). awk's peak is not shown here: a forked child's
+// high-water mark starts at its parent's size. bench/importa_txt.sh times both sides as separate
+// processes, memory included.
 
 #include "gerador_mes.h"
 
@@ -22,7 +24,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,13 +47,9 @@ long StatusKb(const char* campo) {
     return -1;
 }
 
-struct Medida {
-    double segundos = 0;
-    long picoKb = 0;
-};
-
-// A child process, timed, with its own peak memory; its output goes nowhere.
-Medida Executa(const std::vector<std::string>& args) {
+// A child process, timed; its output goes nowhere.
+double Executa(const std::vector<std::string>& args) {
+    std::fflush(stdout);
     QElapsedTimer t;
     t.start();
     const pid_t pid = fork();
@@ -66,12 +63,8 @@ Medida Executa(const std::vector<std::string>& args) {
         _exit(127);
     }
     int estado = 0;
-    struct rusage uso {};
-    wait4(pid, &estado, 0, &uso);
-    Medida m;
-    m.segundos = t.nsecsElapsed() / 1e9;
-    m.picoKb = WIFEXITED(estado) && WEXITSTATUS(estado) == 0 ? uso.ru_maxrss : -1;
-    return m;
+    waitpid(pid, &estado, 0);
+    return WIFEXITED(estado) && WEXITSTATUS(estado) == 0 ? t.nsecsElapsed() / 1e9 : -1;
 }
 
 } // namespace
@@ -155,15 +148,9 @@ int main(int argc, char* argv[]) {
     for (qsizetype i = 0; i < std::min<qsizetype>(s.slErros.size(), 5); ++i)
         std::printf("  %s\n", qPrintable(s.slErros[i].left(160)));
 
-    Medida awk{0, 0};
-    if (!semAwk) {
-        awk.segundos = 1e30;
-        for (int r = 0; r < repeticoes; ++r) {
-            const Medida m = Executa({"awk", "-F|", "{n+=NF} END{print n}", arquivo.toStdString()});
-            awk.segundos = std::min(awk.segundos, m.segundos);
-            awk.picoKb = m.picoKb;
-        }
-    }
+    double awk = 1e30;
+    for (int r = 0; r < repeticoes && !semAwk; ++r)
+        awk = std::min(awk, Executa({"awk", "-F|", "{n+=NF} END{print n}", arquivo.toStdString()}));
 
     std::printf("\n%-44s %9s %12s %10s\n", "", "tempo (s)", "pico (MiB)", "pico/arq.");
     auto linha = [&](const char* nome, double seg, long kb) {
@@ -172,8 +159,8 @@ int main(int argc, char* argv[]) {
     linha("ImportaTabelasDoTxt (processo inteiro)", melhor, picoKb);
     std::printf("%-44s %9s %12.1f\n", "  dos quais antes de importar (RSS)", "", antesKb / 1024.0);
     if (!semAwk) {
-        linha("awk -F'|' '{n+=NF}'", awk.segundos, awk.picoKb);
-        std::printf("\nimportação / awk: %.2fx o tempo\n", melhor / awk.segundos);
+        std::printf("%-44s %9.3f\n", "awk -F'|' '{n+=NF}'", awk);
+        std::printf("\nimportação / awk: %.2fx o tempo\n", melhor / awk);
     }
     return sucesso ? 0 : 1;
 }

@@ -26,25 +26,27 @@ arquivo="$tmp/BRV_H_01_${ie}_202201.txt"
     --produtores "$produtores" --recebimentos "$recebimentos" --saida "$arquivo" >/dev/null
 bytes="$(stat -c %s "$arquivo")"
 
-# Runs the command $vezes times; prints the best wall time and the peak memory (KiB) of that run.
-# Exit status 1 is a refused month, which is still a measured reading; anything else stops the bench.
+# Runs the command $vezes times; prints the best wall time, the best processor time (user + system:
+# on a shared machine the steadier figure) and the highest peak memory (KiB). Exit status 1 is a
+# refused month, which is still a measured reading; anything else stops the bench.
 mede() {
-    local melhor="" pico=""
+    local melhor="" cpu="" pico=0
     for _ in $(seq "$vezes"); do
         local estado=0
-        /usr/bin/time -f "%e %M" -o "$tmp/tempo" "$@" >"$tmp/saida" 2>&1 || estado=$?
+        /usr/bin/time -f "%e %U %S %M" -o "$tmp/tempo" "$@" >"$tmp/saida" 2>&1 || estado=$?
         if [ "$estado" -gt 1 ]; then
             echo "falhou ($estado): $*" >&2
             cat "$tmp/saida" >&2
             exit 1
         fi
-        read -r seg kb < <(tail -n 1 "$tmp/tempo")
-        if [ -z "$melhor" ] || awk -v a="$seg" -v b="$melhor" 'BEGIN{exit !(a < b)}'; then
-            melhor="$seg"
-            pico="$kb"
-        fi
+        read -r seg usr sys kb < <(tail -n 1 "$tmp/tempo")
+        local c
+        c="$(awk -v u="$usr" -v s="$sys" 'BEGIN{print u + s}')"
+        if [ -z "$melhor" ] || awk -v a="$seg" -v b="$melhor" 'BEGIN{exit !(a < b)}'; then melhor="$seg"; fi
+        if [ -z "$cpu" ] || awk -v a="$c" -v b="$cpu" 'BEGIN{exit !(a < b)}'; then cpu="$c"; fi
+        if [ "$kb" -gt "$pico" ]; then pico="$kb"; fi
     done
-    echo "$melhor $pico"
+    echo "$melhor $cpu $pico"
 }
 
 if "$bin/brenvo-cli" --help 2>/dev/null | grep -q '^  importar'; then
@@ -59,15 +61,16 @@ else
     rotulo="leitor direto (bench_importa_txt)"
 fi
 
-read -r seg_nosso kb_nosso < <(mede "${nosso[@]}")
-read -r seg_awk kb_awk < <(mede awk -F'|' '{n+=NF} END{print n}' "$arquivo")
+read -r seg_nosso cpu_nosso kb_nosso < <(mede "${nosso[@]}")
+read -r seg_awk cpu_awk kb_awk < <(mede awk -F'|' '{n+=NF} END{print n}' "$arquivo")
 
 awk -v mb="$(awk -v b="$bytes" 'BEGIN{print b / 1048576}')" -v rot="$rotulo" \
-    -v sn="$seg_nosso" -v kn="$kb_nosso" -v sa="$seg_awk" -v ka="$kb_awk" \
-    -v p="$produtores" -v r="$recebimentos" 'BEGIN {
-    printf "mês: %d produtores x %d recebimentos, %.1f MiB\n\n", p, r, mb
-    printf "%-40s %10s %12s %10s\n", "", "tempo (s)", "pico (MiB)", "pico/arq."
-    printf "%-40s %10.2f %12.1f %9.2fx\n", rot, sn, kn / 1024, kn / 1024 / mb
-    printf "%-40s %10.2f %12.1f %9.2fx\n", "awk -F\"|\" {n+=NF}", sa, ka / 1024, ka / 1024 / mb
-    printf "\ntempo / awk: %.2fx (meta: até 2x); pico / arquivo: %.2fx (meta: até 4x)\n", sn / sa, kn / 1024 / mb
+    -v sn="$seg_nosso" -v cn="$cpu_nosso" -v kn="$kb_nosso" -v sa="$seg_awk" -v ca="$cpu_awk" -v ka="$kb_awk" \
+    -v p="$produtores" -v r="$recebimentos" -v v="$vezes" 'BEGIN {
+    printf "mês: %d produtores x %d recebimentos, %.1f MiB; melhor de %d execuções\n\n", p, r, mb, v
+    printf "%-36s %10s %10s %12s %10s\n", "", "tempo (s)", "CPU (s)", "pico (MiB)", "pico/arq."
+    printf "%-36s %10.2f %10.2f %12.1f %9.2fx\n", rot, sn, cn, kn / 1024, kn / 1024 / mb
+    printf "%-36s %10.2f %10.2f %12.1f %9.2fx\n", "awk -F\"|\" {n+=NF}", sa, ca, ka / 1024, ka / 1024 / mb
+    printf "\ntempo / awk: %.2fx, CPU / awk: %.2fx (meta: até 2x); pico / arquivo: %.2fx (meta: até 4x)\n", \
+        sn / sa, (ca > 0 ? cn / ca : 0), kn / 1024 / mb
 }'

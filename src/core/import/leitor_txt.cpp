@@ -14,7 +14,6 @@
 
 #include <sys/mman.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -259,34 +258,29 @@ bool LeDataRapida(std::string_view s, QDate& d) {
     return d.isValid();
 }
 
-// A value made of digits and commas only, read as LeDecimal reads it: at least one digit, at most one
-// comma.
+// A value of fewer than 14 digits and commas, read as LeDecimal reads it: at least one digit, at most
+// one comma ("5," is 5, ",5" is 0,5). The digits make an exact whole number and the comma a power of
+// ten, so the one division rounds as a decimal reading does.
 bool LeDecimalDigitos(std::string_view s, double& v) {
-    char buf[16];
-    std::size_t n = 0;
-    bool virgula = false, algarismo = false;
+    static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5,  1e6,
+                                            1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+    if (s.size() >= 14) return false;
+    qint64 numero = 0;
+    int casas = 0, algarismos = 0;
+    bool virgula = false;
     for (char c : s) {
         if (c == ',') {
             if (virgula) return false;
             virgula = true;
-            buf[n++] = '.';
         } else {
-            algarismo = true;
-            buf[n++] = c;
+            numero = numero * 10 + (c - '0');
+            ++algarismos;
+            if (virgula) ++casas;
         }
     }
-    if (!algarismo) return false;
-    if (buf[n - 1] == '.') --n; // "5," is 5
-    const char* inicio = buf;
-    std::string_view t(buf, n);
-    std::string apoio;
-    if (buf[0] == '.') { // ",5" is 0,5
-        apoio = "0" + std::string(t);
-        t = apoio;
-        inicio = apoio.data();
-    }
-    const auto r = std::from_chars(inicio, inicio + t.size(), v);
-    return r.ec == std::errc() && r.ptr == inicio + t.size();
+    if (algarismos == 0) return false;
+    v = static_cast<double>(numero) / kPotencias[casas];
+    return true;
 }
 
 // ---- the reader ----------------------------------------------------------------------------------------
@@ -341,6 +335,8 @@ private:
     // Bytes as text, after the file's encoding.
     QString Texto(std::string_view b) const;
     void Texto(std::string_view b, QString& destino) const;
+    // The first four characters of a line (sixteen bytes hold them in any encoding).
+    QString Inicio(std::string_view linha) const { return Texto(linha.substr(0, 16)).left(4); }
     static int BlocoDeclaracao(std::string_view linha);
     // The start of the problem lines of a value: "Linha " + NUM + " Tipo " + type + " - campo " + name.
     QString Cabecalho(const Coluna& c) const;
@@ -434,8 +430,8 @@ Digesto LeitorTxt::DigestoLinha(std::string_view l) {
 }
 
 QString LeitorTxt::Cabecalho(const Coluna& c) const {
-    return QStringLiteral("Linha ") + Num(PosLinhaLida_) + QStringLiteral(" Tipo ") +
-           Texto(LinhaTxtLida_).left(4) + QStringLiteral(" - campo ") + c.nome;
+    return QStringLiteral("Linha ") + Num(PosLinhaLida_) + QStringLiteral(" Tipo ") + Inicio(LinhaTxtLida_) +
+           QStringLiteral(" - campo ") + c.nome;
 }
 
 void LeitorTxt::Prepara() {
@@ -739,7 +735,7 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, const Digesto& digest
     PosLinhaLida_ = n;
     s_.PosLinhaLida = static_cast<int>(n); // the producer rules number their lines by it
     if (!digestos_.Insere(digesto)) {
-        s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" Tipo ") + Texto(l).left(4) +
+        s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" Tipo ") + Inicio(l) +
                           QStringLiteral(" - informação duplicada para todo conteúdo da linha: ") + Texto(l);
         return Desfecho::Segue;
     }
@@ -773,7 +769,7 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, const Digesto& digest
         return Desfecho::Segue;
     }
     // Four characters, not bytes: a UTF-8 line may be short in characters and long in bytes.
-    if (l.size() < 4 || (!SoAscii(l.substr(0, 4)) && Texto(l).size() < 4)) {
+    if (l.size() < 4 || (!SoAscii(l.substr(0, 4)) && Inicio(l).size() < 4)) {
         s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" - Tipo de registro (") + Texto(l) +
                           QStringLiteral(") não contido na lista: 100| 200| 300| 400| 111| 211| 299| 311| "
                                          "399| 411| 499| 999| - Use a barra separadora logo após o código");
@@ -802,7 +798,7 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, const Digesto& digest
     }
     if (tipo < 0) {
         s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" - Tipo de registro (") +
-                          Texto(l).left(4) +
+                          Inicio(l) +
                           QStringLiteral(") não contido na lista: 100| 200| 300| 400| 111| 211| 299| 311| "
                                          "399| 411| 499| 999| (Linha lida - ") +
                           Texto(l) + QStringLiteral(" -> Ver Manual)");
