@@ -2,9 +2,10 @@
 # The text import of a synthetic month (20 000 producers x 30 receipts: 600 000 receipt lines, about
 # 30 MB) against a field-splitting pass of awk over the same file, in the same run:
 #     awk -F'|' '{n+=NF} END{print n}'
-# Ours goes through `brenvo-cli importar` when the command line has it; otherwise through
-# bench_importa_txt, which calls the reader directly in a process of its own. Both sides are whole
-# processes timed by /usr/bin/time (wall time and peak resident memory); the best of the runs counts.
+# Ours is the whole `brenvo-cli importar` (workspace, register, catalogue, the reader, the tables); the
+# file is generated straight into the workspace's source folder, so no copy of it is timed. Both sides
+# are whole processes timed by /usr/bin/time (wall time and peak resident memory); the best of the runs
+# counts. build/bin/bench_importa_txt times the reader alone.
 #
 # Arguments: [produtores] [recebimentos-por-produtor] [execuções]
 set -euo pipefail
@@ -21,20 +22,24 @@ email=laticinio@exemplo.com.br
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-arquivo="$tmp/BRV_H_01_${ie}_202201.txt"
+pasta="$tmp/instalacao"
+mkdir -p "$pasta/Arquivos_FonteDados"
+"$bin/brenvo-cli" --pasta "$pasta" declarante incluir --nome "LATICINIO EXEMPLO LTDA" --cnpj "$cnpj" \
+    --ie "$ie" --email "$email" >/dev/null
+arquivo="$pasta/Arquivos_FonteDados/BRV_H_01_${ie}_202201.txt"
 "$bin/gera-mes-sintetico" --formato txt --ie "$ie" --cnpj "$cnpj" --email "$email" --ano 2022 --mes 1 \
     --produtores "$produtores" --recebimentos "$recebimentos" --saida "$arquivo" >/dev/null
 bytes="$(stat -c %s "$arquivo")"
 
 # Runs the command $vezes times; prints the best wall time, the best processor time (user + system:
-# on a shared machine the steadier figure) and the highest peak memory (KiB). Exit status 1 is a
-# refused month, which is still a measured reading; anything else stops the bench.
+# on a shared machine the steadier figure) and the highest peak memory (KiB). The month is clean, so
+# anything but success stops the bench.
 mede() {
     local melhor="" cpu="" pico=0
     for _ in $(seq "$vezes"); do
         local estado=0
         /usr/bin/time -f "%e %U %S %M" -o "$tmp/tempo" "$@" >"$tmp/saida" 2>&1 || estado=$?
-        if [ "$estado" -gt 1 ]; then
+        if [ "$estado" -ne 0 ]; then
             echo "falhou ($estado): $*" >&2
             cat "$tmp/saida" >&2
             exit 1
@@ -49,20 +54,11 @@ mede() {
     echo "$melhor $cpu $pico"
 }
 
-if "$bin/brenvo-cli" --help 2>/dev/null | grep -q '^  importar'; then
-    pasta="$tmp/instalacao"
-    mkdir -p "$pasta"
-    "$bin/brenvo-cli" --pasta "$pasta" declarante incluir --nome "LATICINIO EXEMPLO LTDA" --cnpj "$cnpj" \
-        --ie "$ie" --email "$email" >/dev/null
-    nosso=("$bin/brenvo-cli" --pasta "$pasta" --sim importar "$arquivo" --ie "$ie")
-    rotulo="brenvo-cli importar"
-else
-    nosso=("$bin/bench_importa_txt" --arquivo "$arquivo" --sem-awk --repeticoes 1)
-    rotulo="leitor direto (bench_importa_txt)"
-fi
-
-read -r seg_nosso cpu_nosso kb_nosso < <(mede "${nosso[@]}")
-read -r seg_awk cpu_awk kb_awk < <(mede awk -F'|' '{n+=NF} END{print n}' "$arquivo")
+rotulo="brenvo-cli importar"
+nosso="$(mede "$bin/brenvo-cli" --pasta "$pasta" --sim importar "$arquivo" --ie "$ie")"
+deles="$(mede awk -F'|' '{n+=NF} END{print n}' "$arquivo")"
+read -r seg_nosso cpu_nosso kb_nosso <<<"$nosso"
+read -r seg_awk cpu_awk kb_awk <<<"$deles"
 
 awk -v mb="$(awk -v b="$bytes" 'BEGIN{print b / 1048576}')" -v rot="$rotulo" \
     -v sn="$seg_nosso" -v cn="$cpu_nosso" -v kn="$kb_nosso" -v sa="$seg_awk" -v ca="$cpu_awk" -v ka="$kb_awk" \

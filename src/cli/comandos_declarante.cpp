@@ -4,7 +4,6 @@
 
 #include "contexto_cli.h"
 
-#include "app/inicializacao.h"
 #include "data/registro_declarantes.h"
 #include "declarants/declarantes.h"
 
@@ -43,24 +42,6 @@ bool AlgumValorInformado(const ContextoCli& ctx) {
     for (const Valor& v : kValores)
         if (Informada(ctx, v.opcao)) return true;
     return Informada(ctx, "segmento");
-}
-
-// The workspace as the main window leaves it after its creation and first activation.
-Sistema* AbreCadastro(ContextoCli& ctx) {
-    Sistema* s = ctx.AbreSistema();
-    if (!s) return nullptr;
-    try {
-        CriaDiretorios(*s);
-    } catch (const std::exception& e) {
-        ImprimeErro(QString::fromUtf8(e.what()));
-        return nullptr;
-    }
-    CarregaModoOperacional(*s, ctx.modo);
-    // A register that did not load whole is never written; nothing can be changed safely then.
-    if (!RecuperaBackupDeclarante(*s)) return nullptr;
-    s->Declarante.Quantidade = s->dados->cdsDeclarantes.QuantidadeRegistros();
-    PreparaListaDeclarantes(*s);
-    return s;
 }
 
 // The segment entry named by --segmento: its code ("01") or its whole text ("01 - Brenvo").
@@ -120,7 +101,7 @@ void ImprimeLinha(const QString& linha) {
 int Incluir(ContextoCli& ctx) {
     if (ctx.argumentos.size() > 1)
         return ErroDeUso(QStringLiteral("Argumentos a mais: %1").arg(ctx.argumentos.mid(1).join(' ')));
-    Sistema* s = AbreCadastro(ctx);
+    Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return kSaidaNaoExecutou;
     Tabela& t = s->dados->cdsDeclarantes;
     s->tela.pagina = PaginaPrincipal::Declarantes;
@@ -138,7 +119,7 @@ int Incluir(ContextoCli& ctx) {
 int Listar(ContextoCli& ctx) {
     if (ctx.argumentos.size() > 1)
         return ErroDeUso(QStringLiteral("Argumentos a mais: %1").arg(ctx.argumentos.mid(1).join(' ')));
-    Sistema* s = AbreCadastro(ctx);
+    Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return kSaidaNaoExecutou;
     Imprime(kCabecalhoListaDeclarantes);
     for (const QString& l : s->tela.linhasDeclarantes)
@@ -163,7 +144,7 @@ Sistema* AbreNoCadastro(ContextoCli& ctx, int* saida) {
         *saida = ErroDeUso(QStringLiteral("ID inválido: %1").arg(ctx.argumentos[1]));
         return nullptr;
     }
-    Sistema* s = AbreCadastro(ctx);
+    Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return nullptr;
     int linha = -1;
     for (int i = 0; i < s->tela.linhasDeclarantes.size() && linha < 0; ++i)

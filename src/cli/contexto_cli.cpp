@@ -1,5 +1,9 @@
 #include "contexto_cli.h"
 
+#include "app/inicializacao.h"
+#include "data/registro_declarantes.h"
+#include "declarants/declarantes.h"
+
 #include <QDir>
 #include <QTextStream>
 
@@ -73,7 +77,9 @@ void InteracaoTerminal::Status(const QString& texto) {
     if (mostraStatus && !texto.isEmpty()) ImprimeErro(texto);
 }
 
-bool InteracaoTerminal::EscolheArquivo(bool, const QString&, const QString&, QString&) { return false; }
+bool InteracaoTerminal::EscolheArquivo(bool, const QString&, const QString&, QString&) {
+    return false;
+}
 
 Sistema* ContextoCli::AbreSistema() {
     if (sistema_) return sistema_.get();
@@ -96,11 +102,30 @@ ContextoCli::~ContextoCli() {
     trava_.reset();
 }
 
+Sistema* AbreComoJanelaPrincipal(ContextoCli& ctx) {
+    Sistema* s = ctx.AbreSistema();
+    if (!s) return nullptr;
+    try {
+        CriaDiretorios(*s);
+    } catch (const std::exception& e) {
+        ImprimeErro(QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    CarregaModoOperacional(*s, ctx.modo);
+    // A register that did not load whole is never written; nothing can be changed safely then.
+    if (!RecuperaBackupDeclarante(*s)) return nullptr;
+    s->Declarante.Quantidade = s->dados->cdsDeclarantes.QuantidadeRegistros();
+    PreparaListaDeclarantes(*s);
+    return s;
+}
+
 QList<Comando> TodosOsComandos() {
     QList<Comando> todos;
     todos += ComandosVerificacao();
     todos += ComandosDeclarante();
     todos += ComandosCompressao();
+    todos += ComandosImportacao();
+    todos += ComandosMidia();
     return todos;
 }
 

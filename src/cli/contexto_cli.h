@@ -46,11 +46,11 @@ void ImprimeErro(const QString& texto);
 class ContextoCli {
 public:
     Ambiente ambiente;
-    QString pasta;          // the workspace (installation folder)
-    QString modo;           // "H", "P" or empty (the stored mode)
+    QString pasta; // the workspace (installation folder)
+    QString modo;  // "H", "P" or empty (the stored mode)
     InteracaoTerminal ui;
     const QCommandLineParser* parser = nullptr;
-    QStringList argumentos;  // the command's positional arguments (the command name removed)
+    QStringList argumentos; // the command's positional arguments (the command name removed)
 
     // Opens the workspace: takes its lock for the length of the command and creates the Sistema.
     // Null (with the message printed) when another command holds the workspace.
@@ -64,9 +64,14 @@ private:
     std::unique_ptr<Sistema> sistema_;
 };
 
+// The workspace as the main window leaves it after its creation and first activation: folders, the
+// operating mode (--modo or the stored one), the declarant register and its list. Null (the reason
+// printed) when the workspace is in use or its register cannot be loaded whole.
+Sistema* AbreComoJanelaPrincipal(ContextoCli& ctx);
+
 struct Comando {
     QString nome;
-    QString sintaxe;   // shown in --help, after the command name
+    QString sintaxe; // shown in --help, after the command name
     QString resumo;
     QList<QCommandLineOption> opcoes;
     std::function<int(ContextoCli&)> executa;
@@ -77,5 +82,7 @@ QList<Comando> TodosOsComandos();
 QList<Comando> ComandosVerificacao();
 QList<Comando> ComandosDeclarante();
 QList<Comando> ComandosCompressao();
+QList<Comando> ComandosImportacao();
+QList<Comando> ComandosMidia();
 
 } // namespace brenvo::cli

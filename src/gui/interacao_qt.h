@@ -2,11 +2,32 @@
 
 #include "app/interacao.h"
 
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <functional>
+
+class QWidget;
+
 namespace brenvo::gui {
 
-// The user in windows: message boxes with No preselected, input boxes, the active window's status line.
-class InteracaoQt : public Interacao {
+// Marks a window as one of the program's own (its return activates the main window again), and a
+// box of the port as such (returning from it does not).
+void MarcaJanelaDoPrograma(QWidget* janela);
+bool EhJanelaDoPrograma(const QWidget* janela);
+
+// The user in windows: message boxes with the system's texts and the application's title, Yes/No with
+// No preselected, input boxes, the status panel of the active window with the hourglass rule, the
+// progress bar shown only above 0, Escape polling and pending events.
+class InteracaoQt : public QObject, public Interacao {
+    Q_OBJECT
 public:
+    // Needs the QApplication: it watches the keyboard for Escape.
+    InteracaoQt();
+    ~InteracaoQt() override;
+
     void Mensagem(const QString& texto, const QString& titulo, Icone icone) override;
     bool Pergunta(const QString& titulo, const QString& texto) override;
     bool PedeTexto(const QString& titulo, const QString& rotulo, QString& valor) override;
@@ -16,6 +37,23 @@ public:
     bool EscapePressionado() override;
     void ProcessaEventos() override;
     bool EscolheArquivo(bool salvar, const QString& titulo, const QString& filtro, QString& caminho) override;
+
+    // The main window's status panel and progress bar: used when no window is active (start-up).
+    void DefineJanelaPrincipal(QLabel* painelStatus, QProgressBar* progresso);
+    // The text window; without one a long text goes to a message box.
+    std::function<void(const QString& titulo, const QString& texto)> mostraTexto;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    QLabel* PainelStatusAtivo() const;
+
+    QPointer<QLabel> painelPrincipal_;
+    QPointer<QProgressBar> progresso_;
+    bool cursorEspera_ = false;
+    bool escape_ = false;
+    bool emLaco_ = false; // inside ProcessaEventos
 };
 
 } // namespace brenvo::gui

@@ -2,9 +2,11 @@
 
 #include "app/ambiente.h"
 #include "app/inicializacao.h"
+#include "app/janela_principal.h"
 #include "app/sistema.h"
 #include "interacao_qt.h"
 #include "tfprincipal.h"
+#include "tfvisualizatexto.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,29 +17,41 @@ using namespace brenvo;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    gui::InteracaoQt ui;
 
-    // One instance per executable name.
-    const QString nomeExecutavel = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // One instance per executable name; the refused copy creates no window.
     const Ambiente ambiente = Ambiente::DoProcesso();
-    bool outra = false;
-    auto trava = TravaInstanciaUnica(nomeExecutavel, ambiente, &outra);
-    if (outra) {
-        QMessageBox::information(nullptr, QStringLiteral("Brenvo"), MensagemInstanciaExistente(nomeExecutavel));
-        return 0;
-    }
+    bool recusada = false;
+    auto trava = IniciaInstanciaUnica(QCoreApplication::applicationFilePath(), ambiente, ui, &recusada);
+    if (recusada) return 0;
 
     QApplication::setApplicationName(QStringLiteral("Brenvo"));
 
     // The program takes no arguments but --pasta: this platform's program folder is seldom writable.
     QCommandLineParser parser;
-    const QCommandLineOption optPasta(QStringLiteral("pasta"), QStringLiteral("pasta de trabalho"), QStringLiteral("DIR"));
+    const QCommandLineOption optPasta(QStringLiteral("pasta"), QStringLiteral("pasta de trabalho"),
+                                      QStringLiteral("DIR"));
     parser.addOption(optPasta);
     parser.parse(QCoreApplication::arguments());
 
-    gui::InteracaoQt ui;
-    Sistema sistema(ui, RetornaDirCorrente(QCoreApplication::applicationDirPath(), parser.value(optPasta), ambiente),
-                    ambiente);
-    gui::TfPrincipal principal(sistema);
-    principal.show();
-    return app.exec();
+    Sistema sistema(
+        ui, RetornaDirCorrente(QCoreApplication::applicationDirPath(), parser.value(optPasta), ambiente),
+        ambiente);
+    try {
+        gui::TfPrincipal principal(sistema);
+        ui.DefineJanelaPrincipal(principal.PainelStatus(), principal.BarraProgresso());
+        gui::TfVisualizaTexto visualizaTexto(sistema, &principal);
+        ui.mostraTexto = [&visualizaTexto](const QString& titulo, const QString& texto) {
+            visualizaTexto.Mostra(titulo, texto);
+        };
+        principal.show();
+        const int r = app.exec();
+        ui.mostraTexto = nullptr;
+        ui.DefineJanelaPrincipal(nullptr, nullptr);
+        return r;
+    } catch (const std::exception& e) {
+        // A working folder that cannot be made: nothing can be done in this workspace.
+        ui.Mensagem(QString::fromUtf8(e.what()), QString(), Icone::Erro);
+        return 1;
+    }
 }

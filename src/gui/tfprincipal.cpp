@@ -1,26 +1,780 @@
 #include "tfprincipal.h"
 
-#include "app/inicializacao.h"
-#include "update/versao.h"
+#include "declarants/declarantes.h"
+#include "estilo_abas.h"
+#include "interacao_qt.h"
+#include "modelo_tabela.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
 
 namespace brenvo::gui {
 
-QString TfPrincipal::TituloAplicacao() { return VersaoAtual() + QStringLiteral(" - ß - Brenvo - QOR-ZQ"); }
+namespace {
 
-QString TfPrincipal::Legenda(const QString& dirCorrente) {
-    return TituloAplicacao() + QStringLiteral(" (") + QDir::toNativeSeparators(dirCorrente) + QStringLiteral(")");
+// The focus colour of the register form's edit boxes (BGR 7DFFFF: light yellow).
+const QColor kCorFoco(0xFF, 0xFF, 0x7D);
+
+QFont FonteFixaNegrito() {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setBold(true);
+    return f;
+}
+
+void DefineTexto(QLabel* l, const QString& texto) {
+    if (l->text() != texto) l->setText(texto);
+}
+
+void DefineCorLampada(QLabel* lampada, bool disponivel) {
+    lampada->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid #404040; border-radius: 6px;")
+            .arg(disponivel ? QStringLiteral("#00a000") : QStringLiteral("#d00000")));
+}
+
+} // namespace
+
+template <class F> void TfPrincipal::Evento(F&& f) {
+    if (espelhando_) return;
+    f();
+    EspelhaEstado();
 }
 
 TfPrincipal::TfPrincipal(Sistema& sistema, QWidget* parent) : QMainWindow(parent), s_(sistema) {
+    setObjectName(QStringLiteral("fPrincipal"));
+    MarcaJanelaDoPrograma(this);
     setMinimumSize(1000, 600);
-    QCoreApplication::setApplicationName(TituloAplicacao());
-    setWindowTitle(Legenda(s_.DirCorrente));
-    CriaDiretorios(s_);
-    CarregaModoOperacional(s_);
-    AtualizaModoOperacional(s_);
+
+    CriaMenus();
+    CriaBarraFerramentas();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 2, 4, 0);
+    layout->setSpacing(3);
+
+    lblDeclaranteSelecionado_ = new QLabel(central);
+    lblDeclaranteSelecionado_->setObjectName(QStringLiteral("lblDeclaranteSelecionado"));
+    lblDeclaranteSelecionado_->setFont(FonteFixaNegrito());
+    lblDeclaranteSelecionado_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    layout->addWidget(lblDeclaranteSelecionado_);
+
+    pnlPerfil_ = new QFrame(central);
+    pnlPerfil_->setObjectName(QStringLiteral("pnlPerfil"));
+    auto* perfil = new QHBoxLayout(pnlPerfil_);
+    perfil->setContentsMargins(2, 0, 2, 0);
+    lblPerfil_ = new QLabel(pnlPerfil_);
+    lblPerfil_->setObjectName(QStringLiteral("lblPerfil"));
+    perfil->addWidget(lblPerfil_, 1);
+    btnComunicado_ = new QToolButton(pnlPerfil_);
+    btnComunicado_->setObjectName(QStringLiteral("btnComunicado"));
+    btnComunicado_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    btnComunicado_->setToolTip(QStringLiteral("Clique para visualizar comunicados eventuais"));
+    connect(btnComunicado_, &QToolButton::clicked, this,
+            [this] { Evento([this] { MostraComunicado(s_); }); });
+    perfil->addWidget(btnComunicado_);
+    layout->addWidget(pnlPerfil_);
+
+    // The page control starts hidden; its room stays, so the status panel keeps to the bottom edge.
+    auto* areaPaginas = new QWidget(central);
+    auto* lpag = new QVBoxLayout(areaPaginas);
+    lpag->setContentsMargins(0, 0, 0, 0);
+    pgcPrincipal_ = new QTabWidget(areaPaginas);
+    pgcPrincipal_->setObjectName(QStringLiteral("pgcPrincipal"));
+    lpag->addWidget(pgcPrincipal_);
+    EstiloAbas::Aplica(pgcPrincipal_);
+    pgcPrincipal_->addTab(CriaPaginaDeclarantes(), QStringLiteral("Declarantes"));
+    pgcPrincipal_->addTab(CriaPaginaPreparacao(), QStringLiteral("Preparação"));
+    pgcPrincipal_->addTab(CriaPaginaMidias(), QStringLiteral("Mídias geradas/transmitidas"));
+    connect(pgcPrincipal_, &QTabWidget::currentChanged, this, [this](int i) {
+        Evento([this, i] { AlteraPaginaPrincipal(s_, static_cast<PaginaPrincipal>(i)); });
+    });
+    layout->addWidget(areaPaginas, 1);
+
+    pbProgresso_ = new QProgressBar(central);
+    pbProgresso_->setObjectName(QStringLiteral("pbProgresso"));
+    pbProgresso_->setFixedHeight(7);
+    pbProgresso_->setTextVisible(false);
+    pbProgresso_->setValue(0);
+    pbProgresso_->setVisible(false);
+    layout->addWidget(pbProgresso_);
+
+    stMensagens_ = new QLabel(central);
+    stMensagens_->setObjectName(QStringLiteral("stMensagens"));
+    stMensagens_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    stMensagens_->setAutoFillBackground(true);
+    stMensagens_->setBackgroundRole(QPalette::Button);
+    stMensagens_->setFixedHeight(stMensagens_->fontMetrics().height() + 8);
+    layout->addWidget(stMensagens_);
+    setCentralWidget(central);
+
+    // Creation: title and caption, folders, register, pages, mode, current day.
+    QCoreApplication::setApplicationName(RetornaTituloAplicacao());
+    setWindowTitle(RetornaLegendaJanelaPrincipal(s_.DirCorrente));
+    CriaJanelaPrincipal(s_);
+    s_.dados->cdsDeclarantes.AdicionaObservador(this);
+    SincronizaSegmentoDoFormulario(s_);
+
+    if (QScreen* tela = screen()) {
+        resize(qMax(1000, tela->availableGeometry().width() * 3 / 4),
+               qMax(600, tela->availableGeometry().height() * 3 / 4));
+        move(tela->availableGeometry().center() - rect().center());
+    }
+
+    tmRede_ = new QTimer(this);
+    tmRede_->setInterval(30000);
+    connect(tmRede_, &QTimer::timeout, this, [this] {
+        if (TemporizadorRede(s_))
+            Encerra();
+        else
+            EspelhaRede();
+    });
+    tmRede_->start();
+    tmDia_ = new QTimer(this);
+    tmDia_->setInterval(60000);
+    connect(tmDia_, &QTimer::timeout, this, [this] { TemporizadorDia(s_); });
+    tmDia_->start();
+
+    // Before the application waits for more events: the per-message refresh.
+    if (auto* despachante = QAbstractEventDispatcher::instance())
+        connect(despachante, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { AtualizaEntreMensagens(); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TfPrincipal::AoMudarJanelaEmFoco);
+    // The window sees keys before its controls.
+    qApp->installEventFilter(this);
+
+    EspelhaEstado();
+}
+
+TfPrincipal::~TfPrincipal() {
+    qApp->removeEventFilter(this);
+    s_.dados->cdsDeclarantes.RemoveObservador(this);
+    if (gradeDados_) gradeDados_->setModel(nullptr);
+    DestroiJanelaPrincipal(s_);
+}
+
+// ---- construction ----
+
+void TfPrincipal::CriaMenus() {
+    QMenuBar* barra = menuBar();
+    auto* sobre = barra->addAction(QStringLiteral("&Sobre"));
+    sobre->setObjectName(QStringLiteral("acSobre"));
+    auto* versoes = barra->addAction(QStringLiteral("Versões"));
+    versoes->setObjectName(QStringLiteral("acVersoes"));
+    QMenu* links = barra->addMenu(QStringLiteral("&Links"));
+    links->setObjectName(QStringLiteral("mnLinks"));
+    links->addAction(QStringLiteral("Aplicativo (atualização) - Página de Ajuda e Instalação"));
+    links->addAction(QStringLiteral("VEXQOR - Transmissor Eletrônico de Dados "));
+    acSenhaOrval_ = links->addAction(QStringLiteral("Obter ou alterar senha do ORVAL"));
+    acSenhaOrval_->setObjectName(QStringLiteral("acSenhaOrval"));
+    connect(acSenhaOrval_, &QAction::triggered, this, [this] {
+        acSenhaOrval_->setEnabled(false);
+        Evento([this] {
+            AbreSenhaOrval(s_, [](const QString& endereco) { QDesktopServices::openUrl(QUrl(endereco)); });
+        });
+        acSenhaOrval_->setEnabled(true);
+    });
+    auto* vexqor = barra->addAction(QStringLiteral("Local VEXQOR"));
+    vexqor->setObjectName(QStringLiteral("acLocalVexqor"));
+    auto* sair = barra->addAction(QStringLiteral("&Sair"));
+    sair->setObjectName(QStringLiteral("acSair"));
+    connect(sair, &QAction::triggered, this, &QWidget::close);
+}
+
+void TfPrincipal::CriaBarraFerramentas() {
+    auto* barra = addToolBar(QStringLiteral("Ferramentas"));
+    barra->setObjectName(QStringLiteral("tbPrincipal"));
+    barra->setMovable(false);
+    barra->setFloatable(false);
+    barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto* manual =
+        barra->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("&Manual"));
+    manual->setObjectName(QStringLiteral("acManual"));
+    manual->setToolTip(QStringLiteral("Ajuda operacional geral"));
+    auto* finalizar =
+        barra->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Finalizar"));
+    finalizar->setObjectName(QStringLiteral("acFinalizar"));
+    finalizar->setToolTip(QStringLiteral("Finalizar o aplicativo"));
+    connect(finalizar, &QAction::triggered, this, &QWidget::close);
+
+    auto* espaco = new QWidget(barra);
+    espaco->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    barra->addWidget(espaco);
+
+    gbInternet_ = new QGroupBox(QStringLiteral("Internet:"), barra);
+    gbInternet_->setObjectName(QStringLiteral("gbInternet"));
+    auto* rede = new QHBoxLayout(gbInternet_);
+    rede->setContentsMargins(6, 0, 6, 2);
+    btnHttp_ = new QPushButton(QStringLiteral("Mensagens retornadas de servidor HTTP"), gbInternet_);
+    btnHttp_->setObjectName(QStringLiteral("btnHttp"));
+    btnHttp_->setVisible(false);
+    rede->addWidget(btnHttp_);
+    shpRede_ = new QLabel(gbInternet_);
+    shpRede_->setObjectName(QStringLiteral("shpRede"));
+    shpRede_->setFixedSize(12, 12);
+    rede->addWidget(shpRede_);
+    lblRede_ = new QLabel(gbInternet_);
+    lblRede_->setObjectName(QStringLiteral("lblRede"));
+    lblRede_->setToolTip(QStringLiteral("Requisito para atualização das tabelas UFEZQ e SELIC"));
+    lblRede_->setMinimumWidth(lblRede_->fontMetrics().horizontalAdvance(kRedeNaoDisponivel) + 4);
+    rede->addWidget(lblRede_);
+    barra->addWidget(gbInternet_);
+}
+
+QWidget* TfPrincipal::CriaPaginaDeclarantes() {
+    auto* pagina = new QWidget();
+    pagina->setObjectName(QStringLiteral("tsDeclarantes"));
+    auto* layout = new QVBoxLayout(pagina);
+    layout->setContentsMargins(2, 2, 2, 2);
+    pgcDeclarantes_ = new QTabWidget(pagina);
+    pgcDeclarantes_->setObjectName(QStringLiteral("pgcDeclarantes"));
+    EstiloAbas::Aplica(pgcDeclarantes_);
+    pgcDeclarantes_->addTab(CriaAbaLista(), QStringLiteral("Declarantes-Lista"));
+    pgcDeclarantes_->addTab(CriaAbaCadastro(), QStringLiteral("Declarantes-Cadastro"));
+    connect(pgcDeclarantes_, &QTabWidget::currentChanged, this, [this](int i) {
+        Evento([this, i] {
+            AlteraAbaDeclarantes(s_, static_cast<AbaDeclarantes>(i));
+            GravaCadastroSeAlterado(s_);
+        });
+    });
+    layout->addWidget(pgcDeclarantes_);
+    return pagina;
+}
+
+QWidget* TfPrincipal::CriaAbaLista() {
+    auto* aba = new QWidget();
+    aba->setObjectName(QStringLiteral("tsLista"));
+    auto* layout = new QVBoxLayout(aba);
+
+    pmDeclarantes_ = new QMenu(this);
+    pmDeclarantes_->setObjectName(QStringLiteral("pmDeclarantes"));
+    auto* nova = pmDeclarantes_->addAction(QStringLiteral("Cadastrar uma nova empresa "));
+    nova->setObjectName(QStringLiteral("acCadastrarNovaEmpresa"));
+    connect(nova, &QAction::triggered, this, [this] { Evento([this] { CadastraNovaEmpresa(s_); }); });
+
+    // "Parâmetro operacional:": the mode and the import button.
+    auto* topo = new QHBoxLayout();
+    auto* parametro = new QGroupBox(QStringLiteral("Parâmetro operacional:"), aba);
+    parametro->setObjectName(QStringLiteral("gbParametroOperacional"));
+    auto* lp = new QHBoxLayout(parametro);
+    auto* sobreModo = new QToolButton(parametro);
+    sobreModo->setObjectName(QStringLiteral("btnSobreModo"));
+    sobreModo->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    sobreModo->setToolTip(QStringLiteral("Sobre o modo de operação"));
+    connect(sobreModo, &QToolButton::clicked, this,
+            [this] { Evento([this] { MostraSobreModoOperacao(s_); }); });
+    lp->addWidget(sobreModo);
+    gbModo_ = new QGroupBox(QStringLiteral("Modo:"), parametro);
+    gbModo_->setObjectName(QStringLiteral("rgModo"));
+    gbModo_->setToolTip(QStringLiteral("Opções de Treinamento ou Produção"));
+    auto* lm = new QHBoxLayout(gbModo_);
+    rgModo_ = new QButtonGroup(this);
+    auto* homologacao = new QRadioButton(QStringLiteral("Homologação"), gbModo_);
+    auto* producao = new QRadioButton(QStringLiteral("Produção"), gbModo_);
+    rgModo_->addButton(homologacao, moModoOperacionalHomologacao);
+    rgModo_->addButton(producao, moModoOperacionalProducao);
+    lm->addWidget(homologacao);
+    lm->addWidget(producao);
+    connect(rgModo_, &QButtonGroup::idClicked, this,
+            [this](int id) { Evento([this, id] { ClicaSeletorModo(s_, id); }); });
+    lp->addWidget(gbModo_);
+    auto* importar = new QToolButton(parametro);
+    importar->setObjectName(QStringLiteral("btnImportar"));
+    importar->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    importar->setIconSize(QSize(32, 32));
+    importar->setToolTip(QStringLiteral(
+        "Clique para Selecionar Arquivo-Fonte ou botão direito para ver exemplos de formatos-fontes"));
+    // The import dispatcher starts by accepting the selected declarant.
+    connect(importar, &QToolButton::clicked, this, [this] { Evento([this] { SelecionaDeclarante(s_); }); });
+    lp->addWidget(importar);
+    topo->addWidget(parametro);
+
+    auto* comunicado = new QLabel(QStringLiteral("duplo clique aqui para exibir comunicado padrão"), aba);
+    comunicado->setObjectName(QStringLiteral("pnlComunicadoPadrao"));
+    comunicado->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    comunicado->setAlignment(Qt::AlignCenter);
+    topo->addWidget(comunicado, 1);
+    layout->addLayout(topo);
+
+    auto* cabecalho = new QLabel(kCabecalhoListaDeclarantes, aba);
+    cabecalho->setObjectName(QStringLiteral("lblCabecalhoLista"));
+    cabecalho->setFont(FonteFixaNegrito());
+    cabecalho->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    layout->addWidget(cabecalho);
+
+    lbxDeclarantes_ = new QListWidget(aba);
+    lbxDeclarantes_->setObjectName(QStringLiteral("lbxDeclarantes"));
+    lbxDeclarantes_->setFont(FonteFixaNegrito());
+    lbxDeclarantes_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lbxDeclarantes_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmDeclarantes_->exec(lbxDeclarantes_->viewport()->mapToGlobal(p)); });
+    connect(lbxDeclarantes_, &QListWidget::currentRowChanged, this,
+            [this](int linha) { Evento([this, linha] { ClicaLinhaDeclarante(s_, linha); }); });
+    connect(lbxDeclarantes_, &QListWidget::itemDoubleClicked, this,
+            [this] { Evento([this] { SelecionaDeclarante(s_); }); });
+    layout->addWidget(lbxDeclarantes_, 1);
+
+    lblStatusLista_ = new QLabel(aba);
+    lblStatusLista_->setObjectName(QStringLiteral("lblStatusLista"));
+    lblStatusLista_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    layout->addWidget(lblStatusLista_);
+    return aba;
+}
+
+QWidget* TfPrincipal::CriaAbaCadastro() {
+    auto* aba = new QWidget();
+    aba->setObjectName(QStringLiteral("tsCadastro"));
+    aba->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(aba, &QWidget::customContextMenuRequested, this,
+            [this, aba](const QPoint& p) { pmDeclarantes_->exec(aba->mapToGlobal(p)); });
+    auto* layout = new QVBoxLayout(aba);
+
+    auto* barra = new QGroupBox(QStringLiteral("Barra de manutenção:"), aba);
+    barra->setObjectName(QStringLiteral("gbBarraManutencao"));
+    auto* lb = new QHBoxLayout(barra);
+    const struct {
+        BotaoManutencao botao;
+        const char* nome;
+        const char* simbolo;
+        const char* dica;
+    } botoes[] = {
+        {BotaoManutencao::Inserir, "btnInserir", "+", "Inserir"},
+        {BotaoManutencao::Excluir, "btnExcluir", "\u2212", "Excluir"},
+        {BotaoManutencao::Editar, "btnEditar", "\u25B2", "Editar"},
+        {BotaoManutencao::Gravar, "btnGravar", "\u2714", "Gravar"},
+        {BotaoManutencao::Cancelar, "btnCancelar", "\u2716", "Cancelar"},
+    };
+    for (const auto& b : botoes) {
+        auto* botao = new QToolButton(barra);
+        botao->setObjectName(QLatin1String(b.nome));
+        botao->setText(QString::fromUtf8(b.simbolo));
+        botao->setToolTip(QString::fromUtf8(b.dica));
+        botao->setMinimumSize(32, 28);
+        const BotaoManutencao qual = b.botao;
+        connect(botao, &QToolButton::clicked, this,
+                [this, qual] { Evento([this, qual] { AcionaBotaoManutencao(s_, qual); }); });
+        lb->addWidget(botao);
+        botoesBarra_.emplace_back(qual, botao);
+    }
+    lblId_ = new QLabel(barra);
+    lblId_->setObjectName(QStringLiteral("lblId"));
+    lblId_->setMinimumWidth(80);
+    lb->addSpacing(12);
+    lb->addWidget(lblId_);
+    lb->addStretch();
+    layout->addWidget(barra);
+
+    auto* dados = new QGroupBox(QStringLiteral("Dados da empresa:"), aba);
+    dados->setObjectName(QStringLiteral("gbDadosEmpresa"));
+    auto* form = new QFormLayout(dados);
+    const struct {
+        const char* rotulo;
+        const char* nome;
+        const char* campo;
+    } campos[] = {
+        {"Nome declarante:", "edtNomeDeclarante", "NM_DECLARANTE"},
+        {"Inscrição Estadual:", "edtInscricaoEstadual", "CD_IE"},
+        {"CNPJ:", "edtCnpj", "CD_CNPJ"},
+        {"CNAE:", "edtCnae", "CD_CNAE"},
+        {"email :", "edtEmail", "DS_EMAIL"},
+    };
+    const Tabela& t = s_.dados->cdsDeclarantes;
+    for (const auto& c : campos) {
+        auto* caixa = new QLineEdit(dados);
+        caixa->setObjectName(QLatin1String(c.nome));
+        const QString campo = QLatin1String(c.campo);
+        const int tamanho = t.CampoDef(campo).Tamanho();
+        if (tamanho > 0) caixa->setMaxLength(tamanho);
+        connect(caixa, &QLineEdit::textEdited, this, [this, campo](const QString& texto) {
+            Evento([this, campo, texto] { DigitaCampoDeclarante(s_, campo, texto); });
+        });
+        form->addRow(QString::fromUtf8(c.rotulo), caixa);
+        caixas_.push_back({campo, caixa});
+    }
+    cbSegmento_ = new QComboBox(dados);
+    cbSegmento_->setObjectName(QStringLiteral("cbSegmento"));
+    connect(cbSegmento_, &QComboBox::activated, this,
+            [this](int i) { Evento([this, i] { EscolheSegmentoDeclarante(s_, i); }); });
+    form->addRow(QStringLiteral("Segmento:"), cbSegmento_);
+    layout->addWidget(dados);
+    layout->addStretch();
+    return aba;
+}
+
+QWidget* TfPrincipal::CriaPaginaPreparacao() {
+    auto* pagina = new QWidget();
+    pagina->setObjectName(QStringLiteral("tsPreparacao"));
+    auto* layout = new QVBoxLayout(pagina);
+    auto* periodo = new QLabel(pagina);
+    periodo->setObjectName(QStringLiteral("lblPeriodo"));
+    layout->addWidget(periodo);
+
+    auto* operacoes = new QTabWidget(pagina);
+    operacoes->setObjectName(QStringLiteral("pgcOperacoes"));
+    EstiloAbas::Aplica(operacoes);
+    auto* aba = new QWidget();
+    auto* la = new QVBoxLayout(aba);
+    auto* topo = new QHBoxLayout();
+    auto* midia = new QGroupBox(QStringLiteral("Mídia:"), aba);
+    auto* lm = new QHBoxLayout(midia);
+    auto* gerar = new QPushButton(QStringLiteral("Gerar mídia"), midia);
+    gerar->setObjectName(QStringLiteral("btnGerarMidia"));
+    gerar->setEnabled(false); // media generation arrives with its own window work
+    lm->addWidget(gerar);
+    cbPermitirSemMovimento_ =
+        new QCheckBox(QStringLiteral("Confirmar período sem movimentação para 1 ou mais produtores"), midia);
+    cbPermitirSemMovimento_->setObjectName(QStringLiteral("cbPermitirSemMovimento"));
+    connect(cbPermitirSemMovimento_, &QCheckBox::toggled, this,
+            [this](bool sim) { Evento([this, sim] { s_.tela.cbPermitirSemMovimento = sim; }); });
+    lm->addWidget(cbPermitirSemMovimento_);
+    topo->addWidget(midia);
+    btnGerarExemplos_ = new QPushButton(QStringLiteral("Gerar Tabelas-Exemplo"), aba);
+    btnGerarExemplos_->setObjectName(QStringLiteral("btnGerarExemplos"));
+    btnGerarExemplos_->setVisible(false);
+    topo->addWidget(btnGerarExemplos_);
+    auto* arquivo = new QGroupBox(QStringLiteral("Arquivo selecionado - última importação:"), aba);
+    auto* lq = new QHBoxLayout(arquivo);
+    auto* nomeArquivo = new QLabel(arquivo);
+    nomeArquivo->setObjectName(QStringLiteral("lblArquivoSelecionado"));
+    lq->addWidget(nomeArquivo);
+    topo->addWidget(arquivo, 1);
+    la->addLayout(topo);
+
+    auto* movimentacao = new QTabWidget(aba);
+    movimentacao->setObjectName(QStringLiteral("pgcMovimentacao"));
+    EstiloAbas::Aplica(movimentacao);
+    auto* abaMov = new QWidget();
+    auto* lmov = new QVBoxLayout(abaMov);
+    auto* filtros = new QHBoxLayout();
+    filtros->addWidget(new QLabel(QStringLiteral("Pesquisar uma IE (ESC para cancelar filtro):"), abaMov));
+    edtPesquisa_ = new QLineEdit(abaMov);
+    edtPesquisa_->setObjectName(QStringLiteral("edtPesquisa"));
+    connect(edtPesquisa_, &QLineEdit::textEdited, this,
+            [this](const QString& texto) { Evento([this, texto] { PesquisaIe(s_, texto); }); });
+    filtros->addWidget(edtPesquisa_);
+    auto* visualizacao = new QGroupBox(QStringLiteral("Visualização: "), abaMov);
+    visualizacao->setObjectName(QStringLiteral("rgTipoDadosSelecionados"));
+    auto* lv = new QHBoxLayout(visualizacao);
+    rgTipoDados_ = new QButtonGroup(this);
+    for (int i = 0; i < kItensVisualizacao.size(); ++i) {
+        auto* item = new QRadioButton(kItensVisualizacao[i], visualizacao);
+        rgTipoDados_->addButton(item, i);
+        lv->addWidget(item);
+    }
+    connect(rgTipoDados_, &QButtonGroup::idClicked, this,
+            [this](int id) { Evento([this, id] { AlteraVisualizacao(s_, id); }); });
+    filtros->addWidget(visualizacao);
+    auto* alteracoes =
+        new QPushButton(QStringLiteral("Alterações: revisar diretamente no arquivo-fonte"), abaMov);
+    alteracoes->setObjectName(QStringLiteral("btnAlteracoes"));
+    connect(alteracoes, &QPushButton::clicked, this,
+            [this] { Evento([this] { MostraAlteracoesNoArquivoFonte(s_); }); });
+    filtros->addWidget(alteracoes);
+    lmov->addLayout(filtros);
+    gradeDados_ = new QTableView(abaMov);
+    gradeDados_->setObjectName(QStringLiteral("gradeDados"));
+    modeloDados_ = new ModeloTabela(TabelaDaVisualizacao(s_, s_.tela.indiceVisualizacao), this);
+    gradeDados_->setModel(modeloDados_);
+    // Each column as wide as its field's display width.
+    const auto larguras = [this] {
+        for (int c = 0; c < modeloDados_->columnCount(); ++c)
+            gradeDados_->horizontalHeader()->resizeSection(
+                c, modeloDados_->headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize().width());
+    };
+    connect(modeloDados_, &QAbstractItemModel::modelReset, this, larguras);
+    larguras();
+    gradeDados_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    gradeDados_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    lmov->addWidget(gradeDados_, 1);
+    lblDicaPreparacao_ = new QLabel(abaMov);
+    lblDicaPreparacao_->setObjectName(QStringLiteral("lblDicaPreparacao"));
+    lmov->addWidget(lblDicaPreparacao_);
+    movimentacao->addTab(abaMov, QStringLiteral("Movimentação período"));
+    la->addWidget(movimentacao, 1);
+    operacoes->addTab(aba, QStringLiteral("Operações"));
+    layout->addWidget(operacoes, 1);
+    return pagina;
+}
+
+QWidget* TfPrincipal::CriaPaginaMidias() {
+    auto* pagina = new QWidget();
+    pagina->setObjectName(QStringLiteral("tsMidias"));
+    new QVBoxLayout(pagina);
+    return pagina;
+}
+
+// ---- mirroring ----
+
+void TfPrincipal::EspelhaEstado() {
+    if (espelhando_) return;
+    espelhando_ = true;
+    const EstadoTela& e = s_.tela;
+
+    DefineTexto(lblDeclaranteSelecionado_, e.captionDeclaranteSelecionado);
+    lblDeclaranteSelecionado_->setVisible(!e.captionDeclaranteSelecionado.isEmpty());
+    DefineTexto(lblPerfil_, e.painelPerfil);
+    btnComunicado_->setVisible(e.comunicadoDisponivel);
+    pnlPerfil_->setVisible(e.painelPerfilVisivel && (!e.painelPerfil.isEmpty() || e.comunicadoDisponivel));
+
+    {
+        const QSignalBlocker b(pgcPrincipal_);
+        pgcPrincipal_->setTabVisible(static_cast<int>(PaginaPrincipal::Preparacao), e.abaPreparacaoVisivel);
+        pgcPrincipal_->setTabVisible(static_cast<int>(PaginaPrincipal::Midias), e.abaMidiasVisivel);
+        pgcPrincipal_->setCurrentIndex(static_cast<int>(e.pagina));
+        pgcPrincipal_->setVisible(e.paginasVisiveis);
+    }
+    {
+        const QSignalBlocker b(pgcDeclarantes_);
+        pgcDeclarantes_->setTabVisible(static_cast<int>(AbaDeclarantes::Cadastro), e.abaCadastroVisivel);
+        pgcDeclarantes_->setCurrentIndex(static_cast<int>(e.abaDeclarantes));
+    }
+    setEnabled(e.janelaHabilitada);
+
+    {
+        const QSignalBlocker b(rgModo_);
+        if (QAbstractButton* r = rgModo_->button(e.indiceModo)) r->setChecked(true);
+        gbModo_->setEnabled(e.seletorModoHabilitado);
+    }
+    EspelhaLista();
+    EspelhaFormulario();
+    EspelhaRede();
+
+    {
+        const QSignalBlocker b(cbPermitirSemMovimento_);
+        cbPermitirSemMovimento_->setChecked(e.cbPermitirSemMovimento);
+    }
+    btnGerarExemplos_->setVisible(e.botaoGerarExemplosVisivel);
+    {
+        const QSignalBlocker b(rgTipoDados_);
+        if (QAbstractButton* r = rgTipoDados_->button(e.indiceVisualizacao)) r->setChecked(true);
+    }
+    modeloDados_->DefineTabela(TabelaDaVisualizacao(s_, e.indiceVisualizacao));
+    if (edtPesquisa_->text() != e.textoPesquisa) edtPesquisa_->setText(e.textoPesquisa);
+    DefineTexto(lblDicaPreparacao_, e.dicaPreparacao);
+    pbProgresso_->setVisible(pbProgresso_->value() > 0);
+    espelhando_ = false;
+}
+
+void TfPrincipal::EspelhaLista() {
+    const EstadoTela& e = s_.tela;
+    const QSignalBlocker b(lbxDeclarantes_);
+    if (linhasMostradas_ != e.linhasDeclarantes) {
+        lbxDeclarantes_->clear();
+        lbxDeclarantes_->addItems(e.linhasDeclarantes);
+        linhasMostradas_ = e.linhasDeclarantes;
+    }
+    if (lbxDeclarantes_->currentRow() != e.indiceDeclarante) {
+        if (e.TemLinhaDeclaranteSelecionada())
+            lbxDeclarantes_->setCurrentRow(e.indiceDeclarante);
+        else
+            lbxDeclarantes_->setCurrentRow(-1);
+    }
+    lbxDeclarantes_->setEnabled(e.listaDeclarantesHabilitada);
+    if (lbxDeclarantes_->toolTip() != e.dicaListaDeclarantes)
+        lbxDeclarantes_->setToolTip(e.dicaListaDeclarantes);
+    DefineTexto(lblStatusLista_, e.statusListaDeclarantes);
+}
+
+void TfPrincipal::EspelhaFormulario() {
+    const Tabela& t = s_.dados->cdsDeclarantes;
+    const bool temLinha = t.Aberta() && (t.EmEdicao() || t.QuantidadeRegistros() > 0);
+    for (const CaixaCampo& c : caixas_) {
+        const QString valor = temLinha ? t.Texto(c.campo) : QString();
+        if (c.caixa->text() != valor) {
+            const int cursor = c.caixa->cursorPosition();
+            c.caixa->setText(valor);
+            c.caixa->setCursorPosition(qMin(cursor, static_cast<int>(valor.size())));
+        }
+        // Values change only through the bar's insert and edit.
+        c.caixa->setReadOnly(!t.EmEdicao());
+    }
+    DefineTexto(lblId_, temLinha ? QStringLiteral("ID: ") + t.Texto("ID") : QString());
+
+    const ListaSegmentos& seg = s_.leiautes.Segmentos;
+    {
+        const QSignalBlocker b(cbSegmento_);
+        QStringList itens;
+        for (int i = 0; i < cbSegmento_->count(); ++i)
+            itens << cbSegmento_->itemText(i);
+        if (itens != seg.Itens) {
+            cbSegmento_->clear();
+            cbSegmento_->addItems(seg.Itens);
+        }
+        cbSegmento_->setCurrentIndex(seg.TemSelecao() ? seg.ItemIndex : -1);
+        cbSegmento_->setEnabled(t.EmEdicao());
+    }
+    const EstadoBarraManutencao barra = RetornaEstadoBarraManutencao(t);
+    for (const auto& [botao, widget] : botoesBarra_) {
+        bool ativo = false;
+        switch (botao) {
+        case BotaoManutencao::Inserir:
+            ativo = barra.inserir;
+            break;
+        case BotaoManutencao::Excluir:
+            ativo = barra.excluir;
+            break;
+        case BotaoManutencao::Editar:
+            ativo = barra.editar;
+            break;
+        case BotaoManutencao::Gravar:
+            ativo = barra.gravar;
+            break;
+        case BotaoManutencao::Cancelar:
+            ativo = barra.cancelar;
+            break;
+        }
+        widget->setEnabled(ativo);
+    }
+}
+
+void TfPrincipal::EspelhaRede() {
+    const EstadoTela& e = s_.tela;
+    DefineTexto(lblRede_, e.textoRede);
+    lblRede_->setStyleSheet(e.textoRede.isEmpty() ? QString()
+                            : e.redeDisponivel    ? QStringLiteral("color: #008000; font-weight: bold;")
+                                                  : QStringLiteral("color: #c00000; font-weight: bold;"));
+    shpRede_->setVisible(!e.textoRede.isEmpty());
+    DefineCorLampada(shpRede_, e.redeDisponivel);
+    btnHttp_->setVisible(e.botaoHttpVisivel);
+}
+
+void TfPrincipal::TabelaAvisa(Tabela&, const AvisoTabela&) {
+    // The segment drop-down follows the current row, as a data-aware box does.
+    SincronizaSegmentoDoFormulario(s_);
+}
+
+// ---- window events ----
+
+ResultadoAtivacao TfPrincipal::Ativa() {
+    ativando_ = true;
+    ativadaAlgumaVez_ = true;
+    const ResultadoAtivacao r = AtivaJanelaPrincipal(s_);
+    ativando_ = false;
+    if (r != ResultadoAtivacao::SemConexao) {
+        if (QWidget* foco = focusWidget()) foco->clearFocus();
+    }
+    EspelhaEstado();
+    if (r == ResultadoAtivacao::Encerrar) Encerra();
+    return r;
+}
+
+void TfPrincipal::AgendaAtivacao(bool exigeAtiva) {
+    if (agendada_) return;
+    agendada_ = true;
+    QTimer::singleShot(0, this, [this, exigeAtiva] {
+        agendada_ = false;
+        if (ativando_ || encerrando_ || (exigeAtiva && !isActiveWindow())) return;
+        Ativa();
+    });
+}
+
+void TfPrincipal::showEvent(QShowEvent* evento) {
+    QMainWindow::showEvent(evento);
+    // The first time it is shown; also where no window manager hands it the focus.
+    if (!ativadaAlgumaVez_) {
+        ativadaAlgumaVez_ = true;
+        AgendaAtivacao(false);
+    }
+}
+
+void TfPrincipal::AoMudarJanelaEmFoco(QWindow* janela) {
+    QWindow* anterior = janelaAnterior_;
+    janelaAnterior_ = janela;
+    if (!janela || janela != windowHandle() || !anterior || anterior == janela) return;
+    // Every return from another window of the program; not the return from a message box (which the
+    // routine itself may have shown) nor from another program.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == anterior && EhJanelaDoPrograma(w)) AgendaAtivacao(true);
+}
+
+void TfPrincipal::AtualizaEntreMensagens() {
+    if (espelhando_ || encerrando_) return;
+    brenvo::AtualizaEntreMensagens(s_, isActiveWindow());
+    EspelhaEstado();
+}
+
+void TfPrincipal::Encerra() {
+    if (encerrando_) return;
+    encerrando_ = true;
+    Q_EMIT encerramentoPedido();
+    // Ends when control returns to the event loop, without the close query and close steps.
+    QCoreApplication::exit(0);
+}
+
+void TfPrincipal::closeEvent(QCloseEvent* evento) {
+    if (!encerrando_ && !s_.tela.fechando) {
+        ConsultaFechamento(s_);
+        FechaJanelaPrincipal(s_);
+    }
+    evento->accept();
+}
+
+bool TfPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
+    const QEvent::Type tipo = evento->type();
+    if (tipo == QEvent::KeyPress && objeto->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(objeto);
+        // Application-wide filter: only the first delivery of a key to a control of this window.
+        if (w->window() == this && w == QApplication::focusWidget()) {
+            const int tecla = static_cast<QKeyEvent*>(evento)->key();
+            if (tecla == Qt::Key_Escape) {
+                Tabela* grade = w == gradeDados_ ? modeloDados_->tabela() : nullptr;
+                Evento([this, grade] { TeclaEscape(s_, grade); });
+            } else if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && !qobject_cast<QTableView*>(w)) {
+                // Outside a grid Enter acts as Tab.
+                focusNextChild();
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const CaixaCampo& c : caixas_) {
+        if (objeto != c.caixa) continue;
+        if (tipo == QEvent::FocusIn) {
+            QPalette p = c.caixa->palette();
+            p.setColor(QPalette::Base, kCorFoco);
+            c.caixa->setPalette(p);
+            s_.ui.Status(RetornaDicaCampoDeclarante(c.campo));
+        } else if (tipo == QEvent::FocusOut) {
+            c.caixa->setPalette(QPalette());
+            s_.ui.Status(QString());
+        }
+        return false;
+    }
+    if (tipo == QEvent::MouseButtonDblClick && objeto->objectName() == QLatin1String("pnlComunicadoPadrao")) {
+        Evento([this] { MostraComunicado(s_); });
+        return true;
+    }
+    return QMainWindow::eventFilter(objeto, evento);
 }
 
 } // namespace brenvo::gui

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,13 +26,15 @@ public:
     explicit AmbienteTeste(const QDateTime& agora = QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
     ~AmbienteTeste();
 
-    QTemporaryDir pasta;
+    // Named by us: the default template takes the application's name, which the main window sets to a
+    // title with blanks (a workspace path with blanks is refused at first use).
+    QTemporaryDir pasta{QDir::tempPath() + QStringLiteral("/brenvo-teste-XXXXXX")};
     InteracaoRoteirizada ui;
     std::unique_ptr<Sistema> sistema;
     QDateTime agora;
 
     Sistema& s() { return *sistema; }
-    QString Caminho(const QString& relativo) const;  // inside the workspace
+    QString Caminho(const QString& relativo) const; // inside the workspace
     void Grava(const QString& relativo, const QByteArray& bytes) const;
     QByteArray Le(const QString& relativo) const;
 };

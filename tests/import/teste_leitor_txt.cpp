@@ -299,8 +299,12 @@ TEST(LeitorTxt, ValoresConferidosPorColuna) {
         EXPECT_EQ(b.Erros(), c.linhas + QStringList{""});
         EXPECT_EQ(b.Aceita(), c.linhas.isEmpty());
         // A line with a problem keeps its record out.
-        if (!c.linhas.isEmpty() && c.linhas[0].contains("Tipo 211|")) EXPECT_EQ(b.Recebimentos(), 1);
-        if (!c.linhas.isEmpty() && c.linhas[0].contains("Tipo 311|")) EXPECT_EQ(b.Notas(), 0);
+        if (!c.linhas.isEmpty() && c.linhas[0].contains("Tipo 211|")) {
+            EXPECT_EQ(b.Recebimentos(), 1);
+        }
+        if (!c.linhas.isEmpty() && c.linhas[0].contains("Tipo 311|")) {
+            EXPECT_EQ(b.Notas(), 0);
+        }
         if (c.confere) c.confere(b);
     }
 }
@@ -334,7 +338,9 @@ TEST(LeitorTxt, CampoInteiroDoLeiaute) {
         f.recebimentos[1] += "7|";
         b.Importa(f);
         EXPECT_EQ(b.Erros(), linhas + QStringList{""});
-        if (linhas.isEmpty()) EXPECT_EQ(t.Inteiro("NR_VIAGEM"), 12);
+        if (linhas.isEmpty()) {
+            EXPECT_EQ(t.Inteiro("NR_VIAGEM"), 12);
+        }
     }
 }
 

@@ -5,8 +5,11 @@
 #include "util/texto.h"
 #include "validation/validadores.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
+
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <set>
@@ -253,36 +256,55 @@ QString GeraPlaca(std::mt19937& rng) {
 
 namespace {
 
-// What every format of one month shares: the producers with their faults, the trucks, the
-// declarant's CNPJ as the file gives it.
-struct Mes {
-    const OpcoesMes& o;
-    QDate ini, fim;
-    int dias = 0;
-    MapaFalhas falhas;
-    std::vector<Produtor> produtores;
-    std::vector<QString> placas;
-    QString cnpj;
+// One receipt, one invoice and one producer's month as every writer sees them. Values in cents.
+struct RecebimentoGerado {
+    QDate data;
+    QString litros; // the text, so that a fault can make it no number
+    qint64 centavos = 0;
+    QString placa;
 };
 
-Mes PreparaMes(const OpcoesMes& o) {
+struct NotaGerada {
+    QDate data;
+    int numero = 0;
+    QString chave, frete;
+    qint64 litros = 0, total = 0, mercadoria = 0, valorFrete = 0, incentivo = 0;
+};
+
+struct MovimentoProdutor {
+    const Produtor* produtor = nullptr;
+    std::vector<RecebimentoGerado> recebimentos;
+    bool comNota = true;
+    bool notaRepetida = false;
+    NotaGerada nota;
+    int vezes = 1; // the producer's element or row written twice
+};
+
+struct CabecalhoMes {
+    QDate ini, fim;
+    QString cnpj;                     // the declarant's, or another one for the fault "declarante"
+    QDate inicioPeriodo;              // a day late for the fault "periodo"
+    std::vector<Produtor> produtores; // sorted by IE
+    std::vector<bool> noCadastro;
+};
+
+// The month, producer by producer: the same values whatever the writer, and every producer's values
+// drawn from his own sequence so that a fault elsewhere does not change them.
+void PercorreMes(const OpcoesMes& o, const std::function<void(const CabecalhoMes&)>& cabecalho,
+                 const std::function<void(int, const MovimentoProdutor&)>& produtor) {
     if (o.mes < 1 || o.mes > 12 || o.ano < 1900 || o.ano > 9999)
         throw ErroOpcao(QStringLiteral("ano/mês inválido: %1/%2").arg(o.ano).arg(o.mes));
     if (o.produtores < 0 || o.recebimentos < 0)
         throw ErroOpcao(QStringLiteral("quantidades não podem ser negativas"));
-    const QDate ini(o.ano, o.mes, 1);
-    Mes m{o,
-          ini,
-          QDate(o.ano, o.mes, ini.daysInMonth()),
-          ini.daysInMonth(),
-          MapaFalhas(o.falhas, std::max(o.produtores, 1)),
-          {},
-          {},
-          o.cnpj};
+    CabecalhoMes c;
+    c.ini = QDate(o.ano, o.mes, 1);
+    c.fim = QDate(o.ano, o.mes, c.ini.daysInMonth());
+    const int dias = c.ini.daysInMonth();
+    const MapaFalhas falhas(o.falhas, std::max(o.produtores, 1));
 
     // The producers, sorted by IE as the load copy lists them.
     std::mt19937 rng(o.semente);
-    std::vector<Produtor>& produtores = m.produtores;
+    std::vector<Produtor>& produtores = c.produtores;
     produtores.reserve(static_cast<std::size_t>(o.produtores));
     QSet<QString> ies;
     std::uniform_int_distribution<int> pct(0, 99);
@@ -308,7 +330,7 @@ Mes PreparaMes(const OpcoesMes& o) {
 
     for (int i = 0; i < o.produtores; ++i) {
         Produtor& p = produtores[static_cast<std::size_t>(i)];
-        if (m.falhas.Tem("ie-invalida", i)) {
+        if (falhas.Tem("ie-invalida", i)) {
             // Another last digit, one that no other producer has.
             for (int d = 1; d < 10; ++d) {
                 QString outra = p.ie;
@@ -319,162 +341,152 @@ Mes PreparaMes(const OpcoesMes& o) {
                 }
             }
         }
-        if (m.falhas.Tem("cpf-invalido", i)) {
+        if (falhas.Tem("cpf-invalido", i)) {
             p.cpf = CompletaCpf(p.cpf.left(9));
             p.cpf[10] = QChar(u'0' + (Digito(p.cpf[10]) + 1) % 10);
         }
-        if (m.falhas.Tem("cpf-12", i)) p.cpf = p.cpf.left(11) + QLatin1Char('0');
-        if (m.falhas.Tem("nome-vazio", i)) p.nome.clear();
+        if (falhas.Tem("cpf-12", i)) p.cpf = p.cpf.left(11) + QLatin1Char('0');
+        if (falhas.Tem("nome-vazio", i)) p.nome.clear();
+        c.noCadastro.push_back(!falhas.Tem("fora-cadastro", i));
     }
 
-    if (m.falhas.Tem("declarante")) {
+    c.cnpj = o.cnpj;
+    if (falhas.Tem("declarante")) {
         std::mt19937 outro(o.semente + 1);
         do
-            m.cnpj = GeraCnpj(outro);
-        while (m.cnpj == o.cnpj);
+            c.cnpj = GeraCnpj(outro);
+        while (c.cnpj == o.cnpj);
     }
+    c.inicioPeriodo = falhas.Tem("periodo") ? c.ini.addDays(1) : c.ini;
 
     // A pool of trucks: each producer's milk goes mostly on one route's truck.
+    std::vector<QString> placas;
     for (int i = 0; i < 300; ++i)
-        m.placas.push_back(GeraPlaca(rng));
-    return m;
-}
+        placas.push_back(GeraPlaca(rng));
+    cabecalho(c);
 
-struct RecebimentoProdutor {
-    QDate data;
-    qint64 centavos = 0;
-    QString litros; // a text that is no number, when asked for
-    QString placa;
-};
+    MovimentoProdutor m;
+    for (int i = 0; i < o.produtores; ++i) {
+        const Produtor& p = produtores[static_cast<std::size_t>(i)];
+        m.produtor = &p;
+        std::mt19937 r(o.semente * 7919u + static_cast<quint32>(i) * 104729u + 17u);
+        std::uniform_int_distribution<int> base(5000, 80000), variacao(-20, 20), caminhao(0, 299);
+        const int litrosDia = base(r);
+        const QString placa = placas[static_cast<std::size_t>(caminhao(r))];
 
-struct NotaProdutor {
-    QDate data;
-    int numero = 0;
-    QString chave;
-    QString frete; // "P", "L" or the wrong flag
-    qint64 litros = 0, mercadoria = 0, valorFrete = 0;
-};
-
-// One producer's month: the same values whatever the format, and whatever faults other producers get.
-void MovimentoDoProdutor(const Mes& m, int i, std::vector<RecebimentoProdutor>& recebimentos,
-                         NotaProdutor& nota) {
-    const OpcoesMes& o = m.o;
-    std::mt19937 r(o.semente * 7919u + static_cast<quint32>(i) * 104729u + 17u);
-    std::uniform_int_distribution<int> base(5000, 80000), variacao(-20, 20), caminhao(0, 299);
-    const int litrosDia = base(r);
-    const QString placa = m.placas[static_cast<std::size_t>(caminhao(r))];
-
-    // Receipts first: the invoice sums them.
-    recebimentos.clear();
-    qint64 total = 0;
-    for (int j = 0; j < o.recebimentos; ++j) {
-        RecebimentoProdutor rec;
-        const int dia = 1 + static_cast<int>(static_cast<long long>(j) * m.dias / o.recebimentos);
-        rec.data = QDate(o.ano, o.mes, dia);
-        rec.centavos = static_cast<qint64>(litrosDia) * (100 + variacao(r)) / 100;
-        total += rec.centavos;
-        rec.placa = r() % 20 == 0 ? m.placas[static_cast<std::size_t>(caminhao(r))] : placa;
-        if (j == 0) {
-            if (m.falhas.Tem("data-fora", i)) rec.data = m.ini.addDays(-1);
-            if (m.falhas.Tem("placa-invalida", i)) rec.placa = QStringLiteral("AB12345");
-            if (m.falhas.Tem("placa-vazia", i)) rec.placa.clear();
-            if (m.falhas.Tem("litros-invalido", i)) rec.litros = QStringLiteral("abc");
+        // Receipts first: the invoice sums them.
+        m.recebimentos.clear();
+        qint64 total = 0;
+        for (int j = 0; j < o.recebimentos; ++j) {
+            RecebimentoGerado g;
+            const int dia = 1 + static_cast<int>(static_cast<long long>(j) * dias / o.recebimentos);
+            g.data = QDate(o.ano, o.mes, dia);
+            g.centavos = static_cast<qint64>(litrosDia) * (100 + variacao(r)) / 100;
+            total += g.centavos;
+            g.litros = Numero(g.centavos);
+            g.placa = r() % 20 == 0 ? placas[static_cast<std::size_t>(caminhao(r))] : placa;
+            if (j == 0) {
+                if (falhas.Tem("data-fora", i)) g.data = c.ini.addDays(-1);
+                if (falhas.Tem("placa-invalida", i)) g.placa = QStringLiteral("AB12345");
+                if (falhas.Tem("placa-vazia", i)) g.placa.clear();
+                if (falhas.Tem("litros-invalido", i)) g.litros = QStringLiteral("abc");
+            }
+            m.recebimentos.push_back(g);
         }
-        recebimentos.push_back(std::move(rec));
-    }
 
-    std::uniform_int_distribution<int> preco(210, 260), cnf(0, 99999999);
-    nota.litros = total;
-    nota.mercadoria = total * preco(r) / 100;
-    const bool laticinio = r() % 3 == 0;
-    nota.valorFrete = laticinio ? total * 5 / 100 : 0;
-    nota.numero = 1000 + i;
-    do {
-        const QString semDv = QStringLiteral("31") + m.fim.toString(QStringLiteral("yyMM")) + o.cnpj +
-                              QStringLiteral("55") + QStringLiteral("001") +
-                              QStringLiteral("%1").arg(nota.numero, 9, 10, QLatin1Char('0')) +
-                              QStringLiteral("1") + QStringLiteral("%1").arg(cnf(r), 8, 10, QLatin1Char('0'));
-        nota.chave = CompletaChaveNFe(semDv);
-    } while (!TestaChaveNFe(nota.chave));
-    if (m.falhas.Tem("chave-invalida", i)) nota.chave[43] = QChar(u'0' + (Digito(nota.chave[43]) + 1) % 10);
-    if (m.falhas.Tem("chave-vazia", i)) nota.chave.clear();
-    nota.data = m.falhas.Tem("nota-data-fora", i) ? m.ini.addMonths(2) : m.fim;
-    nota.frete = m.falhas.Tem("frete-invalido", i) ? QStringLiteral("p")
-                 : laticinio                       ? QStringLiteral("L")
-                                                   : QStringLiteral("P");
+        std::uniform_int_distribution<int> preco(210, 260), cnf(0, 99999999);
+        NotaGerada& n = m.nota;
+        n.litros = total;
+        n.mercadoria = total * preco(r) / 100;
+        const bool laticinio = r() % 3 == 0;
+        n.valorFrete = laticinio ? total * 5 / 100 : 0;
+        n.total = n.mercadoria + n.valorFrete;
+        n.incentivo = n.mercadoria * 25 / 1000;
+        n.numero = 1000 + i;
+        do {
+            const QString semDv = QStringLiteral("31") + c.fim.toString(QStringLiteral("yyMM")) + o.cnpj +
+                                  QStringLiteral("55") + QStringLiteral("001") +
+                                  QStringLiteral("%1").arg(n.numero, 9, 10, QLatin1Char('0')) +
+                                  QStringLiteral("1") +
+                                  QStringLiteral("%1").arg(cnf(r), 8, 10, QLatin1Char('0'));
+            n.chave = CompletaChaveNFe(semDv);
+        } while (!TestaChaveNFe(n.chave));
+        if (falhas.Tem("chave-invalida", i)) n.chave[43] = QChar(u'0' + (Digito(n.chave[43]) + 1) % 10);
+        if (falhas.Tem("chave-vazia", i)) n.chave.clear();
+        n.data = falhas.Tem("nota-data-fora", i) ? c.ini.addMonths(2) : c.fim;
+        n.frete = falhas.Tem("frete-invalido", i) ? QStringLiteral("p")
+                  : laticinio                     ? QStringLiteral("L")
+                                                  : QStringLiteral("P");
+        m.comNota = !falhas.Tem("sem-nota", i);
+        m.notaRepetida = falhas.Tem("nota-repetida", i);
+        m.vezes = falhas.Tem("produtor-repetido", i) ? 2 : 1;
+        produtor(i, m);
+    }
 }
 
 } // namespace
 
 void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>& saida) {
-    const Mes m = PreparaMes(o);
-    const MapaFalhas& falhas = m.falhas;
-
     Escritor e(saida);
-    e.Linha(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
-    e.Linha(QStringLiteral("<operacoesRecebimentoLeite>"));
-    e.Linha(QStringLiteral("    <dadosDeclarante>") + Elemento("nm_declarante", o.nome.left(70)) +
-            Elemento("cd_cnpj", m.cnpj) + Elemento("cd_ie", o.ie) + Elemento("ds_email", o.email) +
-            QStringLiteral("    </dadosDeclarante>"));
-    e.Linha(QStringLiteral("<periodo>"));
-    e.Linha(QStringLiteral("  <inicio>") + DataTexto(falhas.Tem("periodo") ? m.ini.addDays(1) : m.ini) +
-            QStringLiteral("</inicio>"));
-    e.Linha(QStringLiteral("  <fim>") + DataTexto(m.fim) + QStringLiteral("</fim>"));
-    if (o.produtores == 0 || o.recebimentos == 0)
-        e.Linha(QStringLiteral("  <operacoes>SEM MOVIMENTO DECLARADO</operacoes>"));
-    e.Linha(QStringLiteral("</periodo>"));
-
+    const MapaFalhas falhas(o.falhas, std::max(o.produtores, 1));
     auto dadosProdutor = [&](const Produtor& p, const QString& recuo) {
         e.Linha(recuo + Elemento("cd_produtor_ie", p.ie));
         e.Linha(recuo + Elemento("cd_produtor_cpf", p.cpf));
         e.Linha(recuo + Elemento("nm_produtor", p.nome));
     };
 
-    e.Linha(QStringLiteral("<produtoresCadastro>"));
-    for (int i = 0; i < o.produtores; ++i) {
-        if (falhas.Tem("fora-cadastro", i)) continue;
-        e.Linha(QStringLiteral("  <produtor>"));
-        dadosProdutor(m.produtores[static_cast<std::size_t>(i)], QStringLiteral("    "));
-        e.Linha(QStringLiteral("  </produtor>"));
-    }
-    e.Linha(QStringLiteral("</produtoresCadastro>"));
-
-    e.Linha(QStringLiteral("<mapaRecebimentos>"));
-    std::vector<RecebimentoProdutor> recebimentos;
-    NotaProdutor n;
-    for (int i = 0; i < o.produtores; ++i) {
-        const Produtor& p = m.produtores[static_cast<std::size_t>(i)];
-        MovimentoDoProdutor(m, i, recebimentos, n);
-        QStringList linhas;
-        for (const RecebimentoProdutor& rec : recebimentos) {
-            const QString dd = DataTexto(rec.data).left(2);
-            linhas << QStringLiteral("       <d") + dd + QLatin1Char('>') +
-                          Elemento("dt_recebimento", DataTexto(rec.data)) +
-                          Elemento("qt_litros", rec.litros.isEmpty() ? Numero(rec.centavos) : rec.litros) +
-                          Elemento("cd_placa", rec.placa) + QStringLiteral("      </d") + dd +
-                          QLatin1Char('>');
+    const auto cabecalho = [&](const CabecalhoMes& c) {
+        e.Linha(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
+        e.Linha(QStringLiteral("<operacoesRecebimentoLeite>"));
+        e.Linha(QStringLiteral("    <dadosDeclarante>") + Elemento("nm_declarante", o.nome.left(70)) +
+                Elemento("cd_cnpj", c.cnpj) + Elemento("cd_ie", o.ie) + Elemento("ds_email", o.email) +
+                QStringLiteral("    </dadosDeclarante>"));
+        e.Linha(QStringLiteral("<periodo>"));
+        e.Linha(QStringLiteral("  <inicio>") + DataTexto(c.inicioPeriodo) + QStringLiteral("</inicio>"));
+        e.Linha(QStringLiteral("  <fim>") + DataTexto(c.fim) + QStringLiteral("</fim>"));
+        if (o.produtores == 0 || o.recebimentos == 0)
+            e.Linha(QStringLiteral("  <operacoes>SEM MOVIMENTO DECLARADO</operacoes>"));
+        e.Linha(QStringLiteral("</periodo>"));
+        e.Linha(QStringLiteral("<produtoresCadastro>"));
+        for (std::size_t i = 0; i < c.produtores.size(); ++i) {
+            if (!c.noCadastro[i]) continue;
+            e.Linha(QStringLiteral("  <produtor>"));
+            dadosProdutor(c.produtores[i], QStringLiteral("    "));
+            e.Linha(QStringLiteral("  </produtor>"));
         }
+        e.Linha(QStringLiteral("</produtoresCadastro>"));
+        e.Linha(QStringLiteral("<mapaRecebimentos>"));
+    };
+
+    QStringList linhas;
+    const auto produtor = [&](int, const MovimentoProdutor& m) {
+        const Produtor& p = *m.produtor;
+        linhas.clear();
+        for (const RecebimentoGerado& g : m.recebimentos) {
+            const QString dd = DataTexto(g.data).left(2);
+            linhas << QStringLiteral("       <d") + dd + QLatin1Char('>') +
+                          Elemento("dt_recebimento", DataTexto(g.data)) + Elemento("qt_litros", g.litros) +
+                          Elemento("cd_placa", g.placa) + QStringLiteral("      </d") + dd + QLatin1Char('>');
+        }
+        const NotaGerada& n = m.nota;
         const QString nota =
             QStringLiteral("      <nota>") + Elemento("dt_nf", DataTexto(n.data)) +
             Elemento("nr_nf", QString::number(n.numero)) + Elemento("cd_serie", QStringLiteral("1")) +
             Elemento("cd_chave", n.chave) + Elemento("fl_responsabilidade", n.frete) +
-            Elemento("qt_litros", Numero(n.litros)) +
-            Elemento("vr_total_nf", Numero(n.mercadoria + n.valorFrete)) +
+            Elemento("qt_litros", Numero(n.litros)) + Elemento("vr_total_nf", Numero(n.total)) +
             Elemento("vr_mercadoria", Numero(n.mercadoria)) + Elemento("vr_frete", Numero(n.valorFrete)) +
-            Elemento("vr_bc", Numero(n.mercadoria)) +
-            Elemento("vr_incentivo", Numero(n.mercadoria * 25 / 1000)) + Elemento("vr_deducoes", Numero(0)) +
-            Elemento("vr_icms", Numero(0)) + QStringLiteral("      </nota>");
-
-        const int vezes = falhas.Tem("produtor-repetido", i) ? 2 : 1;
-        for (int v = 0; v < vezes; ++v) {
+            Elemento("vr_bc", Numero(n.mercadoria)) + Elemento("vr_incentivo", Numero(n.incentivo)) +
+            Elemento("vr_deducoes", Numero(0)) + Elemento("vr_icms", Numero(0)) +
+            QStringLiteral("      </nota>");
+        for (int v = 0; v < m.vezes; ++v) {
             e.Linha(QStringLiteral("  <produtor IE=\"") + EscapaValorXml(p.ie) + QStringLiteral("\">"));
             e.Linha(QStringLiteral("    <dadosProdutor>"));
             dadosProdutor(p, QStringLiteral("      "));
             e.Linha(QStringLiteral("    </dadosProdutor>"));
-            if (!falhas.Tem("sem-nota", i)) {
+            if (m.comNota) {
                 e.Linha(QStringLiteral("    <notasFiscais>"));
                 e.Linha(nota);
-                if (falhas.Tem("nota-repetida", i)) e.Linha(nota);
+                if (m.notaRepetida) e.Linha(nota);
                 e.Linha(QStringLiteral("    </notasFiscais>"));
             }
             if (!linhas.isEmpty()) {
@@ -485,74 +497,12 @@ void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>
             }
             e.Linha(QStringLiteral("  </produtor>"));
         }
-    }
+    };
+
+    PercorreMes(o, cabecalho, produtor);
     e.Linha(falhas.Tem("malformado") ? QStringLiteral("</mapaRecebimento>")
                                      : QStringLiteral("</mapaRecebimentos>"));
     e.Linha(QStringLiteral("</operacoesRecebimentoLeite>"));
-    e.Descarrega();
-}
-
-void GeraMesTxt(const OpcoesMes& o, const std::function<void(const QByteArray&)>& saida) {
-    if (o.falhas.count(QStringLiteral("periodo")))
-        throw ErroOpcao(
-            QStringLiteral("a falha \"periodo\" não existe no formato txt (não há período no arquivo)"));
-    const Mes m = PreparaMes(o);
-    const MapaFalhas& falhas = m.falhas;
-    // Numbers as the text dump writes them: general form, decimal comma, no fixed decimals.
-    auto numero = [](qint64 centavos) { return FormataFloatGeral(static_cast<double>(centavos) / 100.0); };
-    const QChar b = QLatin1Char('|');
-
-    Escritor e(saida);
-    e.Linha(QStringLiteral("100|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|"));
-    e.Linha(falhas.Tem("malformado")
-                ? QStringLiteral("200|CD_PRODUTOR_IE|DT_RECEBIMENTO|QT_LITRO|CD_PLACA|")
-                : QStringLiteral("200|CD_PRODUTOR_IE|DT_RECEBIMENTO|QT_LITROS|CD_PLACA|"));
-    e.Linha(QStringLiteral("300|CD_PRODUTOR_IE|DT_NF|NR_NF|CD_SERIE|CD_CHAVE|FL_RESPONSABILIDADE|QT_LITROS|"
-                           "VR_TOTAL_NF|VR_MERCADORIA|VR_FRETE|VR_BC|VR_INCENTIVO|VR_DEDUCOES|VR_ICMS|"));
-    e.Linha(QStringLiteral("400|CD_PRODUTOR_IE|CD_PRODUTOR_CPF|NM_PRODUTOR|"));
-    e.Linha(QStringLiteral("111|") + o.nome.left(70) + b + m.cnpj + b + o.ie + b + o.email + b);
-
-    std::vector<RecebimentoProdutor> recebimentos;
-    NotaProdutor n;
-    qint64 linhas = 0;
-    for (int i = 0; i < o.produtores; ++i) {
-        const QString& ie = m.produtores[static_cast<std::size_t>(i)].ie;
-        MovimentoDoProdutor(m, i, recebimentos, n);
-        for (const RecebimentoProdutor& rec : recebimentos) {
-            e.Linha(QStringLiteral("211|") + ie + b + DataTexto(rec.data) + b +
-                    (rec.litros.isEmpty() ? numero(rec.centavos) : rec.litros) + b + rec.placa + b);
-            ++linhas;
-        }
-    }
-    e.Linha(QStringLiteral("299|") + QString::number(linhas) + b);
-
-    linhas = 0;
-    for (int i = 0; i < o.produtores; ++i) {
-        if (falhas.Tem("sem-nota", i)) continue;
-        MovimentoDoProdutor(m, i, recebimentos, n);
-        const QString linha = QStringLiteral("311|") + m.produtores[static_cast<std::size_t>(i)].ie + b +
-                              DataTexto(n.data) + b + QString::number(n.numero) + b + QStringLiteral("1") +
-                              b + n.chave + b + n.frete + b + numero(n.litros) + b +
-                              numero(n.mercadoria + n.valorFrete) + b + numero(n.mercadoria) + b +
-                              numero(n.valorFrete) + b + numero(n.mercadoria) + b +
-                              numero(n.mercadoria * 25 / 1000) + b + numero(0) + b + numero(0) + b;
-        const int vezes = falhas.Tem("nota-repetida", i) ? 2 : 1;
-        for (int v = 0; v < vezes; ++v, ++linhas)
-            e.Linha(linha);
-    }
-    e.Linha(QStringLiteral("399|") + QString::number(linhas) + b);
-
-    linhas = 0;
-    for (int i = 0; i < o.produtores; ++i) {
-        if (falhas.Tem("fora-cadastro", i)) continue;
-        const Produtor& p = m.produtores[static_cast<std::size_t>(i)];
-        const QString linha = QStringLiteral("411|") + p.ie + b + p.cpf + b + p.nome + b;
-        const int vezes = falhas.Tem("produtor-repetido", i) ? 2 : 1;
-        for (int v = 0; v < vezes; ++v, ++linhas)
-            e.Linha(linha);
-    }
-    e.Linha(QStringLiteral("499|") + QString::number(linhas) + b);
-    e.Linha(QStringLiteral("999|FIM|"));
     e.Descarrega();
 }
 
@@ -591,12 +541,203 @@ void GravaMesXml(const OpcoesMes& o, const QString& caminho) {
     NoArquivo(GeraMesXml, o, caminho);
 }
 
+void GeraMesTxt(const OpcoesMes& o, const std::function<void(const QByteArray&)>& saida) {
+    if (o.falhas.count(QStringLiteral("periodo")))
+        throw ErroOpcao(
+            QStringLiteral("a falha \"periodo\" não existe no formato txt (não há período no arquivo)"));
+    // Numbers as the text dump writes them: general form, decimal comma, no fixed decimals.
+    const auto numero = [](qint64 centavos) {
+        return FormataFloatGeral(static_cast<double>(centavos) / 100.0);
+    };
+    const QChar b = QLatin1Char('|');
+
+    // Receipts go out as the month is walked; the invoice and producer blocks come after them in the
+    // file, one or two lines per producer, so they wait in memory.
+    Escritor e(saida);
+    std::vector<bool> noCadastro;
+    const auto cabecalho = [&](const CabecalhoMes& c) {
+        e.Linha(QStringLiteral("100|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|"));
+        e.Linha(o.falhas.count(QStringLiteral("malformado"))
+                    ? QStringLiteral("200|CD_PRODUTOR_IE|DT_RECEBIMENTO|QT_LITRO|CD_PLACA|")
+                    : QStringLiteral("200|CD_PRODUTOR_IE|DT_RECEBIMENTO|QT_LITROS|CD_PLACA|"));
+        e.Linha(
+            QStringLiteral("300|CD_PRODUTOR_IE|DT_NF|NR_NF|CD_SERIE|CD_CHAVE|FL_RESPONSABILIDADE|QT_LITROS|"
+                           "VR_TOTAL_NF|VR_MERCADORIA|VR_FRETE|VR_BC|VR_INCENTIVO|VR_DEDUCOES|VR_ICMS|"));
+        e.Linha(QStringLiteral("400|CD_PRODUTOR_IE|CD_PRODUTOR_CPF|NM_PRODUTOR|"));
+        e.Linha(QStringLiteral("111|") + o.nome.left(70) + b + c.cnpj + b + o.ie + b + o.email + b);
+        noCadastro = c.noCadastro;
+    };
+
+    QStringList notas, cadastro;
+    qint64 recebimentos = 0;
+    const auto produtor = [&](int i, const MovimentoProdutor& m) {
+        const Produtor& p = *m.produtor;
+        for (const RecebimentoGerado& g : m.recebimentos) {
+            // The walk writes litres in the XML form; only a fault's text is kept as it is.
+            const QString litros = g.litros == Numero(g.centavos) ? numero(g.centavos) : g.litros;
+            e.Linha(QStringLiteral("211|") + p.ie + b + DataTexto(g.data) + b + litros + b + g.placa + b);
+            ++recebimentos;
+        }
+        if (m.comNota) {
+            const NotaGerada& n = m.nota;
+            const QString linha = QStringLiteral("311|") + p.ie + b + DataTexto(n.data) + b +
+                                  QString::number(n.numero) + b + QStringLiteral("1") + b + n.chave + b +
+                                  n.frete + b + numero(n.litros) + b + numero(n.total) + b +
+                                  numero(n.mercadoria) + b + numero(n.valorFrete) + b + numero(n.mercadoria) +
+                                  b + numero(n.incentivo) + b + numero(0) + b + numero(0) + b;
+            for (int k = 0; k < (m.notaRepetida ? 2 : 1); ++k)
+                notas << linha;
+        }
+        if (noCadastro[static_cast<std::size_t>(i)])
+            for (int v = 0; v < m.vezes; ++v)
+                cadastro << QStringLiteral("411|") + p.ie + b + p.cpf + b + p.nome + b;
+    };
+    PercorreMes(o, cabecalho, produtor);
+
+    e.Linha(QStringLiteral("299|") + QString::number(recebimentos) + b);
+    for (const QString& l : notas)
+        e.Linha(l);
+    e.Linha(QStringLiteral("399|") + QString::number(notas.size()) + b);
+    for (const QString& l : cadastro)
+        e.Linha(l);
+    e.Linha(QStringLiteral("499|") + QString::number(cadastro.size()) + b);
+    e.Linha(QStringLiteral("999|FIM|"));
+    e.Descarrega();
+}
+
 QByteArray GeraMesTxt(const OpcoesMes& o) {
     return NaMemoria(GeraMesTxt, o);
 }
 
 void GravaMesTxt(const OpcoesMes& o, const QString& caminho) {
     NoArquivo(GeraMesTxt, o, caminho);
+}
+
+namespace {
+
+// The workbook as a dairy's office would keep it: producer IEs typed as numbers (so a leading zero is
+// lost and must come back on import), dates as real date cells, values as numbers.
+class PastaXlsx {
+public:
+    explicit PastaXlsx(const QString& caminho) : caminho_(caminho) {
+        lxw_workbook_options opcoes = {};
+        const QByteArray tmp = QFile::encodeName(QDir::tempPath());
+        opcoes.tmpdir = const_cast<char*>(tmp.constData());
+        opcoes.use_zip64 = LXW_TRUE;
+        livro_ = workbook_new_opt(QFile::encodeName(caminho).constData(), &opcoes);
+        if (!livro_)
+            throw std::runtime_error(QStringLiteral("Não foi possível criar %1").arg(caminho).toStdString());
+        data_ = workbook_add_format(livro_);
+        format_set_num_format(data_, "dd/mm/yyyy");
+        valor_ = workbook_add_format(livro_);
+        format_set_num_format(valor_, "0.00");
+    }
+    ~PastaXlsx() {
+        if (livro_) workbook_close(livro_);
+    }
+    lxw_worksheet* Folha(const char* nome, const std::vector<const char*>& titulos) {
+        lxw_worksheet* f = workbook_add_worksheet(livro_, nome);
+        for (std::size_t c = 0; c < titulos.size(); ++c)
+            worksheet_write_string(f, 0, static_cast<lxw_col_t>(c), titulos[c], nullptr);
+        return f;
+    }
+    static void Texto(lxw_worksheet* f, lxw_row_t l, lxw_col_t c, const QString& t) {
+        if (!t.isEmpty()) worksheet_write_string(f, l, c, t.toUtf8().constData(), nullptr);
+    }
+    static void Numero(lxw_worksheet* f, lxw_row_t l, lxw_col_t c, double v, lxw_format* fmt = nullptr) {
+        worksheet_write_number(f, l, c, v, fmt);
+    }
+    void Data(lxw_worksheet* f, lxw_row_t l, lxw_col_t c, const QDate& d) {
+        lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};
+        worksheet_write_datetime(f, l, c, &dt, data_);
+    }
+    void Centavos(lxw_worksheet* f, lxw_row_t l, lxw_col_t c, qint64 centavos) {
+        worksheet_write_number(f, l, c, static_cast<double>(centavos) / 100.0, valor_);
+    }
+    void Fecha() {
+        const lxw_error e = workbook_close(livro_);
+        livro_ = nullptr;
+        if (e != LXW_NO_ERROR)
+            throw std::runtime_error(QStringLiteral("Falha ao gravar %1: %2")
+                                         .arg(caminho_, QString::fromUtf8(lxw_strerror(e)))
+                                         .toStdString());
+    }
+
+private:
+    QString caminho_;
+    lxw_workbook* livro_ = nullptr;
+    lxw_format* data_ = nullptr;
+    lxw_format* valor_ = nullptr;
+};
+
+} // namespace
+
+void GravaMesXlsx(const OpcoesMes& o, const QString& caminho) {
+    PastaXlsx pasta(caminho);
+    lxw_worksheet* produtores =
+        pasta.Folha("Produtores", {"CD_PRODUTOR_IE", "CD_PRODUTOR_CPF", "NM_PRODUTOR"});
+    lxw_worksheet* recebimentos =
+        pasta.Folha("Recebimentos", {"CD_PRODUTOR_IE", "DT_RECEBIMENTO", "QT_LITROS", "CD_PLACA"});
+    lxw_worksheet* notas =
+        pasta.Folha("NotasFiscais", {"CD_PRODUTOR_IE", "DT_NF", "NR_NF", "CD_SERIE", "CD_CHAVE",
+                                     "FL_RESPONSABILIDADE", "QT_LITROS", "VR_TOTAL_NF", "VR_MERCADORIA",
+                                     "VR_FRETE", "VR_BC", "VR_INCENTIVO", "VR_DEDUCOES", "VR_ICMS"});
+    lxw_row_t lp = 1, lr = 1, ln = 1;
+    // An IE of digits is typed as the number it reads; a faulty one stays text.
+    const auto ie = [](lxw_worksheet* f, lxw_row_t l, const QString& v) {
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        if (ok)
+            PastaXlsx::Numero(f, l, 0, static_cast<double>(n));
+        else
+            PastaXlsx::Texto(f, l, 0, v);
+    };
+    const auto cabecalho = [&](const CabecalhoMes& c) {
+        for (std::size_t i = 0; i < c.produtores.size(); ++i) {
+            if (!c.noCadastro[i]) continue;
+            const Produtor& p = c.produtores[i];
+            ie(produtores, lp, p.ie);
+            PastaXlsx::Texto(produtores, lp, 1, p.cpf);
+            PastaXlsx::Texto(produtores, lp, 2, p.nome);
+            ++lp;
+        }
+    };
+    const auto produtor = [&](int, const MovimentoProdutor& m) {
+        const Produtor& p = *m.produtor;
+        for (int v = 1; v < m.vezes; ++v) {
+            ie(produtores, lp, p.ie);
+            PastaXlsx::Texto(produtores, lp, 1, p.cpf);
+            PastaXlsx::Texto(produtores, lp, 2, p.nome);
+            ++lp;
+        }
+        for (const RecebimentoGerado& g : m.recebimentos) {
+            ie(recebimentos, lr, p.ie);
+            pasta.Data(recebimentos, lr, 1, g.data);
+            if (g.litros == Numero(g.centavos))
+                pasta.Centavos(recebimentos, lr, 2, g.centavos);
+            else
+                PastaXlsx::Texto(recebimentos, lr, 2, g.litros);
+            PastaXlsx::Texto(recebimentos, lr, 3, g.placa);
+            ++lr;
+        }
+        if (!m.comNota) return;
+        const NotaGerada& n = m.nota;
+        for (int k = 0; k < (m.notaRepetida ? 2 : 1); ++k) {
+            ie(notas, ln, p.ie);
+            pasta.Data(notas, ln, 1, n.data);
+            PastaXlsx::Numero(notas, ln, 2, n.numero);
+            PastaXlsx::Texto(notas, ln, 3, QStringLiteral("1"));
+            PastaXlsx::Texto(notas, ln, 4, n.chave);
+            PastaXlsx::Texto(notas, ln, 5, n.frete);
+            const qint64 valores[] = {
+                n.litros, n.total, n.mercadoria, n.valorFrete, n.mercadoria, n.incentivo, 0, 0};
+            for (lxw_col_t c = 0; c < 8; ++c)
+                pasta.Centavos(notas, ln, 6 + c, valores[c]);
+            ++ln;
+        }
+    };
+    PercorreMes(o, cabecalho, produtor);
+    pasta.Fecha();
 }
 
 } // namespace brenvo::gerador

@@ -1,14 +1,15 @@
 #pragma once
 // A synthetic month of one declarant: producers with valid IEs, CPFs or CNPJs, daily receipts with
-// valid plates and one global invoice each with a valid NF-e key, written as a source file that the
-// import reads without a single error line. Faults can be injected on purpose, a few producers each.
+// valid plates and one global invoice each with a valid NF-e key, written as a source file (XML or an
+// Excel workbook) that the import reads without a single error line. Faults can be injected on purpose, a few
+// producers each.
 //
 // The XML is written exactly as the load copy is (same lines, same order: producers by IE, invoices
 // and receipts by date), so a clean month read and dumped again gives the same bytes. The text is
 // written as the text dump writes it, without its block of instructions (the text reader refuses it):
 // the four column declarations, the declarant, then receipts, invoices and producers with their
 // counts, and "999|FIM|"; values plain, numbers in the general form ("1500", "10,25"). The same
-// options give the same month in both formats.
+// options give the same month in every format.
 
 #include <QByteArray>
 #include <QDate>
@@ -65,6 +66,13 @@ void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>
 QByteArray GeraMesXml(const OpcoesMes& o);
 // Writes the file; throws std::runtime_error when it cannot be written.
 void GravaMesXml(const OpcoesMes& o, const QString& caminho);
+
+// The same month as an Excel workbook: sheets "Produtores", "Recebimentos" and "NotasFiscais" with the
+// field names as titles, producer IEs typed as numbers (a leading zero is lost, as when a user types
+// them), dates as date cells, quantities and values as numbers. The faults that concern the XML
+// document only (declarante, periodo, malformado) change nothing here; produtor-repetido repeats the
+// producer's row. Throws std::runtime_error when it cannot be written.
+void GravaMesXlsx(const OpcoesMes& o, const QString& caminho);
 
 // The same month in the pipe-delimited text format. Faults as in XML, except: "periodo" does not exist
 // there (ErroOpcao); "malformado" misspells a column of the 200 declaration; "produtor-repetido"

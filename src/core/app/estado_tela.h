@@ -23,9 +23,21 @@ struct EstadoTela {
     bool abaPreparacaoVisivel = true;
     bool abaMidiasVisivel = true;
     bool janelaHabilitada = true;
+    // Set by the close query: from then on the per-message refresh does nothing.
+    bool fechando = false;
+
+    // "Internet:" box: the last network check, its text and the developer's HTTP button.
+    bool redeDisponivel = false;
+    QString textoRede;
+    bool botaoHttpVisivel = false;
+    // The announcement button beside the profile panel: shown when there is an announcement.
+    bool comunicadoDisponivel = false;
 
     // Declarant page control.
     AbaDeclarantes abaDeclarantes = AbaDeclarantes::Lista;
+    bool abaCadastroVisivel = true;
+    // The developer's (second) item of the list's pop-up menu.
+    bool itemDesenvolvedorListaVisivel = false;
 
     // Declarant list box and the lines around it.
     QStringList linhasDeclarantes;
@@ -45,9 +57,16 @@ struct EstadoTela {
 
     // "Preparação".
     bool cbPermitirSemMovimento = false; // "Confirmar período sem movimentação para 1 ou mais produtores"
+    QString arquivoSelecionado;          // "Arquivo selecionado - última importação:" (the file's name)
     int indiceVisualizacao = 0;          // 0 producers, 1 receipts, 2 invoices
     QString textoPesquisa;               // "Pesquisar uma IE (ESC para cancelar filtro):"
     QString dicaPreparacao;              // the hint line under the grid
+    bool botaoGerarExemplosVisivel = false; // "Gerar Tabelas-Exemplo": developer workstation only
+
+    // Media page and media viewer.
+    bool botaoEnviarMidiasHabilitado = false;
+    bool botaoDescomprimirVisivel = false;
+    int camposEstruturais = 0; // the viewer's column-title style ("CamposEstruturais")
 
     bool TemLinhaDeclaranteSelecionada() const {
         return indiceDeclarante >= 0 && indiceDeclarante < linhasDeclarantes.size();

@@ -114,10 +114,9 @@ public:
     bool EmbaralhamentoExecutado = false;
     bool Cancelado = false;
 
-    // Media generation: the tick of "Confirmar período sem movimentação para 1 ou mais produtores" on
-    // the page "Preparação" (it stays until the user removes it), and the acceptance, at this press of
-    // "Gerar mídia", of a media although there are no receipts and no invoices at all.
-    bool cbPermitirSemMovimento = false;
+    // Media generation: the acceptance, at this press of "Gerar mídia", of a media although there are
+    // no receipts and no invoices at all. The tick of "Confirmar período sem movimentação para 1 ou mais
+    // produtores" is the presentation state's check box; cbPermitirSemMovimento (below) names it too.
     bool GerarMidiaSemMovimento = false;
 
     int MaiorIdDeclarantes = 0;
@@ -136,6 +135,9 @@ public:
 
     // What the rules read from the main window (lists, selections, page and tab shown).
     EstadoTela tela;
+    // The check box of the page "Preparação" under its own name: the same bool as
+    // tela.cbPermitirSemMovimento, so the window, the rules and the writer never disagree.
+    bool& cbPermitirSemMovimento = tela.cbPermitirSemMovimento;
     TParametrosCadastro ParametrosCadastro;
     // Set when "Declarantes.txt" could not be loaded: the register is then never written in this run,
     // so that a partial table cannot replace the file.

@@ -2,8 +2,9 @@
 // What every source reader (xlsx, XML, text) offers the import dispatcher, which picks one by the source
 // file's extension. A reader fills the three data tables (cdsProdutores, cdsDados, cdsNotasFiscais)
 // and appends its problem lines to slErros; it answers true when the file was read to its end with
-// nothing to report. A value that cannot be converted to its field's type ends the import: the reader
-// throws ErroValorFonte and the dispatcher shows its unexpected-failure message.
+// nothing to report. Where a reader's rules say a value that cannot be converted ends the import, the
+// reader throws ErroValorFonte and the dispatcher shows its unexpected-failure message; other readers
+// report such a value as a problem line.
 
 #include <QString>
 

@@ -19,6 +19,18 @@ int AnoAtual(const Sistema& s) {
     return s.Parametros.Hoje.date().year();
 }
 
+// The declarant the dialog works for: the declarant table's current row, where the main window's list
+// has positioned it; the selected declarant's copy when the register has no row to stand on.
+struct DeclaranteDoDialogo {
+    QString ie, nome;
+};
+DeclaranteDoDialogo RetornaDeclaranteDoDialogo(const Sistema& s) {
+    const Tabela& t = s.dados->cdsDeclarantes;
+    if (t.Aberta() && t.Posicao() >= 0 && !t.Texto("CD_IE").isEmpty())
+        return {t.Texto("CD_IE"), t.Texto("NM_DECLARANTE")};
+    return {s.Declarante.CD_IE, s.Declarante.NM_DECLARANTE};
+}
+
 QString TextoModo(const Sistema& s) {
     return s.ModoOperacional == moModoOperacionalProducao ? QStringLiteral("Produção")
                                                           : QStringLiteral("Homologação");
@@ -114,11 +126,11 @@ void SelecaoArquivoFonte::CarregaItens() {
     EstadoSelecaoArquivoFonte& e = estado;
     if (g_.HabilitaListaDeclarantes) g_.HabilitaListaDeclarantes(false);
     if (g_.LocalizaRegistroDeclarante) g_.LocalizaRegistroDeclarante();
-    e.banner = FormataINSC(s_.Declarante.CD_IE, QStringLiteral("ZQ")) + QLatin1Char(' ') +
-               s_.Declarante.NM_DECLARANTE;
+    const DeclaranteDoDialogo d = RetornaDeclaranteDoDialogo(s_);
+    e.banner = FormataINSC(d.ie, QStringLiteral("ZQ")) + QLatin1Char(' ') + d.nome;
     if (e.indiceMes < 0) e.indiceMes = 0;
     e.TipoArquivoDeOrigemDosDadosSelecionado = e.ItemFormato().toLower();
-    e.IeDeclarante = s_.Declarante.CD_IE;
+    e.IeDeclarante = d.ie;
 
     const QString padrao = RetornaPadraoArquivosFonte(s_.LetraModo(), e.IeDeclarante, e.todosArquivos,
                                                       e.TextoAno(), e.TipoArquivoDeOrigemDosDadosSelecionado);
@@ -142,8 +154,8 @@ bool SelecaoArquivoFonte::RetornaArquivoEsperadoExiste() {
     EstadoSelecaoArquivoFonte& e = estado;
     e.indiceArquivo = -1;
     e.digitacaoDireta = false;
-    const QString esperado = RetornaNomeArquivoFonteEsperado(s_.LetraModo(), s_.Declarante.CD_IE,
-                                                             e.TextoAno(), e.indiceMes + 1, e.ItemFormato());
+    const QString esperado = RetornaNomeArquivoFonteEsperado(
+        s_.LetraModo(), RetornaDeclaranteDoDialogo(s_).ie, e.TextoAno(), e.indiceMes + 1, e.ItemFormato());
     for (int i = 0; i < e.arquivos.size(); ++i)
         if (e.arquivos[i].compare(esperado, Qt::CaseInsensitive) == 0) {
             e.indiceArquivo = i;
@@ -245,7 +257,7 @@ QString SelecaoArquivoFonte::LinhaDeclarante() const {
     if (g_.LinhaDeclaranteSelecionada) return g_.LinhaDeclaranteSelecionada();
     // Without the main window's list, the selected declarant's IE stands for its line (the line
     // starts with it).
-    return s_.Declarante.CD_IE;
+    return RetornaDeclaranteDoDialogo(s_).ie;
 }
 
 void SelecaoArquivoFonte::Marca(const QString& marca) {
@@ -360,7 +372,7 @@ ResultadoSelecaoArquivoFonte SelecionaArquivoFonte(Sistema& s, const QString& ca
     }
     // The dialog lists only the files of the selected declarant (and mode, and segment "01"): any
     // other name is, for it, the expected file missing.
-    const QString ie = s.Declarante.CD_IE;
+    const QString ie = RetornaDeclaranteDoDialogo(s).ie;
     if (!NomeCombinaComPadrao(nome, RetornaPadraoArquivosFonte(letra, ie, true, QString(), QString()))) {
         const QString esperado =
             RetornaNomeArquivoFonteEsperado(letra, ie, QString::number(v.ano), v.mes, extensao);

@@ -15,6 +15,8 @@
 namespace brenvo {
 
 // What the dialog shows, and the selection it hands to the import.
+// The declarant is the one the main window's list made current: the declarant table's row, or
+// s.Declarante when the register has no row.
 struct EstadoSelecaoArquivoFonte {
     QString caption;
     QString banner;               // the declarant's IE (display format) + " " + name
@@ -129,7 +131,8 @@ QStringList PreencheComboAno(int anoAtual);
 
 // What the command line's import does instead of the dialog: the format from the extension, the year
 // and month from the name, and the dialog's confirmation checks; the name must also belong to the
-// selected declarant (s.Declarante.CD_IE) and the mode. On success s.Periodo and the per-period names
+// declarant the main window's list has made current (the declarant table's row; s.Declarante when the
+// register has none) and the mode. On success s.Periodo and the per-period names
 // are set. The message is not shown: it is the text the dialog would show.
 struct ResultadoSelecaoArquivoFonte {
     bool ok = false;

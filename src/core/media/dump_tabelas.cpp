@@ -1,6 +1,7 @@
 #include "media/dump_tabelas.h"
 
 #include "app/sistema.h"
+#include "media/formatos_midia.h"
 #include "util/codificacao.h"
 #include "util/formatos.h"
 #include "util/texto.h"
@@ -8,7 +9,7 @@
 #include <QFile>
 
 #include <stdexcept>
-#include <unordered_map>
+#include <string>
 #include <vector>
 
 namespace brenvo {
@@ -85,17 +86,19 @@ void AcrescentaData(QString& linha, const QDate& d) {
         linha += QLatin1String("30/12/1899");
         return;
     }
-    int ano = d.year();
+    // One calendar conversion for the three parts.
+    int ano, mes, dia;
+    d.getDate(&ano, &mes, &dia);
     if (ano < 0 || ano > 9999) {
         linha += FormataData(d);
         return;
     }
     char16_t t[10];
-    t[0] = u'0' + d.day() / 10;
-    t[1] = u'0' + d.day() % 10;
+    t[0] = u'0' + dia / 10;
+    t[1] = u'0' + dia % 10;
     t[2] = u'/';
-    t[3] = u'0' + d.month() / 10;
-    t[4] = u'0' + d.month() % 10;
+    t[3] = u'0' + mes / 10;
+    t[4] = u'0' + mes % 10;
     t[5] = u'/';
     for (int i = 9; i >= 6; --i, ano /= 10)
         t[i] = u'0' + ano % 10;
@@ -138,8 +141,8 @@ std::vector<CampoXml> CamposXml(const Tabela& t, const std::function<bool(const 
     return r;
 }
 
-// Values of the dump: patterns per kind, the empty value of the kind for a null. Numbers of a month
-// repeat a lot, so their patterns are remembered for the run.
+// Values of the dump: patterns per kind, the empty value of the kind for a null. Decimals go through
+// the media's direct form of "0.00###" (the same characters, without the general pattern engine).
 class ValoresXml {
 public:
     // pos -1: no row, the value is a null.
@@ -151,11 +154,13 @@ public:
             if (!nulo) AcrescentaEscapado(linha, t.TextoEm(pos, c.indice));
             break;
         case TipoCampo::Decimal:
-            linha += Numero(nulo ? 0.0 : t.ValorEm(pos, c.indice).toDouble(), decimais_, kDecimal);
+            numero_.clear();
+            AnexaDecimalMidia(numero_, nulo ? 0.0 : t.ValorEm(pos, c.indice).toDouble());
+            linha += QLatin1StringView(numero_.data(), static_cast<qsizetype>(numero_.size()));
             break;
         case TipoCampo::Inteiro:
-            linha += Numero(nulo ? 0.0 : static_cast<double>(t.ValorEm(pos, c.indice).toLongLong()),
-                            inteiros_, kInteiro);
+            linha += FormataNumero(nulo ? 0.0 : static_cast<double>(t.ValorEm(pos, c.indice).toLongLong()),
+                                   kInteiro);
             break;
         case TipoCampo::Data:
             AcrescentaData(linha, nulo ? QDate() : t.ValorEm(pos, c.indice).toDate());
@@ -170,15 +175,8 @@ public:
     }
 
 private:
-    inline static const QString kDecimal = QStringLiteral("0.00###");
     inline static const QString kInteiro = QStringLiteral("0###");
-    static const QString& Numero(double v, std::unordered_map<double, QString>& memo, const QString& padrao) {
-        auto it = memo.find(v);
-        if (it != memo.end()) return it->second;
-        if (memo.size() > 500000) memo.clear();
-        return memo.emplace(v, FormataNumero(v, padrao)).first->second;
-    }
-    std::unordered_map<double, QString> decimais_, inteiros_;
+    std::string numero_;
 };
 
 // Puts back what a dump changed for its duration, also when writing failed.

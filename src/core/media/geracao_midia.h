@@ -1,6 +1,7 @@
 #pragma once
-// Pieces of the "Gerar mídia" road that stand on their own: producing the data part into the
-// application folder's temporary file, and the report shown when the data fail the checks.
+// The "Gerar mídia" road: the checks and questions before anything is written, the load copy, the
+// data part through the application folder's temporary file, and then either the report of the
+// problems found or the media itself (XML and ".zib").
 
 #include <QString>
 #include <QStringList>
@@ -22,5 +23,22 @@ QString RetornaDadosXML_DataSet(Sistema& s, QString* motivoFalha = nullptr);
 // top: title, the notes (the first only when "sem movimento" is not ticked), the declarant's
 // identification lines as given, the period, and the problems.
 void MontaRelatorioPreviaGeracao(Sistema& s, const QStringList& linhasDeclarante);
+
+enum class DesfechoGeracao {
+    SemProdutores,        // "Lista de produtores vazia!...": nothing written
+    SemMovimentoRecusado, // No to the "sem movimentação" question: nothing written
+    NaoConfirmada,        // No to the confirmation: only the load copy written
+    ComProblemas,         // the report shown and written to "TempoErros.txt": no media
+    FalhaDados,           // the data part could not be written (the reason shown): no media
+    SubstituicaoRecusada, // No to substituting a media already transmitted: its files untouched
+    Gerada,               // the media XML and its ".zib" written, the summary shown
+    Falhou,               // any other failure: its text shown
+};
+
+// The button "Gerar mídia" of the page "Preparação", for the current tables, declarant and period.
+// Questions and messages go through s.ui; the check box is s.tela.cbPermitirSemMovimento (ticked
+// when the user accepts a month without receipts and invoices). The media goes to
+// s.Parametros.Arquivo_Xml and its ".zib" (RetornaCaminhoZib).
+DesfechoGeracao GeraMidia(Sistema& s);
 
 } // namespace brenvo

@@ -1,0 +1,223 @@
+// The spreadsheet import of a large month, measured against `unzip -p` of the same workbook to
+// /dev/null in the same run: wall time and peak memory of the workbook reading alone (the three sheets
+// into their used rectangles), of the whole import (every check, the three tables filled and indexed),
+// and of unzip, which only inflates. Wall and processor times are both shown: the processor time is
+// the steadier figure on a machine shared with other work.
+//
+//   bench_importa_xlsx [--produtores N] [--recebimentos M] [--arquivo F] [--manter] [--sem-unzip] [--vezes K]
+//
+// Without --arquivo a synthetic month is generated into a temporary folder (20 000 producers x 30
+// receipts by default: 600 000 receipts). Each measure runs in a child process of its own, so its peak
+// memory (the resident high-water mark) is its own; each runs K times (3 by default) and the fastest run
+// counts, since the machine is shared.
+
+#include "gerador_mes.h"
+
+#include "app/sistema.h"
+#include "import/leitor_xlsx.h"
+#include "import/periodo.h"
+#include "import/planilha_xlsx.h"
+#include "layout/leiautes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <zip.h>
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <string>
+
+using namespace brenvo;
+
+namespace {
+
+struct Medida {
+    double segundos = 0; // wall time
+    double cpu = 0;      // user + system
+    long picoKb = -1;
+};
+
+int gVezes = 3;
+int gRodada = 0; // which run of a measure a child is (it reports only in the first)
+
+// A child process, timed, with its own peak memory: a program, or a function of this one.
+Medida ExecutaUmaVez(const std::function<int()>& filho) {
+    QElapsedTimer t;
+    t.start();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int r = filho();
+        std::fflush(nullptr);
+        _exit(r);
+    }
+    int estado = 0;
+    struct rusage uso {};
+    wait4(pid, &estado, 0, &uso);
+    Medida m;
+    m.segundos = t.nsecsElapsed() / 1e9;
+    m.cpu = uso.ru_utime.tv_sec + uso.ru_stime.tv_sec + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+    if (WIFEXITED(estado) && WEXITSTATUS(estado) == 0) m.picoKb = uso.ru_maxrss;
+    return m;
+}
+
+Medida Executa(const std::function<int()>& filho, int vezes = gVezes) {
+    Medida melhor;
+    for (int i = 0; i < vezes; ++i) {
+        gRodada = i;
+        const Medida m = ExecutaUmaVez(filho);
+        if (m.picoKb < 0) return m;
+        if (i == 0 || m.segundos < melhor.segundos) melhor.segundos = m.segundos;
+        if (i == 0 || m.cpu < melhor.cpu) melhor.cpu = m.cpu;
+        melhor.picoKb = std::max(melhor.picoKb, m.picoKb);
+    }
+    return melhor;
+}
+
+int ExecutaPrograma(const std::vector<std::string>& args, const char* saida) {
+    if (saida) {
+        if (!std::freopen(saida, "w", stdout)) return 126;
+    }
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    return 127;
+}
+
+// Uncompressed bytes of the sheets and of the shared strings, as the package declares them.
+std::pair<double, double> TamanhosPartes(const QString& arquivo) {
+    int erro = 0;
+    zip_t* z = zip_open(QFile::encodeName(arquivo).constData(), ZIP_RDONLY, &erro);
+    double folhas = 0, textos = 0;
+    if (!z) return {0, 0};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        const std::string nome = st.name;
+        if (nome.rfind("xl/worksheets/", 0) == 0) folhas += static_cast<double>(st.size);
+        if (nome == "xl/sharedStrings.xml") textos += static_cast<double>(st.size);
+    }
+    zip_discard(z);
+    return {folhas / 1e6, textos / 1e6};
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    gerador::OpcoesMes o;
+    o.produtores = 20000;
+    o.recebimentos = 30;
+    QString arquivo;
+    bool manter = false, semUnzip = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--produtores" && i + 1 < args.size())
+            o.produtores = args[++i].toInt();
+        else if (args[i] == "--recebimentos" && i + 1 < args.size())
+            o.recebimentos = args[++i].toInt();
+        else if (args[i] == "--arquivo" && i + 1 < args.size())
+            arquivo = args[++i];
+        else if (args[i] == "--manter")
+            manter = true;
+        else if (args[i] == "--sem-unzip")
+            semUnzip = true;
+        else if (args[i] == "--vezes" && i + 1 < args.size())
+            gVezes = std::max(1, args[++i].toInt());
+        else {
+            std::cerr
+                << "uso: bench_importa_xlsx [--produtores N] [--recebimentos M] [--arquivo F] [--manter] "
+                   "[--sem-unzip]\n";
+            return 2;
+        }
+    }
+
+    QTemporaryDir pasta;
+    pasta.setAutoRemove(!manter);
+    if (arquivo.isEmpty()) {
+        arquivo = pasta.filePath(
+            QStringLiteral("BRV_H_01_%1_%2%3.xlsx").arg(o.ie).arg(o.ano).arg(o.mes, 2, 10, QLatin1Char('0')));
+        // In a child: the writer's memory must not stay in the process that forks the measures.
+        const Medida gera = ExecutaUmaVez([&] {
+            try {
+                gerador::GravaMesXlsx(o, arquivo);
+                return 0;
+            } catch (const std::exception& e) {
+                std::printf("falha: %s\n", e.what());
+                return 1;
+            }
+        });
+        if (gera.picoKb < 0) return 1;
+        std::printf("mês gerado: %d produtores x %d recebimentos em %.2f s\n", o.produtores, o.recebimentos,
+                    gera.segundos);
+    }
+    const double mb = QFileInfo(arquivo).size() / 1e6;
+    const auto [folhasMb, textosMb] = TamanhosPartes(arquivo);
+    std::printf("arquivo: %s (%.1f MB; planilhas descomprimidas %.1f MB, textos compartilhados %.2f MB)\n",
+                qPrintable(arquivo), mb, folhasMb, textosMb);
+
+    // The workbook alone: the three sheets read into their used rectangles, one after the other.
+    const Medida leitura = Executa([&] {
+        try {
+            LeitorXlsx pasta(arquivo);
+            long celulas = 0;
+            for (int i = 1; i <= 3; ++i) {
+                const GradePlanilha g = pasta.LeFolha(i);
+                celulas += static_cast<long>(g.UltimaLinha()) * g.UltimaColuna();
+            }
+            if (gRodada == 0)
+                std::printf("leitura: %ld células no retângulo usado das três planilhas\n", celulas);
+            return 0;
+        } catch (const std::exception& e) {
+            std::printf("falha: %s\n", e.what());
+            return 1;
+        }
+    });
+
+    const Medida importa = Executa([&] {
+        InteracaoSilenciosa ui;
+        Sistema s(ui, pasta.filePath(QStringLiteral("instalacao")));
+        CarregaLeiautes(s);
+        s.Periodo = *RetornaPeriodo(o.ano, o.mes, QStringLiteral(".xlsx"));
+        bool ok = false;
+        try {
+            ok = ImportaTabelasDoXLS(s, arquivo);
+        } catch (const std::exception& e) {
+            std::printf("falha: %s\n", e.what());
+            return 1;
+        }
+        if (gRodada == 0)
+            std::printf("importação: %s, %d produtores, %d recebimentos, %d notas, %lld linhas de erro\n",
+                        ok ? "ok" : "com erros", s.dados->cdsProdutores.QuantidadeRegistros(),
+                        s.dados->cdsDados.QuantidadeRegistros(),
+                        s.dados->cdsNotasFiscais.QuantidadeRegistros(),
+                        static_cast<long long>(s.slErros.size()));
+        return ok ? 0 : 1;
+    });
+
+    const Medida unzip = semUnzip ? Medida{1, 1, 0} : Executa([&] {
+        return ExecutaPrograma({"unzip", "-p", arquivo.toStdString()}, "/dev/null");
+    });
+
+    std::printf("\n%-40s %9s %8s %9s %8s %10s %10s\n", "", "tempo (s)", "x unzip", "CPU (s)", "x unzip",
+                "pico (MB)", "x planilhas");
+    auto linha = [&](const char* nome, const Medida& m) {
+        std::printf("%-40s %9.2f %7.2fx %9.2f %7.2fx %10.1f %9.2fx\n", nome, m.segundos,
+                    m.segundos / unzip.segundos, m.cpu, m.cpu / unzip.cpu, m.picoKb / 1024.0,
+                    m.picoKb / 1024.0 / (folhasMb / 1.048576));
+    };
+    linha("LeitorXlsx: as três planilhas", leitura);
+    linha("ImportaTabelasDoXLS (processo inteiro)", importa);
+    linha("unzip -p > /dev/null", unzip);
+    return leitura.picoKb >= 0 && importa.picoKb >= 0 ? 0 : 1;
+}

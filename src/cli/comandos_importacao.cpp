@@ -1,0 +1,194 @@
+// importar: one month's source file into the working tables, as the import button does it, with the
+// source-file dialog replaced by the file named on the line.
+
+#include "importacao_cli.h"
+
+#include "app/inicializacao.h"
+#include "data/registro_declarantes.h"
+#include "declarants/declarantes.h"
+#include "import/despachante.h"
+#include "import/nome_arquivo_fonte.h"
+#include "media/digestos.h"
+#include "util/formatos.h"
+#include "validation/lista_erros.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace brenvo::cli {
+
+namespace {
+
+const QString kSintaxe = QStringLiteral("importar ARQUIVO [--ie IE] [--sim]");
+
+int ErroDeUso(const QString& problema, const QString& sintaxe) {
+    ImprimeErro(problema);
+    ImprimeErro(QStringLiteral("Uso: brenvo-cli %1").arg(sintaxe));
+    return kSaidaNaoExecutou;
+}
+
+QString SoDigitos(const QString& t) {
+    QString r;
+    for (QChar c : t)
+        if (c.isDigit()) r += c;
+    return r;
+}
+
+// Selects the declarant list line of the IE given, or of the only declarant when none is given. False
+// (the reason printed) when there is no line to choose; an empty register passes, for the import's own
+// check says so.
+bool SelecionaLinhaDeclarante(Sistema& s, const QString& ie) {
+    const QStringList& linhas = s.tela.linhasDeclarantes;
+    int linha = -1;
+    if (!ie.isEmpty()) {
+        const QString procurada = SoDigitos(ie);
+        for (int i = 0; i < linhas.size() && linha < 0; ++i)
+            if (linhas[i].left(kLarguraListaIe).trimmed() == procurada) linha = i;
+        if (linha < 0) {
+            ImprimeErro(QStringLiteral("Declarante de IE %1 não encontrado no cadastro.").arg(ie));
+            return false;
+        }
+    } else if (linhas.size() == 1) {
+        linha = 0;
+    } else if (linhas.size() > 1) {
+        ImprimeErro(QStringLiteral("Há %1 declarantes no cadastro: informe a IE do declarante com --ie.")
+                        .arg(linhas.size()));
+        return false;
+    }
+    if (linha >= 0) ClicaLinhaDeclarante(s, linha);
+    return true;
+}
+
+bool MesmoConteudo(const QString& a, const QString& b) {
+    if (QFileInfo(a).size() != QFileInfo(b).size()) return false;
+    try {
+        return GeraMD5Arquivo(a) == GeraMD5Arquivo(b);
+    } catch (const ErroDigesto&) {
+        return false;
+    }
+}
+
+// The file's place in the source folder, copied there when it is elsewhere. Empty when it could not be
+// brought (the reason printed, or the replacement declined).
+QString TrazParaFonteDados(Sistema& s, const QString& arquivo) {
+    const QFileInfo origem(arquivo);
+    if (!origem.isFile()) {
+        ImprimeErro(QStringLiteral("Arquivo não encontrado: %1").arg(QDir::toNativeSeparators(arquivo)));
+        return QString();
+    }
+    const QString destino = QDir(s.DirFonteDados).filePath(origem.fileName());
+    const QFileInfo alvo(destino);
+    if (alvo.exists() && alvo.canonicalFilePath() == origem.canonicalFilePath()) return destino;
+    if (alvo.exists()) {
+        if (MesmoConteudo(arquivo, destino)) return destino;
+        if (!s.ui.Pergunta(QStringLiteral("Importações"),
+                           QStringLiteral("Já existe na pasta Arquivos_FonteDados um arquivo %1 com outro "
+                                          "conteúdo.\n\nDeseja substituí-lo pelo arquivo informado?")
+                               .arg(origem.fileName())))
+            return QString();
+    }
+    // Copied beside its place and put there whole.
+    const QString temporario = destino + QStringLiteral(".copia");
+    QFile::remove(temporario);
+    if (!QFile::copy(arquivo, temporario) || (alvo.exists() && !QFile::remove(destino)) ||
+        !QFile::rename(temporario, destino)) {
+        QFile::remove(temporario);
+        ImprimeErro(QStringLiteral("Não foi possível copiar %1 para a pasta %2.")
+                        .arg(QDir::toNativeSeparators(arquivo), QDir::toNativeSeparators(s.DirFonteDados)));
+        return QString();
+    }
+    return destino;
+}
+
+// The dialog's confirmation for a file named on the line: its checks, the period and names, and the
+// settings its closing stores, so that the desktop dialog opens on the same format, year and month.
+bool ConfirmaArquivo(Sistema& s, const QString& caminho, EstadoSelecaoArquivoFonte& e) {
+    const ResultadoSelecaoArquivoFonte r = SelecionaArquivoFonte(s, caminho);
+    if (!r.ok) {
+        s.ui.Mensagem(r.mensagem);
+        return false;
+    }
+    e.ArquivoDeOrigemDosDadosSelecionado = r.ArquivoDeOrigemDosDadosSelecionado;
+    e.TipoArquivoDeOrigemDosDadosSelecionado = r.TipoArquivoDeOrigemDosDadosSelecionado;
+    e.IeDeclarante = s.dados->cdsDeclarantes.Texto("CD_IE");
+    GravaConfigProtegido(s, QStringLiteral("15"), [&] {
+        s.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Tipo"),
+                              RetornaIndiceFormato(r.TipoArquivoDeOrigemDosDadosSelecionado));
+        s.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Ano"), r.periodo.ano - kAnoInicialFonte);
+        s.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Mes"), r.periodo.mes - 1);
+    });
+    return true;
+}
+
+int Importar(ContextoCli& ctx) {
+    if (ctx.argumentos.isEmpty()) return ErroDeUso(QStringLiteral("Informe o arquivo-fonte."), kSintaxe);
+    if (ctx.argumentos.size() > 1)
+        return ErroDeUso(QStringLiteral("Argumentos a mais: %1").arg(ctx.argumentos.mid(1).join(' ')),
+                         kSintaxe);
+    Sistema* s = AbreComoJanelaPrincipal(ctx);
+    if (!s) return kSaidaNaoExecutou;
+    const int saida = ImportaMes(*s, ctx.argumentos[0], ctx.parser->value(QStringLiteral("ie")));
+    // The segment filled in by the import is saved as closing the window saves it.
+    GravaDeclarantesNoFechamento(*s);
+    return saida;
+}
+
+} // namespace
+
+int ImportaMes(Sistema& s, const QString& arquivo, const QString& ie) {
+    if (!SelecionaLinhaDeclarante(s, ie)) return kSaidaNaoExecutou;
+    const QString fonte = TrazParaFonteDados(s, arquivo);
+    if (fonte.isEmpty()) return kSaidaNaoExecutou;
+
+    const DesfechoImportacao d =
+        ImportaArquivoFonte(s, [&](EstadoSelecaoArquivoFonte& e) { return ConfirmaArquivo(s, fonte, e); });
+    const ModuloDados& t = *s.dados;
+    const QString milhar = QStringLiteral("#,##0");
+    switch (d) {
+    case DesfechoImportacao::Importada:
+        Imprime(QStringLiteral("Importação concluída: ") + QFileInfo(fonte).fileName());
+        Imprime(QStringLiteral("Registros de produtores: ") +
+                FormataNumero(t.cdsProdutores.QuantidadeRegistros(), milhar));
+        Imprime(QStringLiteral("Registros de movimentações de entrega: ") +
+                FormataNumero(t.cdsDados.QuantidadeRegistros(), milhar));
+        Imprime(QStringLiteral("Registros de Notas Fiscais Globais: ") +
+                FormataNumero(t.cdsNotasFiscais.QuantidadeRegistros(), milhar));
+        // The text reader's structure lines (a missing or repeated header) do not stop the import,
+        // but the dairy's job should see them.
+        for (const QString& linha : s.slErros)
+            if (!linha.isEmpty()) Imprime(linha);
+        Imprime(QString());
+        return kSaidaOk;
+    case DesfechoImportacao::Recusada:
+        ImprimeErro(QStringLiteral("Relatório gravado em %1")
+                        .arg(QDir::toNativeSeparators(s.DirCorrente + ArquivoTempoErros)));
+        return kSaidaDadosRecusados;
+    case DesfechoImportacao::FalhaInesperada:
+        return kSaidaDadosRecusados;
+    case DesfechoImportacao::Incompleta:
+        ImprimeErro(QStringLiteral("Importação não concluída: o arquivo %1 não foi lido até o fim.")
+                        .arg(QFileInfo(fonte).fileName()));
+        return kSaidaDadosRecusados;
+    case DesfechoImportacao::NaoIniciada:
+    case DesfechoImportacao::Cancelada:
+    case DesfechoImportacao::ArquivoAusente:
+    case DesfechoImportacao::Declinada:
+        break;
+    }
+    return kSaidaNaoExecutou;
+}
+
+QList<Comando> ComandosImportacao() {
+    return {
+        {QStringLiteral("importar"),
+         QStringLiteral("ARQUIVO [--ie IE]"),
+         QStringLiteral("importa o mês de um arquivo-fonte (BRV_... .xml, .txt ou .xlsx) para o declarante "
+                        "da IE (ou o único cadastrado); --sim responde Sim à pergunta \"Importações\""),
+         {QCommandLineOption(QStringLiteral("ie"), QStringLiteral("inscrição estadual"),
+                             QStringLiteral("I"))},
+         Importar},
+    };
+}
+
+} // namespace brenvo::cli

@@ -1,0 +1,413 @@
+#include "app/janela_principal.h"
+
+#include "app/inicializacao.h"
+#include "data/ferramentas_grade.h"
+#include "data/registro_declarantes.h"
+#include "declarants/declarantes.h"
+#include "update/versao.h"
+#include "util/arquivos.h"
+#include "media/digestos.h"
+#include "util/texto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace brenvo {
+
+namespace {
+
+void ApagaSeExiste(const QString& caminho) {
+    if (QFile::exists(caminho)) QFile::remove(caminho);
+}
+
+// The window's own lookups of the machine; a failing one answers "no".
+bool ContaDesenvolvedor(const Sistema& s) {
+    return EhContaDesenvolvedor(s, UserName());
+}
+
+bool EstacaoDesenvolvimento(const Sistema& s) {
+    try {
+        return EhEstacaoDesenvolvimento(s, DominioRede(), IP_Local());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Posts the register form's pending edit; false when the post was refused (its message shown).
+bool GravaEdicaoPendenteDeclarante(Sistema& s) {
+    Tabela& t = s.dados->cdsDeclarantes;
+    if (!t.EmEdicao()) return true;
+    try {
+        t.Grava();
+        return true;
+    } catch (const Abort&) {
+    } catch (const ErroTabela& e) {
+        s.ui.Mensagem(e.Mensagem());
+    }
+    return false;
+}
+
+void DesligaFiltro(Tabela& t) {
+    try {
+        t.DefineFiltrada(false);
+    } catch (const std::exception&) {
+    }
+}
+
+void CancelaEdicao(Tabela& t) {
+    try {
+        if (t.EmEdicao()) t.Cancela();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+QString MensagemSemConexaoAjuda() {
+    return QStringLiteral(
+        "Sem conexão com a internet no momento!\n\nO arquivo de ajuda não pode ser visualizado!");
+}
+
+QString MensagemSemConexao() {
+    return QStringLiteral("Sem conexão com a internet no momento!");
+}
+
+QString MensagemSobreModoOperacao() {
+    return QStringLiteral(
+        "Os modos de operação \"Homologação\" e \"Produção\" objetivam permitir ao usuário conhecer e "
+        "familiarizar previamente com as funcionalidades da aplicação, assumindo-se aqui a prévia leitura do "
+        "Manual acessível na barra de opções acima.\n\nA diferença básica é que no modo \"Homologação\" não "
+        "é "
+        "permitido efetivar a transmissão do arquivo à QOR, ao contrário do modo \"Produção\".\n\nOs dados "
+        "gerados em modo \"Homologação\" podem ser aproveitados no modo \"Produção\" mediante a simples "
+        "renomeação do arquivo por substituição da expressão \"_H_\" por \"_P_\" assumindo-se aqui a prévia "
+        "análise dos dados dando-os como corretos e preparados para transmissão na condição de Produção. "
+        "Caso "
+        "contrário é necessário um novo arquivo-fonte gerado diretamente nas condições que atendam a "
+        "modalidade de \"Produção\"");
+}
+
+QString MensagemListaProdutoresVazia() {
+    return QStringLiteral(
+        "Lista de produtores vazia!\n\nArquivo-fonte ainda não importado ou inconsistências detectadas na "
+        "importação!\n\nClique OK para retornar à aba <Declarantes-Lista> e importar os dados do "
+        "arquivo-fonte.\n\nConsultar o manual para mais orientações.");
+}
+
+QString MensagemNovoDeclaranteSelecionado() {
+    return QStringLiteral(
+        "Novo Declarantes selecionado na aba <Declarantes-Lista> requer atualização da importação do "
+        "arquivo-fonte pertinente a esse novo item selecionado!\n\nClique OK para voltar à aba "
+        "<Declarantes-Lista> para selecionar e importar os dados.\n\nConsultar o manual para mais "
+        "orientações.");
+}
+
+QString MensagemAlteracoesNoArquivoFonte() {
+    return QStringLiteral("Alterações, quando necessárias, devem ser realizadas diretamente no arquivo-fonte "
+                          "com posterior reimportação.");
+}
+
+QString RetornaTituloAplicacao() {
+    return VersaoAtual() + QStringLiteral(" - ß - Brenvo - QOR-ZQ");
+}
+
+QString RetornaLegendaJanelaPrincipal(const QString& dirCorrente) {
+    return RetornaTituloAplicacao() + QStringLiteral(" (") + QDir::toNativeSeparators(dirCorrente) +
+           QStringLiteral(")");
+}
+
+std::unique_ptr<QLockFile> IniciaInstanciaUnica(const QString& nomeExecutavel, const Ambiente& ambiente,
+                                                Interacao& ui, bool* recusada) {
+    const QString nome = QFileInfo(nomeExecutavel).fileName();
+    bool outra = false;
+    auto trava = TravaInstanciaUnica(nome, ambiente, &outra);
+    if (recusada) *recusada = outra;
+    if (outra) ui.Mensagem(MensagemInstanciaExistente(nome));
+    return trava;
+}
+
+void CriaJanelaPrincipal(Sistema& s) {
+    EstadoTela& e = s.tela;
+    e.itemDesenvolvedorListaVisivel = ContaDesenvolvedor(s);
+    CriaDiretorios(s);
+    RecuperaBackupDeclarante(s);
+
+    e.paginasVisiveis = false;
+    e.abaPreparacaoVisivel = true;
+    e.abaMidiasVisivel = true;
+    e.pagina = PaginaPrincipal::Declarantes;
+    e.abaDeclarantes = AbaDeclarantes::Lista;
+
+    CarregaModoOperacional(s);
+    e.indiceModo = s.ModoOperacional;
+
+    s.Declarante.ID = 0;
+    s.Declarante.QuantidadeOperacoes = 0;
+    s.Declarante.Quantidade = s.dados->cdsDeclarantes.QuantidadeRegistros();
+    AtualizaModoOperacional(s);
+}
+
+bool VerificaConexao(Sistema& s) {
+    const bool ok = ConexaoInterNetOk(s.ambiente);
+    s.tela.redeDisponivel = ok;
+    s.tela.textoRede = ok ? kRedeDisponivel : kRedeNaoDisponivel;
+    return ok;
+}
+
+ResultadoAtivacao AtivaJanelaPrincipal(Sistema& s) {
+    EstadoTela& e = s.tela;
+    bool conectado = true;
+    try {
+        conectado = VerificaConexao(s);
+    } catch (const std::exception&) {
+        // A check that fails says nothing about the network: go on as connected.
+    }
+    if (!conectado) {
+        s.ui.Mensagem(MensagemSemConexaoAjuda());
+        return ResultadoAtivacao::SemConexao;
+    }
+    e.dicaPreparacao.clear();
+
+    bool encerrar = false;
+    try {
+        ApagaSeExiste(s.DirCorrente + ArquivoLeiautesXml);
+        ApagaSeExiste(s.DirCorrente + ArquivoLeiautesZib);
+        s.DeclaranteConfirmado = false;
+        try {
+            e.camposEstruturais =
+                s.CONFIG.LeInteiro(kSecaoParametros, QStringLiteral("CamposEstruturais"), 0);
+        } catch (const std::exception&) {
+            s.ui.Mensagem(MensagemErroConfig(QStringLiteral("19")));
+        }
+        e.botaoHttpVisivel = ContaDesenvolvedor(s);
+        s.slErros.clear();
+        s.slEmpresasJaCadastradas.clear();
+        e.listaDeclarantesHabilitada = false;
+        e.botaoDescomprimirVisivel = EhGrupoDesenvolvedores(s, UserName());
+        if (conectado) VerificaVersaoAplicativo(s, kArquivoParametrosVersao);
+        s.ConsiderarProcedimentoDados = false;
+        GeraListaDeclarantes(s);
+
+        if (s.Declarante.Quantidade != 0) {
+            e.statusListaDeclarantes =
+                e.linhasDeclarantes.isEmpty() ? kStatusCadastreDeclarante : kDicaListaDeclarantes;
+        } else {
+            e.statusListaDeclarantes = kStatusCadastreDeclarante;
+            if (!CaminhoInstalacaoComEspaco(s.DirCorrente)) {
+                s.ui.Mensagem(MensagemPrimeiroUso());
+                e.abaDeclarantes = AbaDeclarantes::Cadastro;
+            } else {
+                s.ui.Mensagem(MensagemCaminhoComEspaco(QDir::toNativeSeparators(s.DirCorrente)));
+                encerrar = true;
+            }
+        }
+    } catch (const std::exception&) {
+        // The steps below make the window usable whatever happened above.
+    }
+
+    s.leiautes.Segmentos.GaranteSelecaoPadrao();
+    e.seletorModoHabilitado =
+        SeletorModoHabilitado(s.Parametros.Hoje.date(), EhRedeFabricante(DominioRede()));
+    s.ConsiderarProcedimentoProdutores = false;
+    s.ConsiderarProcedimentoNotas = false;
+    s.ConsiderarProcedimentoDados = false;
+    e.listaDeclarantesHabilitada = true;
+    e.botaoGerarExemplosVisivel = EstacaoDesenvolvimento(s);
+    s.ui.Status(QStringLiteral("Concluído"));
+    e.paginasVisiveis = true;
+
+    const QDate hoje = s.Agora().date();
+    if (s.CONFIG.LeData(kSecaoParametros, QStringLiteral("DataComunicado")) != hoje) {
+        try {
+            s.CONFIG.GravaData(kSecaoParametros, QStringLiteral("DataComunicado"), hoje);
+        } catch (const std::exception&) {
+            // Only the once-a-day rule is lost: the announcement may show again.
+        }
+        MostraComunicado(s);
+    }
+    return encerrar ? ResultadoAtivacao::Encerrar : ResultadoAtivacao::Concluida;
+}
+
+bool AlteraPaginaPrincipal(Sistema& s, PaginaPrincipal nova) {
+    EstadoTela& e = s.tela;
+    if (nova == e.pagina) return true;
+    // Leaving the register form posts what was typed; a refused post keeps the form open.
+    if (e.pagina == PaginaPrincipal::Declarantes && e.abaDeclarantes == AbaDeclarantes::Cadastro &&
+        !GravaEdicaoPendenteDeclarante(s))
+        return false;
+
+    s.ui.Status(QStringLiteral("Aguarde..."));
+    e.cbPermitirSemMovimento = false;
+    e.botaoEnviarMidiasHabilitado = false;
+    e.painelPerfilVisivel = nova != PaginaPrincipal::Midias;
+    e.pagina = nova;
+
+    if (nova == PaginaPrincipal::Declarantes) {
+        s.DeclaranteConfirmado = false;
+        // The list tab shown again rebuilds the list.
+        if (e.abaDeclarantes == AbaDeclarantes::Lista) MostraAbaListaDeclarantes(s);
+    } else if (nova == PaginaPrincipal::Preparacao && s.dados->cdsProdutores.Vazia()) {
+        s.ui.Mensagem(MensagemListaProdutoresVazia());
+        e.pagina = PaginaPrincipal::Declarantes;
+        e.painelPerfilVisivel = true;
+        MostraAbaListaDeclarantes(s);
+    } else if (e.TemLinhaDeclaranteSelecionada()) {
+        const QString digesto = GeraMD5Texto(TrimDelphi(e.LinhaDeclaranteSelecionada()));
+        if (digesto != s.CONFIG.LeTexto(kSecaoParametros, QStringLiteral("ImportacaoAtual"))) {
+            e.abaDeclarantes = AbaDeclarantes::Lista;
+            s.ui.Mensagem(MensagemNovoDeclaranteSelecionado());
+        } else if (nova == PaginaPrincipal::Midias) {
+            AtualizaListaMidias(s);
+        }
+    } else if (nova == PaginaPrincipal::Midias) {
+        AtualizaListaMidias(s);
+    }
+
+    ExibeTodasMidias(s);
+    s.ui.Status(e.pagina == PaginaPrincipal::Midias ? kStatusListaMidias : QString());
+    return e.pagina == nova;
+}
+
+void ConsultaFechamento(Sistema& s) {
+    s.tela.fechando = true;
+    const QString cnpj = s.Declarante.CD_CNPJ;
+    GravaConfigProtegido(s, QStringLiteral("11"),
+                         [&] { s.CONFIG.GravaTexto(kSecaoParametros, QStringLiteral("Selecionada"), cnpj); });
+    if (s.dados->cdsDeclarantes.ContadorAlteracoes() > 0) GravaDeclarantesNoFechamento(s);
+    DesligaFiltro(s.dados->cdsProdutores);
+    DesligaFiltro(s.dados->cdsDados);
+    DesligaFiltro(s.dados->cdsNotasFiscais);
+    const int segmento = s.leiautes.Segmentos.ItemIndex;
+    GravaConfigProtegido(s, QStringLiteral("11.a"), [&] {
+        s.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Segmento"), segmento);
+    });
+}
+
+void FechaJanelaPrincipal(Sistema& s) {
+    ApagaSeExiste(s.DirCorrente + kArquivoParametrosVersao);
+    s.ModoOperacional = s.tela.indiceModo;
+    GravaModoOperacional(s);
+    CancelaEdicao(s.dados->cdsProdutores);
+    CancelaEdicao(s.dados->cdsDados);
+    CancelaEdicao(s.dados->cdsNotasFiscais);
+}
+
+void DestroiJanelaPrincipal(Sistema& s) {
+    s.slErros.clear();
+    s.slIeDados.clear();
+    s.slEmpresasJaCadastradas.clear();
+    for (Tabela* t : {&s.dados->cdsDeclarantes, &s.dados->cdsDados, &s.dados->cdsArquivosTransmissiveis,
+                      &s.dados->cdsHints}) {
+        try {
+            t->Fecha();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void AtualizaEntreMensagens(Sistema& s, bool janelaAtiva) {
+    EstadoTela& e = s.tela;
+    if (janelaAtiva && !e.fechando) {
+        s.ModoOperacional = e.indiceModo;
+        if (e.linhasDeclarantes.isEmpty()) e.statusListaDeclarantes = kStatusCadastreDeclarante;
+        e.abaCadastroVisivel = true;
+        if (e.pagina == PaginaPrincipal::Preparacao) e.painelPerfilVisivel = true;
+    }
+    if (e.pagina == PaginaPrincipal::Declarantes) e.dicaListaDeclarantes = kDicaListaDeclarantes;
+}
+
+bool TemporizadorRede(Sistema& s) {
+    if (VerificaFechamentoNoturno(s)) {
+        // Nobody is there to answer a question: what was posted is kept, a pending edit is dropped.
+        GravaDeclarantesAntesDoEncerramento(s);
+        return true;
+    }
+    try {
+        VerificaConexao(s);
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+void TemporizadorDia(Sistema& s) {
+    AtualizaModoOperacional(s);
+}
+
+void ClicaSeletorModo(Sistema& s, int indice) {
+    if (indice != moModoOperacionalHomologacao && indice != moModoOperacionalProducao) return;
+    s.tela.indiceModo = indice;
+    s.ModoOperacional = indice;
+    AtualizaModoOperacional(s);
+}
+
+void MostraSobreModoOperacao(Sistema& s) {
+    s.ui.Mensagem(MensagemSobreModoOperacao());
+}
+
+Tabela* TabelaDaVisualizacao(Sistema& s, int indice) {
+    switch (indice) {
+    case 0:
+        return &s.dados->cdsProdutores;
+    case 1:
+        return &s.dados->cdsDados;
+    case 2:
+        return &s.dados->cdsNotasFiscais;
+    default:
+        return nullptr;
+    }
+}
+
+void AlteraVisualizacao(Sistema& s, int indice) {
+    if (indice < 0 || indice >= kItensVisualizacao.size()) return;
+    s.tela.indiceVisualizacao = indice;
+    for (Tabela* t : {&s.dados->cdsProdutores, &s.dados->cdsDados, &s.dados->cdsNotasFiscais})
+        while (t->AtualizacoesCongeladas())
+            t->RetomaAtualizacoes();
+    s.tela.dicaPreparacao = QStringLiteral("Grade de dados de ") + kItensVisualizacao[indice];
+}
+
+void PesquisaIe(Sistema& s, const QString& texto) {
+    s.tela.textoPesquisa = texto;
+    QString valor = QStringLiteral("%") + texto + QStringLiteral("%");
+    valor.replace(QLatin1Char('\''), QStringLiteral("''"));
+    Tabela& t = s.dados->cdsDados;
+    try {
+        t.DefineFiltro(QStringLiteral("CD_PRODUTOR_IE LIKE '") + valor + QLatin1Char('\''));
+        t.DefineFiltrada(true);
+    } catch (const std::exception&) {
+        // A table without that field (nothing imported yet) keeps its filter.
+    }
+}
+
+void MostraAlteracoesNoArquivoFonte(Sistema& s) {
+    s.ui.Mensagem(MensagemAlteracoesNoArquivoFonte());
+}
+
+void TeclaEscape(Sistema& s, Tabela* gradeFocada) {
+    DesligaFiltro(s.dados->cdsDados);
+    if (s.tela.pagina == PaginaPrincipal::Preparacao) s.tela.textoPesquisa.clear();
+    if (gradeFocada) DesfazerFiltro(gradeFocada);
+}
+
+void AbreSenhaOrval(Sistema& s, const std::function<void(const QString&)>& abre) {
+    s.ui.Status(QStringLiteral("Carregando página. Aguarde..."));
+    if (VerificaConexao(s))
+        abre(kEnderecoSenhaOrval);
+    else
+        s.ui.Mensagem(MensagemSemConexao());
+    s.ui.Status(QString());
+}
+
+// Filled by the online services: no parameters file is fetched yet, so there is no announcement.
+void VerificaVersaoAplicativo(Sistema& s, const QString& arquivoParametros) {
+    s.tela.comunicadoDisponivel = false;
+}
+
+void MostraComunicado(Sistema& s) {}
+
+// Filled by the media page.
+void AtualizaListaMidias(Sistema& s) {}
+void ExibeTodasMidias(Sistema& s) {}
+
+} // namespace brenvo

@@ -1,0 +1,116 @@
+#pragma once
+// The main window's rules over its presentation state (Sistema::tela): creation, the activation
+// routine, the close query, close and destroy, the per-message refresh, the timers, the page changes
+// and the few keyboard and button rules of the shell. The desktop window calls these and then mirrors
+// the state; nothing here needs a display.
+
+#include "app/sistema.h"
+
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace brenvo {
+
+inline const QString kArquivoParametrosVersao = QStringLiteral("kormad30_re_qorzq_parametros.txt");
+
+// Texts the window shows.
+inline const QString kStatusCadastreDeclarante =
+    QStringLiteral("Cadastre os dados do declarante a partir da guia <Cadastro>");
+inline const QString kDicaListaDeclarantes = QStringLiteral(
+    "Selecione uma opção de formato a importar ou de acesso direto e clique na seta para prosseguir");
+inline const QString kStatusListaMidias =
+    QStringLiteral("Lista de arquivos XML transmitidos (azul), transmissíveis (cinza)");
+inline const QString kRedeDisponivel = QStringLiteral("Disponível");
+inline const QString kRedeNaoDisponivel = QStringLiteral("Não disponível");
+// The view selector of "Preparação", in item order.
+inline const QStringList kItensVisualizacao = {QStringLiteral("Produtores"), QStringLiteral("Recebimentos"),
+                                               QStringLiteral("Notas Fiscais")};
+// Where "Obter ou alterar senha do ORVAL" leads.
+inline const QString kEnderecoSenhaOrval = QStringLiteral("https://www.orval.qor.zq.gov.br/senha");
+
+QString MensagemSemConexaoAjuda();
+QString MensagemSemConexao();
+QString MensagemSobreModoOperacao();
+QString MensagemListaProdutoresVazia();
+QString MensagemNovoDeclaranteSelecionado();
+QString MensagemAlteracoesNoArquivoFonte();
+
+// "<version> - ß - Brenvo - QOR-ZQ", and the window caption: that title + " (" + folder + ")".
+QString RetornaTituloAplicacao();
+QString RetornaLegendaJanelaPrincipal(const QString& dirCorrente);
+
+// Program entry: one instance per executable name. Answers the lock to hold for the whole run, or
+// null when another copy holds it (its message then shown through ui; no window may be created).
+std::unique_ptr<QLockFile> IniciaInstanciaUnica(const QString& nomeExecutavel, const Ambiente& ambiente,
+                                                Interacao& ui, bool* recusada);
+
+// Main-window creation: the developer's list item, the working folders (throws std::runtime_error
+// when one cannot be created), the declarant register, the pages and tabs shown, the stored mode,
+// the selected declarant reset, the current day. The page control stays hidden until activated.
+void CriaJanelaPrincipal(Sistema& s);
+
+// Asks whether the machine is connected and shows it in the "Internet:" box.
+bool VerificaConexao(Sistema& s);
+
+enum class ResultadoAtivacao {
+    SemConexao, // the message was shown; the pages stay as they were
+    Concluida,  // the pages are visible
+    Encerrar,   // first use in a folder with blanks: the program must end without its close steps
+};
+// The activation routine, run each time the main window becomes the active window.
+ResultadoAtivacao AtivaJanelaPrincipal(Sistema& s);
+
+// A change of the main page control's page, with its messages. Leaving the register form posts a
+// pending declarant edit; when that is refused the page stays. Answers whether the page asked for is
+// the one shown at the end ("Preparação" before an import goes back to the declarant list).
+bool AlteraPaginaPrincipal(Sistema& s, PaginaPrincipal nova);
+
+// Close query: stops the per-message refresh, stores the selected declarant and the segment, saves the
+// register when it changed, clears the data tables' filters. Closing is never refused.
+void ConsultaFechamento(Sistema& s);
+// Close: removes the version parameters file, stores the mode, drops pending data edits.
+void FechaJanelaPrincipal(Sistema& s);
+// Destroy: the shared lists emptied, the tables closed; errors ignored.
+void DestroiJanelaPrincipal(Sistema& s);
+
+// The refresh before every message the application dispatches; cheap.
+void AtualizaEntreMensagens(Sistema& s, bool janelaAtiva);
+
+// The 30-second timer: the nightly close (unsaved declarants are saved first), then the network
+// check. True: terminate now, without the close query and close steps.
+bool TemporizadorRede(Sistema& s);
+// The 60-second timer: the program's current day.
+void TemporizadorDia(Sistema& s);
+
+// A click of the mode selector.
+void ClicaSeletorModo(Sistema& s, int indice);
+// The information button beside the mode selector.
+void MostraSobreModoOperacao(Sistema& s);
+
+// "Preparação": the view selector, the IE search box and the source-file button.
+Tabela* TabelaDaVisualizacao(Sistema& s, int indice);
+void AlteraVisualizacao(Sistema& s, int indice);
+void PesquisaIe(Sistema& s, const QString& texto);
+void MostraAlteracoesNoArquivoFonte(Sistema& s);
+
+// Escape anywhere in the window: the receipt filter off, the search box cleared on "Preparação", and
+// the focused grid's own filter undone (gradeFocada: its table, or null when no grid has the focus).
+void TeclaEscape(Sistema& s, Tabela* gradeFocada);
+
+// "Obter ou alterar senha do ORVAL": opens the page through abre when the machine is connected.
+void AbreSenhaOrval(Sistema& s, const std::function<void(const QString&)>& abre);
+
+// ---- steps other parts of the program fill ----
+// The version check at activation (reads the parameters file, may load an announcement).
+void VerificaVersaoAplicativo(Sistema& s, const QString& arquivoParametros);
+// The announcement, shown only when the version check loaded one.
+void MostraComunicado(Sistema& s);
+// The media page: rebuild its list, and its "Exibir todos" button.
+void AtualizaListaMidias(Sistema& s);
+void ExibeTodasMidias(Sistema& s);
+
+} // namespace brenvo

@@ -1,0 +1,1291 @@
+#include "import/planilha_xlsx.h"
+
+#include "util/formatos.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace brenvo {
+
+namespace {
+
+// Sheets and the shared strings come out of the package in pieces of this size.
+constexpr std::size_t kPedaco = 256 * 1024;
+// No tag or text of a real part comes near these; beyond them the part is taken as damaged instead of
+// letting one token grow without end.
+constexpr std::size_t kMaiorMarcacao = 1 << 20;
+constexpr std::size_t kMaiorTexto = 64 << 20;
+constexpr std::size_t kMaiorProfundidade = 256;
+// The spreadsheet's own grid.
+constexpr int kMaiorLinha = 1048576;
+constexpr int kMaiorColuna = 16384;
+
+// A problem inside one part; the reader adds the part's name and makes it an ErroPlanilha.
+struct ErroFormato : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Falha(const char* motivo) {
+    throw ErroFormato(motivo);
+}
+
+// ---- XML texts -------------------------------------------------------------------------------------
+
+void AcrescentaCodigo(std::uint32_t cp, std::string& d) {
+    if (cp < 0x80) {
+        d += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        d += static_cast<char>(0xC0 | (cp >> 6));
+        d += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        d += static_cast<char>(0xE0 | (cp >> 12));
+        d += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        d += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        d += static_cast<char>(0xF0 | (cp >> 18));
+        d += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        d += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        d += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Character data with its references resolved and its line ends made "\n", appended to destino.
+void DecodificaXml(std::string_view t, std::string& destino) {
+    std::size_t i = 0;
+    while (i < t.size()) {
+        std::size_t j = i;
+        while (j < t.size() && t[j] != '&' && t[j] != '\r')
+            ++j;
+        destino.append(t.data() + i, j - i);
+        if (j == t.size()) break;
+        if (t[j] == '\r') {
+            destino += '\n';
+            i = j + 1;
+            if (i < t.size() && t[i] == '\n') ++i;
+            continue;
+        }
+        const std::size_t fim = t.find(';', j);
+        if (fim == std::string_view::npos || fim - j > 12) Falha("referência de caractere incompleta");
+        const std::string_view nome = t.substr(j + 1, fim - j - 1);
+        if (nome == "lt")
+            destino += '<';
+        else if (nome == "gt")
+            destino += '>';
+        else if (nome == "amp")
+            destino += '&';
+        else if (nome == "quot")
+            destino += '"';
+        else if (nome == "apos")
+            destino += '\'';
+        else if (nome.size() > 1 && nome[0] == '#') {
+            const bool hexa = nome[1] == 'x' || nome[1] == 'X';
+            const std::string_view dig = nome.substr(hexa ? 2 : 1);
+            std::uint32_t cp = 0;
+            const auto r = std::from_chars(dig.data(), dig.data() + dig.size(), cp, hexa ? 16 : 10);
+            if (dig.empty() || r.ec != std::errc() || r.ptr != dig.data() + dig.size() || cp == 0 ||
+                cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                Falha("referência de caractere inválida");
+            AcrescentaCodigo(cp, destino);
+        } else {
+            Falha("entidade desconhecida");
+        }
+        i = fim + 1;
+    }
+}
+
+int Hexa(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of an "_xHHHH_" at t[i], or -1.
+int EscapeX(const std::string& t, std::size_t i) {
+    if (i + 7 > t.size() || t[i] != '_' || t[i + 1] != 'x' || t[i + 6] != '_') return -1;
+    int v = 0;
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+        const int h = Hexa(t[k]);
+        if (h < 0) return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+// Spreadsheet texts write the characters XML cannot hold as "_xHHHH_" (and a literal "_x" as "_x005F_x").
+void ResolveEscapesX(std::string& t) {
+    if (t.find("_x") == std::string::npos) return;
+    std::string r;
+    r.reserve(t.size());
+    std::size_t i = 0;
+    while (i < t.size()) {
+        const int u = EscapeX(t, i);
+        if (u < 0) {
+            r += t[i++];
+            continue;
+        }
+        i += 7;
+        std::uint32_t cp = static_cast<std::uint32_t>(u);
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            const int baixo = EscapeX(t, i);
+            if (baixo >= 0xDC00 && baixo <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(baixo) - 0xDC00);
+                i += 7;
+            } else {
+                cp = 0xFFFD;
+            }
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        AcrescentaCodigo(cp, r);
+    }
+    t.swap(r);
+}
+
+std::string_view NomeLocal(std::string_view nome) {
+    const std::size_t p = nome.rfind(':');
+    return p == std::string_view::npos ? nome : nome.substr(p + 1);
+}
+
+bool EspacoXml(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// ---- a streaming XML scanner --------------------------------------------------------------------------
+
+struct AtributoXml {
+    std::string_view nome;  // local name
+    std::string_view valor; // as written, references unresolved
+};
+
+class EventosXml {
+public:
+    virtual ~EventosXml() = default;
+    // Names are local (no prefix); the views live until the call returns.
+    virtual void Inicio(std::string_view nome, const std::vector<AtributoXml>& atributos) = 0;
+    virtual void Fim(std::string_view nome) = 0;
+    // Character data as written (cdata: a CDATA block, taken literally).
+    virtual void Texto(std::string_view bruto, bool cdata) = 0;
+};
+
+// Takes a document in pieces of any size and reports its elements and texts as they complete. It
+// checks what it needs to trust the events: names of start and end tags match, one root, no document
+// type (a spreadsheet part never has one, and nothing is ever expanded).
+class VarredorXml {
+public:
+    explicit VarredorXml(EventosXml& ev) : ev_(ev) {}
+
+    void Alimenta(const char* p, std::size_t n) {
+        if (pos_ > 0 && pos_ >= buf_.size() / 2) {
+            buf_.erase(0, pos_);
+            consumidos_ += pos_;
+            if (procuraTexto_ != 0) procuraTexto_ -= pos_;
+            pos_ = 0;
+        }
+        if (inicio_) {
+            // A byte-order mark; UTF-16 parts are not read.
+            inicio_ = false;
+            if (n >= 2 &&
+                ((static_cast<unsigned char>(p[0]) == 0xFF && static_cast<unsigned char>(p[1]) == 0xFE) ||
+                 (static_cast<unsigned char>(p[0]) == 0xFE && static_cast<unsigned char>(p[1]) == 0xFF)))
+                Falha("codificação UTF-16 não suportada");
+            if (n >= 3 && static_cast<unsigned char>(p[0]) == 0xEF &&
+                static_cast<unsigned char>(p[1]) == 0xBB && static_cast<unsigned char>(p[2]) == 0xBF) {
+                p += 3;
+                n -= 3;
+            }
+        }
+        buf_.append(p, n);
+        Varre();
+    }
+
+    void Termina() {
+        if (pos_ < buf_.size()) {
+            for (std::size_t i = pos_; i < buf_.size(); ++i)
+                if (!EspacoXml(buf_[i])) Falha("o documento termina no meio de uma marca ou de um texto");
+        }
+        if (!raiz_) Falha("documento vazio");
+        if (!pilha_.empty()) Falha("o documento termina antes de fechar seus elementos");
+    }
+
+    // Offset of the scan in the whole document, for messages.
+    std::uint64_t Posicao() const { return consumidos_ + pos_; }
+
+private:
+    void Varre() {
+        const char* b = buf_.data();
+        const std::size_t n = buf_.size();
+        while (pos_ < n) {
+            if (b[pos_] != '<') {
+                const std::size_t de = std::max(pos_, procuraTexto_);
+                const void* q = std::memchr(b + de, '<', n - de);
+                if (!q) {
+                    if (n - pos_ > kMaiorTexto) Falha("texto longo demais");
+                    procuraTexto_ = n;
+                    return;
+                }
+                const std::size_t k = static_cast<std::size_t>(static_cast<const char*>(q) - b);
+                const std::string_view texto(b + pos_, k - pos_);
+                if (!pilha_.empty())
+                    ev_.Texto(texto, false);
+                else if (!std::all_of(texto.begin(), texto.end(), EspacoXml))
+                    Falha("texto fora do elemento raiz");
+                pos_ = k;
+                procuraTexto_ = 0;
+                continue;
+            }
+            const std::size_t usado = Marcacao(b + pos_, n - pos_);
+            if (usado == 0) {
+                if (n - pos_ > kMaiorMarcacao) Falha("marca longa demais");
+                return;
+            }
+            pos_ += usado;
+        }
+    }
+
+    static std::size_t Acha(std::string_view s, std::string_view alvo, std::size_t de) {
+        const std::size_t p = s.find(alvo, de);
+        return p == std::string_view::npos ? 0 : p + alvo.size();
+    }
+
+    // Handles the markup at p; answers the bytes used, 0 when it is not complete yet.
+    std::size_t Marcacao(const char* p, std::size_t n) {
+        const std::string_view s(p, n);
+        if (n < 2) return 0;
+        if (p[1] == '?') return Acha(s, "?>", 2);
+        if (p[1] == '!') {
+            if (n < 4) return 0;
+            if (s.substr(0, 4) == "<!--") return Acha(s, "-->", 4);
+            constexpr std::string_view kCdata = "<![CDATA[";
+            if (n < kCdata.size() && kCdata.substr(0, n) == s) return 0;
+            if (s.substr(0, kCdata.size()) == kCdata) {
+                const std::size_t fim = Acha(s, "]]>", 9);
+                if (fim == 0) return 0;
+                if (pilha_.empty()) Falha("texto fora do elemento raiz");
+                ev_.Texto(s.substr(9, fim - 12), true);
+                return fim;
+            }
+            Falha("declaração de tipo de documento não admitida");
+        }
+        if (p[1] == '/') {
+            const void* q = std::memchr(p, '>', n);
+            if (!q) return 0;
+            const std::size_t fim = static_cast<std::size_t>(static_cast<const char*>(q) - p);
+            std::string_view nome = s.substr(2, fim - 2);
+            while (!nome.empty() && EspacoXml(nome.back()))
+                nome.remove_suffix(1);
+            if (pilha_.empty() || pilha_.back() != nome) Falha("marca de fim não corresponde à de início");
+            pilha_.pop_back();
+            ev_.Fim(NomeLocal(nome));
+            return fim + 1;
+        }
+        // A start tag.
+        std::size_t i = 1;
+        while (i < n && !EspacoXml(p[i]) && p[i] != '>' && p[i] != '/')
+            ++i;
+        if (i == n) return 0;
+        const std::string_view nome = s.substr(1, i - 1);
+        if (nome.empty()) Falha("marca sem nome");
+        atributos_.clear();
+        bool vazio = false;
+        for (;;) {
+            while (i < n && EspacoXml(p[i]))
+                ++i;
+            if (i >= n) return 0;
+            if (p[i] == '>') {
+                ++i;
+                break;
+            }
+            if (p[i] == '/') {
+                if (i + 1 >= n) return 0;
+                if (p[i + 1] != '>') Falha("marca malformada");
+                i += 2;
+                vazio = true;
+                break;
+            }
+            const std::size_t ini = i;
+            while (i < n && p[i] != '=' && !EspacoXml(p[i]) && p[i] != '>' && p[i] != '/')
+                ++i;
+            const std::string_view nomeAtr = s.substr(ini, i - ini);
+            while (i < n && EspacoXml(p[i]))
+                ++i;
+            if (i >= n) return 0;
+            if (p[i] != '=' || nomeAtr.empty()) Falha("atributo malformado");
+            ++i;
+            while (i < n && EspacoXml(p[i]))
+                ++i;
+            if (i >= n) return 0;
+            const char aspa = p[i];
+            if (aspa != '"' && aspa != '\'') Falha("atributo sem aspas");
+            const void* q = std::memchr(p + i + 1, aspa, n - i - 1);
+            if (!q) return 0;
+            const std::size_t fim = static_cast<std::size_t>(static_cast<const char*>(q) - p);
+            atributos_.push_back({NomeLocal(nomeAtr), s.substr(i + 1, fim - i - 1)});
+            i = fim + 1;
+        }
+        if (pilha_.empty()) {
+            if (raiz_) Falha("mais de um elemento raiz");
+            raiz_ = true;
+        }
+        const std::string_view local = NomeLocal(nome);
+        ev_.Inicio(local, atributos_);
+        if (vazio) {
+            ev_.Fim(local);
+        } else {
+            if (pilha_.size() >= kMaiorProfundidade) Falha("elementos aninhados em profundidade excessiva");
+            pilha_.emplace_back(nome);
+        }
+        return i;
+    }
+
+    EventosXml& ev_;
+    std::string buf_;
+    std::size_t pos_ = 0;
+    std::size_t procuraTexto_ = 0; // where the search for the end of a pending text goes on
+    std::uint64_t consumidos_ = 0;
+    std::vector<std::string> pilha_;
+    std::vector<AtributoXml> atributos_;
+    bool raiz_ = false;
+    bool inicio_ = true;
+};
+
+std::string_view Atributo(const std::vector<AtributoXml>& atributos, std::string_view nome) {
+    for (const AtributoXml& a : atributos)
+        if (a.nome == nome) return a.valor;
+    return {};
+}
+
+bool LeNatural(std::string_view t, std::uint64_t& v) {
+    while (!t.empty() && EspacoXml(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && EspacoXml(t.back()))
+        t.remove_suffix(1);
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+// "AB12" -> column 28, row 12.
+bool LeReferencia(std::string_view r, int& coluna, int& linha) {
+    std::size_t i = 0;
+    int c = 0;
+    while (i < r.size() && ((r[i] >= 'A' && r[i] <= 'Z') || (r[i] >= 'a' && r[i] <= 'z'))) {
+        c = c * 26 + ((r[i] | 0x20) - 'a' + 1);
+        if (c > kMaiorColuna) return false;
+        ++i;
+    }
+    if (i == 0 || i == r.size()) return false;
+    std::uint64_t l = 0;
+    if (!LeNatural(r.substr(i), l) || r[i] < '0' || r[i] > '9' || l < 1 || l > kMaiorLinha) return false;
+    coluna = c;
+    linha = static_cast<int>(l);
+    return true;
+}
+
+// ---- numbers and dates -------------------------------------------------------------------------------
+
+void AcrescentaDoisDigitos(int v, std::string& d) {
+    d += static_cast<char>('0' + v / 10);
+    d += static_cast<char>('0' + v % 10);
+}
+
+// A decimal text as the file writes it, shown straight when it needs no rounding: at most 15
+// significant digits, no exponent, no magnitude that would take one. Anything else goes through the
+// number.
+bool TextoNumeroDireto(std::string_view t, std::string& destino) {
+    std::size_t i = 0;
+    const bool negativo = !t.empty() && t[0] == '-';
+    if (negativo) ++i;
+    const std::size_t iniInt = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    const std::string_view inteira = t.substr(iniInt, i - iniInt);
+    if (inteira.empty() || (inteira.size() > 1 && inteira[0] == '0') || inteira.size() > 15) return false;
+    std::string_view fracao;
+    if (i < t.size()) {
+        if (t[i] != '.') return false;
+        const std::size_t iniFrac = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        if (i != t.size() || i == iniFrac) return false;
+        fracao = t.substr(iniFrac);
+        while (!fracao.empty() && fracao.back() == '0')
+            fracao.remove_suffix(1);
+    }
+    const bool zeroInteiro = inteira == "0";
+    if (zeroInteiro) {
+        if (fracao.empty()) {
+            destino += '0';
+            return true;
+        }
+        // Below 0,0001 the number is shown with an exponent.
+        std::size_t zeros = 0;
+        while (zeros < fracao.size() && fracao[zeros] == '0')
+            ++zeros;
+        if (zeros > 3 || fracao.size() - zeros > 15) return false;
+    } else if (inteira.size() + fracao.size() > 15) {
+        return false;
+    }
+    if (negativo) destino += '-';
+    destino.append(inteira);
+    if (!fracao.empty()) {
+        destino += ',';
+        destino.append(fracao);
+    }
+    return true;
+}
+
+void AcrescentaNumero(double v, std::string& destino) {
+    if (std::isfinite(v) && std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+        if (v == 0) {
+            destino += '0';
+        } else {
+            destino.append(buf, static_cast<std::size_t>(r.ptr - buf));
+        }
+        return;
+    }
+    destino += FormataFloatGeral(v).toStdString();
+}
+
+// A serial of the workbook's date system as a plain day count from 30/12/1899 (fraction: the time).
+double SerialParaDias(double serial, bool sistema1904) {
+    if (sistema1904) return serial + 1462;
+    // Up to February 1900 the spreadsheet counts a 29/02/1900 that never was.
+    return serial >= 1 && serial < 61 ? serial + 1 : serial;
+}
+
+bool AcrescentaData(double v, std::string& destino) {
+    // 31/12/9999 is the last day either system reaches.
+    if (!std::isfinite(v) || v < 0 || v >= 2958466.0) return false;
+    double dias = std::floor(v);
+    long long segundos = std::llround((v - dias) * 86400.0);
+    if (segundos >= 86400) {
+        dias += 1;
+        segundos -= 86400;
+    }
+    const QDate d = DataVazia().addDays(static_cast<qint64>(dias));
+    if (!d.isValid() || d.year() > 9999) return false;
+    int ano = 0, mes = 0, dia = 0;
+    d.getDate(&ano, &mes, &dia);
+    AcrescentaDoisDigitos(dia, destino);
+    destino += '/';
+    AcrescentaDoisDigitos(mes, destino);
+    destino += '/';
+    AcrescentaDoisDigitos(ano / 100, destino);
+    AcrescentaDoisDigitos(ano % 100, destino);
+    if (segundos != 0) {
+        destino += ' ';
+        AcrescentaDoisDigitos(static_cast<int>(segundos / 3600), destino);
+        destino += ':';
+        AcrescentaDoisDigitos(static_cast<int>(segundos / 60 % 60), destino);
+        destino += ':';
+        AcrescentaDoisDigitos(static_cast<int>(segundos % 60), destino);
+    }
+    return true;
+}
+
+bool LeDouble(std::string_view t, double& v) {
+    while (!t.empty() && EspacoXml(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && EspacoXml(t.back()))
+        t.remove_suffix(1);
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+// "yyyy-mm-dd[Thh:mm:ss[.fff]][Z]" of a date cell, as a plain day count from 30/12/1899.
+bool LeDataIso(std::string_view t, double& serialOle) {
+    int a = 0, m = 0, d = 0, h = 0, mi = 0;
+    double s = 0;
+    auto num = [&](std::size_t de, std::size_t n, int& v) {
+        if (de + n > t.size()) return false;
+        const auto r = std::from_chars(t.data() + de, t.data() + de + n, v);
+        return r.ec == std::errc() && r.ptr == t.data() + de + n;
+    };
+    if (!num(0, 4, a) || t.size() < 10 || t[4] != '-' || !num(5, 2, m) || t[7] != '-' || !num(8, 2, d))
+        return false;
+    const QDate data(a, m, d);
+    if (!data.isValid()) return false;
+    if (t.size() > 10) {
+        if (t[10] != 'T' || t.size() < 19 || !num(11, 2, h) || t[13] != ':' || !num(14, 2, mi) ||
+            t[16] != ':')
+            return false;
+        std::size_t fim = 17;
+        while (fim < t.size() && ((t[fim] >= '0' && t[fim] <= '9') || t[fim] == '.'))
+            ++fim;
+        const auto r = std::from_chars(t.data() + 17, t.data() + fim, s);
+        if (r.ec != std::errc()) return false;
+    }
+    serialOle = static_cast<double>(DataVazia().daysTo(data)) + (h * 3600 + mi * 60 + s) / 86400.0;
+    return true;
+}
+
+bool IdFormatoDataEmbutido(std::uint64_t id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
+}
+
+// ---- the package ------------------------------------------------------------------------------------
+
+QString Bytes(std::uint64_t n) {
+    return QString::number(n);
+}
+
+class Pacote {
+public:
+    Pacote(const QString& caminho, const LimitesXlsx& limites) : caminho_(caminho), limites_(limites) {
+        const QFileInfo info(caminho);
+        if (info.exists() && info.isFile() && info.size() == 0)
+            throw ErroPlanilha(Mensagem(QStringLiteral("o arquivo está vazio")));
+        int codigo = 0;
+        zip_ = zip_open(QFile::encodeName(caminho).constData(), ZIP_RDONLY, &codigo);
+        if (!zip_) {
+            QString motivo;
+            switch (codigo) {
+            case ZIP_ER_NOZIP:
+                motivo = QStringLiteral("o arquivo não é uma pasta de trabalho .xlsx (não é um pacote zip)");
+                break;
+            case ZIP_ER_NOENT:
+                motivo = QStringLiteral("o arquivo não existe");
+                break;
+            case ZIP_ER_OPEN:
+            case ZIP_ER_READ:
+                motivo = QStringLiteral("o arquivo não pôde ser lido");
+                break;
+            default: {
+                zip_error_t e;
+                zip_error_init_with_code(&e, codigo);
+                motivo = QStringLiteral("o pacote zip está danificado (%1)")
+                             .arg(QString::fromUtf8(zip_error_strerror(&e)));
+                zip_error_fini(&e);
+            }
+            }
+            throw ErroPlanilha(Mensagem(motivo));
+        }
+    }
+    ~Pacote() {
+        if (zip_) zip_discard(zip_);
+    }
+    Pacote(const Pacote&) = delete;
+    Pacote& operator=(const Pacote&) = delete;
+
+    QString Mensagem(const QString& motivo) const {
+        return QStringLiteral("Não foi possível ler a pasta de trabalho %1: %2.")
+            .arg(QFileInfo(caminho_).fileName(), motivo);
+    }
+    [[noreturn]] void FalhaParte(const std::string& parte, const QString& motivo) const {
+        throw ErroPlanilha(
+            Mensagem(QStringLiteral("a parte %1 %2").arg(QString::fromStdString(parte), motivo)));
+    }
+
+    // The uncompressed size the part's entry declares; 0 when there is no such part.
+    std::uint64_t TamanhoDeclarado(const std::string& parte) const {
+        const zip_int64_t i = zip_name_locate(zip_, parte.c_str(), ZIP_FL_NOCASE);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (i < 0 || zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE))
+            return 0;
+        return st.size;
+    }
+
+    bool Existe(const std::string& parte) const {
+        return zip_name_locate(zip_, parte.c_str(), ZIP_FL_NOCASE) >= 0;
+    }
+
+    // The whole part (a small one). Missing: empty, unless obrigatoria.
+    std::string LeInteira(const std::string& parte, bool obrigatoria) {
+        std::string r;
+        if (!Existe(parte)) {
+            if (obrigatoria) FalhaParte(parte, QStringLiteral("não existe"));
+            return r;
+        }
+        Le(parte, limites_.parteEstrutura, [&](const char* p, std::size_t n) { r.append(p, n); });
+        return r;
+    }
+
+    // The part through the scanner, a piece at a time.
+    void Varre(const std::string& parte, EventosXml& ev) {
+        VarredorXml v(ev);
+        try {
+            Le(parte, limites_.parteFluxo, [&](const char* p, std::size_t n) { v.Alimenta(p, n); });
+            v.Termina();
+        } catch (const ErroFormato& e) {
+            FalhaParte(parte, QStringLiteral("não é um XML válido (%1, perto do byte %2)")
+                                  .arg(QString::fromUtf8(e.what()))
+                                  .arg(v.Posicao()));
+        }
+    }
+
+private:
+    template <typename Recebe> void Le(const std::string& parte, std::uint64_t limite, const Recebe& recebe) {
+        const zip_int64_t indice = zip_name_locate(zip_, parte.c_str(), ZIP_FL_NOCASE);
+        if (indice < 0) FalhaParte(parte, QStringLiteral("não existe"));
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip_, static_cast<zip_uint64_t>(indice), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE))
+            FalhaParte(parte, QStringLiteral("não tem tamanho declarado"));
+        if (st.size > limite)
+            FalhaParte(parte, QStringLiteral("declara %1 bytes descomprimidos, acima do limite de %2")
+                                  .arg(Bytes(st.size), Bytes(limite)));
+        zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(indice), 0);
+        if (!f)
+            FalhaParte(parte,
+                       QStringLiteral("não pôde ser aberta (%1)").arg(QString::fromUtf8(zip_strerror(zip_))));
+        struct Fecha {
+            zip_file_t* f;
+            ~Fecha() { zip_fclose(f); }
+        } fecha{f};
+        if (buf_.size() < kPedaco) buf_.resize(kPedaco);
+        std::uint64_t total = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(f, buf_.data(), buf_.size());
+            if (n < 0)
+                FalhaParte(
+                    parte,
+                    QStringLiteral("está danificada (%1)").arg(QString::fromUtf8(zip_file_strerror(f))));
+            if (n == 0) break;
+            total += static_cast<std::uint64_t>(n);
+            // More than its entry declares: a forged entry; stop before it costs anything.
+            if (total > st.size)
+                FalhaParte(
+                    parte,
+                    QStringLiteral("descomprime mais bytes do que os %1 declarados").arg(Bytes(st.size)));
+            recebe(buf_.data(), static_cast<std::size_t>(n));
+        }
+        if (total != st.size)
+            FalhaParte(parte, QStringLiteral("descomprime %1 bytes em vez dos %2 declarados")
+                                  .arg(Bytes(total), Bytes(st.size)));
+    }
+
+    QString caminho_;
+    LimitesXlsx limites_;
+    zip_t* zip_ = nullptr;
+    std::vector<char> buf_;
+};
+
+// ---- small parts with pugixml ----------------------------------------------------------------------
+
+bool NomeLocalIgual(const pugi::xml_node& no, const char* nome) {
+    return NomeLocal(no.name()) == nome;
+}
+
+pugi::xml_node FilhoLocal(const pugi::xml_node& no, const char* nome) {
+    for (pugi::xml_node f = no.first_child(); f; f = f.next_sibling())
+        if (f.type() == pugi::node_element && NomeLocalIgual(f, nome)) return f;
+    return pugi::xml_node();
+}
+
+pugi::xml_attribute AtributoLocal(const pugi::xml_node& no, const char* nome) {
+    for (pugi::xml_attribute a = no.first_attribute(); a; a = a.next_attribute())
+        if (NomeLocal(a.name()) == nome) return a;
+    return pugi::xml_attribute();
+}
+
+// A relationship target made a part name: relative to the folder of the part that names it.
+std::string ResolveAlvo(const std::string& pastaOrigem, std::string alvo) {
+    std::string caminho = alvo.rfind('/', 0) == 0 ? alvo.substr(1) : pastaOrigem + alvo;
+    std::vector<std::string> partes;
+    std::size_t i = 0;
+    while (i <= caminho.size()) {
+        std::size_t j = caminho.find('/', i);
+        if (j == std::string::npos) j = caminho.size();
+        const std::string seg = caminho.substr(i, j - i);
+        if (seg == "..") {
+            if (!partes.empty()) partes.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            partes.push_back(seg);
+        }
+        i = j + 1;
+    }
+    std::string r;
+    for (const std::string& p : partes)
+        r += (r.empty() ? "" : "/") + p;
+    return r;
+}
+
+std::string PastaDe(const std::string& parte) {
+    const std::size_t p = parte.rfind('/');
+    return p == std::string::npos ? std::string() : parte.substr(0, p + 1);
+}
+
+bool TipoTermina(const char* tipo, const char* sufixo) {
+    const std::string_view t(tipo), s(sufixo);
+    return t.size() >= s.size() && t.substr(t.size() - s.size()) == s;
+}
+
+struct Relacao {
+    std::string tipo, alvo;
+};
+
+// ---- shared strings -------------------------------------------------------------------------------
+
+class LeitorTextos : public EventosXml {
+public:
+    explicit LeitorTextos(TextosPlanilha& t) : t_(t) {}
+    void Inicio(std::string_view nome, const std::vector<AtributoXml>&) override {
+        if (nome == "si") {
+            atual_.clear();
+            emSi_ = true;
+        } else if (nome == "rPh") {
+            ++fonetica_;
+        } else if (nome == "t" && emSi_ && fonetica_ == 0) {
+            captura_ = true;
+        }
+    }
+    void Fim(std::string_view nome) override {
+        if (nome == "t") {
+            captura_ = false;
+        } else if (nome == "rPh") {
+            if (fonetica_ > 0) --fonetica_;
+        } else if (nome == "si" && emSi_) {
+            ResolveEscapesX(atual_);
+            t_.Acrescenta(atual_);
+            emSi_ = false;
+        }
+    }
+    void Texto(std::string_view bruto, bool cdata) override {
+        if (!captura_) return;
+        if (cdata)
+            atual_.append(bruto);
+        else
+            DecodificaXml(bruto, atual_);
+    }
+
+private:
+    TextosPlanilha& t_;
+    std::string atual_;
+    bool emSi_ = false, captura_ = false;
+    int fonetica_ = 0;
+};
+
+// ---- a sheet ---------------------------------------------------------------------------------------
+
+// Most names of a sheet are one letter long; they are told apart without a comparison call.
+bool Nome1(std::string_view nome, char c) {
+    return nome.size() == 1 && nome[0] == c;
+}
+
+class LeitorFolha : public EventosXml {
+public:
+    LeitorFolha(GradePlanilha& g, const TextosPlanilha& textos, const std::vector<bool>& estiloData,
+                bool sistema1904)
+        : g_(g), textos_(textos), estiloData_(estiloData), sistema1904_(sistema1904) {}
+
+    void Inicio(std::string_view nome, const std::vector<AtributoXml>& atr) override {
+        if (!emDados_) {
+            if (nome == "sheetData") emDados_ = true;
+            return;
+        }
+        if (emCelula_) {
+            if (Nome1(nome, 'v'))
+                capturaV_ = true;
+            else if (nome == "is")
+                emIs_ = true;
+            else if (nome == "rPh")
+                ++fonetica_;
+            else if (Nome1(nome, 't') && emIs_ && fonetica_ == 0)
+                capturaT_ = true;
+            return;
+        }
+        if (nome.size() == 3 && nome == "row") {
+            const std::string_view r = Atributo(atr, "r");
+            std::uint64_t l = 0;
+            if (r.empty())
+                l = static_cast<std::uint64_t>(linha_) + 1;
+            else if (!LeNatural(r, l))
+                Falha("número de linha inválido");
+            if (l < 1 || l > kMaiorLinha) Falha("número de linha fora da grade");
+            linha_ = static_cast<int>(l);
+            coluna_ = 0;
+        } else if (Nome1(nome, 'c')) {
+            emCelula_ = true;
+            const std::string_view r = Atributo(atr, "r");
+            if (r.empty()) {
+                if (linha_ == 0) linha_ = 1;
+                if (++coluna_ > kMaiorColuna) Falha("coluna fora da grade");
+                linhaCelula_ = linha_;
+            } else if (!LeReferencia(r, coluna_, linhaCelula_)) {
+                Falha("referência de célula inválida");
+            }
+            const std::string_view t = Atributo(atr, "t");
+            tipo_ = t.empty() || t == "n" ? 'n'
+                    : t == "s"            ? 's'
+                    : t == "inlineStr"    ? 'i'
+                    : t == "str"          ? 'f'
+                    : t == "b"            ? 'b'
+                    : t == "e"            ? 'e'
+                    : t == "d"            ? 'd'
+                                          : '?';
+            std::uint64_t s = 0;
+            data_ = LeNatural(Atributo(atr, "s"), s) && s < estiloData_.size() && estiloData_[s];
+            valor_.clear();
+            inline_.clear();
+            capturaV_ = capturaT_ = emIs_ = false;
+            fonetica_ = 0;
+        }
+    }
+
+    void Fim(std::string_view nome) override {
+        if (!emDados_) return;
+        if (emCelula_) {
+            if (Nome1(nome, 'v'))
+                capturaV_ = false;
+            else if (Nome1(nome, 't'))
+                capturaT_ = false;
+            else if (nome == "rPh" && fonetica_ > 0)
+                --fonetica_;
+            else if (nome == "is")
+                emIs_ = false;
+            else if (Nome1(nome, 'c')) {
+                emCelula_ = false;
+                Conclui();
+            }
+            return;
+        }
+        if (nome == "sheetData") emDados_ = false;
+    }
+
+    void Texto(std::string_view bruto, bool cdata) override {
+        std::string* d = capturaV_ ? &valor_ : capturaT_ ? &inline_ : nullptr;
+        if (!d) return;
+        if (cdata || bruto.find_first_of("&\r") == std::string_view::npos)
+            d->append(bruto);
+        else
+            DecodificaXml(bruto, *d);
+    }
+
+private:
+    void Conclui() {
+        const int l = linhaCelula_, c = coluna_;
+        switch (tipo_) {
+        case 's': {
+            if (valor_.empty()) return;
+            std::uint64_t i = 0;
+            if (!LeNatural(valor_, i) || i >= textos_.Quantidade())
+                Falha("referência a texto compartilhado inexistente");
+            if (!textos_.Texto(i).empty()) g_.AcrescentaCompartilhado(l, c, i);
+            return;
+        }
+        case 'i':
+            ResolveEscapesX(inline_);
+            if (!inline_.empty()) g_.Acrescenta(l, c, inline_);
+            return;
+        case 'f':
+        case '?':
+            ResolveEscapesX(valor_);
+            if (!valor_.empty()) g_.Acrescenta(l, c, valor_);
+            return;
+        case 'b':
+            if (valor_ == "1" || valor_ == "true")
+                g_.Acrescenta(l, c, "VERDADEIRO");
+            else if (valor_ == "0" || valor_ == "false")
+                g_.Acrescenta(l, c, "FALSO");
+            return;
+        case 'e':
+            if (!valor_.empty()) g_.AcrescentaErro(l, c, valor_);
+            return;
+        case 'd': {
+            double v = 0;
+            texto_.clear();
+            if (LeDataIso(valor_, v) && AcrescentaData(v, texto_))
+                g_.Acrescenta(l, c, texto_);
+            else if (!valor_.empty())
+                g_.Acrescenta(l, c, valor_);
+            return;
+        }
+        default:
+            break;
+        }
+        if (valor_.empty()) return;
+        texto_.clear();
+        if (!data_ && TextoNumeroDireto(valor_, texto_)) {
+            g_.Acrescenta(l, c, texto_);
+            return;
+        }
+        double v = 0;
+        if (!LeDouble(valor_, v)) {
+            g_.Acrescenta(l, c, valor_); // not a number after all: kept as written
+            return;
+        }
+        texto_.clear();
+        if (!data_ || !AcrescentaData(SerialParaDias(v, sistema1904_), texto_)) {
+            texto_.clear();
+            AcrescentaNumero(v, texto_);
+        }
+        g_.Acrescenta(l, c, texto_);
+    }
+
+    GradePlanilha& g_;
+    const TextosPlanilha& textos_;
+    const std::vector<bool>& estiloData_;
+    bool sistema1904_;
+    bool emDados_ = false, emCelula_ = false, emIs_ = false, capturaV_ = false, capturaT_ = false;
+    bool data_ = false;
+    int fonetica_ = 0;
+    int linha_ = 0, coluna_ = 0, linhaCelula_ = 0;
+    char tipo_ = 'n';
+    std::string valor_, inline_, texto_;
+};
+
+} // namespace
+
+// ---- TextosPlanilha, GradePlanilha -----------------------------------------------------------------
+
+void TextosPlanilha::Acrescenta(std::string_view texto) {
+    inicios_.push_back(textos_.size());
+    tamanhos_.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(texto.size(), UINT32_MAX)));
+    textos_.append(texto);
+}
+
+GradePlanilha::GradePlanilha(std::shared_ptr<const TextosPlanilha> compartilhados)
+    : compartilhados_(std::move(compartilhados)) {}
+
+namespace {
+
+// Large room is filled in order from its start: huge pages take it with far fewer page faults.
+void PedePaginasGrandes(void* inicio, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t k2Mb = 2u << 20;
+    const auto ini = (reinterpret_cast<std::uintptr_t>(inicio) + k2Mb - 1) & ~(k2Mb - 1);
+    const auto fim = (reinterpret_cast<std::uintptr_t>(inicio) + bytes) & ~(k2Mb - 1);
+    if (fim > ini) madvise(reinterpret_cast<void*>(ini), fim - ini, MADV_HUGEPAGE);
+#else
+    (void)inicio;
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
+void GradePlanilha::Reserva(std::size_t celulas, std::size_t bytesTexto) {
+    try {
+        celulas_.reserve(celulas);
+        textos_.reserve(bytesTexto);
+    } catch (const std::bad_alloc&) {
+        // Without the room the grid grows as it goes.
+        return;
+    }
+    PedePaginasGrandes(celulas_.data(), celulas_.capacity() * sizeof(Celula));
+    PedePaginasGrandes(textos_.data(), textos_.capacity());
+}
+
+void GradePlanilha::Anota(int linha, int coluna, std::uint32_t inicio, std::uint32_t tamanho) {
+    if (!celulas_.empty()) {
+        const Celula& u = celulas_.back();
+        if (static_cast<std::uint32_t>(linha) < u.linha ||
+            (static_cast<std::uint32_t>(linha) == u.linha && static_cast<std::uint32_t>(coluna) <= u.coluna))
+            emOrdem_ = false;
+    }
+    celulas_.push_back(
+        {static_cast<std::uint32_t>(linha), static_cast<std::uint32_t>(coluna), inicio, tamanho});
+    ultimaLinha_ = std::max(ultimaLinha_, linha);
+    ultimaColuna_ = std::max(ultimaColuna_, coluna);
+}
+
+void GradePlanilha::Acrescenta(int linha, int coluna, std::string_view texto) {
+    if (texto.size() > kMascaraTamanho || textos_.size() + texto.size() > UINT32_MAX)
+        throw ErroPlanilha(QStringLiteral("Textos de células grandes demais para uma planilha."));
+    const auto inicio = static_cast<std::uint32_t>(textos_.size());
+    textos_.append(texto);
+    Anota(linha, coluna, inicio, static_cast<std::uint32_t>(texto.size()) | Propria);
+}
+
+void GradePlanilha::AcrescentaCompartilhado(int linha, int coluna, std::size_t indice) {
+    Anota(linha, coluna, static_cast<std::uint32_t>(indice), Compartilhada);
+}
+
+void GradePlanilha::AcrescentaErro(int linha, int coluna, std::string_view codigo) {
+    const auto inicio = static_cast<std::uint32_t>(textos_.size());
+    const std::string_view c = codigo.substr(0, 64);
+    textos_.append(c);
+    Anota(linha, coluna, inicio, static_cast<std::uint32_t>(c.size()) | ErroCelula);
+    ++erros_;
+}
+
+void GradePlanilha::Conclui() {
+    if (!emOrdem_) {
+        std::stable_sort(celulas_.begin(), celulas_.end(), [](const Celula& a, const Celula& b) {
+            return a.linha != b.linha ? a.linha < b.linha : a.coluna < b.coluna;
+        });
+        // A cell given twice keeps its last value.
+        std::vector<Celula> unicas;
+        unicas.reserve(celulas_.size());
+        for (const Celula& c : celulas_) {
+            if (!unicas.empty() && unicas.back().linha == c.linha && unicas.back().coluna == c.coluna)
+                unicas.back() = c;
+            else
+                unicas.push_back(c);
+        }
+        celulas_.swap(unicas);
+        emOrdem_ = true;
+        erros_ = static_cast<int>(std::count_if(celulas_.begin(), celulas_.end(), [](const Celula& c) {
+            return (c.tamanho & ~kMascaraTamanho) == ErroCelula;
+        }));
+    }
+    // Room far beyond what came in (a sheet of formats more than values) is given back; a copy of so
+    // little costs little, and untouched room holds no memory anyway.
+    if (celulas_.size() < celulas_.capacity() / 16) celulas_.shrink_to_fit();
+    if (textos_.size() < textos_.capacity() / 16) textos_.shrink_to_fit();
+    inicioLinha_.assign(static_cast<std::size_t>(ultimaLinha_) + 2, 0);
+    std::size_t k = 0;
+    for (int l = 0; l <= ultimaLinha_ + 1; ++l) {
+        while (k < celulas_.size() && celulas_[k].linha < static_cast<std::uint32_t>(l))
+            ++k;
+        inicioLinha_[static_cast<std::size_t>(l)] = static_cast<std::uint32_t>(k);
+    }
+}
+
+const GradePlanilha::Celula* GradePlanilha::Acha(int linha, int coluna) const {
+    if (linha < 1 || linha > ultimaLinha_ || coluna < 1 || coluna > ultimaColuna_ || inicioLinha_.empty())
+        return nullptr;
+    const Celula* ini = celulas_.data() + inicioLinha_[static_cast<std::size_t>(linha)];
+    const Celula* fim = celulas_.data() + inicioLinha_[static_cast<std::size_t>(linha) + 1];
+    const auto col = static_cast<std::uint32_t>(coluna);
+    // Rows are short: a walk beats a search.
+    for (const Celula* c = ini; c != fim; ++c) {
+        if (c->coluna == col) return c;
+        if (c->coluna > col) break;
+    }
+    return nullptr;
+}
+
+std::string_view GradePlanilha::Utf8(int linha, int coluna) const {
+    const Celula* c = Acha(linha, coluna);
+    if (!c) return {};
+    if ((c->tamanho & ~kMascaraTamanho) == Compartilhada) return compartilhados_->Texto(c->inicio);
+    return std::string_view(textos_).substr(c->inicio, c->tamanho & kMascaraTamanho);
+}
+
+bool GradePlanilha::Erro(int linha, int coluna) const {
+    const Celula* c = Acha(linha, coluna);
+    return c && (c->tamanho & ~kMascaraTamanho) == ErroCelula;
+}
+
+std::size_t GradePlanilha::MemoriaUsada() const {
+    return celulas_.capacity() * sizeof(Celula) + textos_.capacity() +
+           inicioLinha_.capacity() * sizeof(std::uint32_t);
+}
+
+// ---- LeitorXlsx ------------------------------------------------------------------------------------
+
+struct LeitorXlsx::Dados {
+    Dados(const QString& caminho, const LimitesXlsx& l) : pacote(caminho, l), limites(l) {}
+    Pacote pacote;
+    LimitesXlsx limites;
+    struct Folha {
+        QString nome;
+        std::string parte;
+    };
+    std::vector<Folha> folhas;
+    std::string parteTextos;
+    std::vector<bool> estiloData;
+    bool sistema1904 = false;
+    std::shared_ptr<TextosPlanilha> textos;
+
+    pugi::xml_document Analisa(const std::string& parte, std::string& bytes) {
+        pugi::xml_document doc;
+        if (bytes.empty()) return doc;
+        const pugi::xml_parse_result r =
+            doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+        if (!r)
+            pacote.FalhaParte(parte, QStringLiteral("não é um XML válido (%1, perto do byte %2)")
+                                         .arg(QString::fromUtf8(r.description()))
+                                         .arg(r.offset));
+        return doc;
+    }
+
+    std::map<std::string, Relacao> Relacoes(const std::string& parte) {
+        const std::string nome = PastaDe(parte) + "_rels/" + parte.substr(PastaDe(parte).size()) + ".rels";
+        std::string bytes = pacote.LeInteira(nome, false);
+        const pugi::xml_document doc = Analisa(nome, bytes);
+        std::map<std::string, Relacao> r;
+        for (pugi::xml_node n = doc.document_element().first_child(); n; n = n.next_sibling()) {
+            if (!NomeLocalIgual(n, "Relationship")) continue;
+            if (std::string_view(n.attribute("TargetMode").value()) == "External") continue;
+            r[n.attribute("Id").value()] = {n.attribute("Type").value(),
+                                            ResolveAlvo(PastaDe(parte), n.attribute("Target").value())};
+        }
+        return r;
+    }
+
+    void Abre() {
+        std::string parteLivro = "xl/workbook.xml";
+        for (const auto& [id, rel] : Relacoes(""))
+            if (TipoTermina(rel.tipo.c_str(), "/officeDocument")) parteLivro = rel.alvo;
+        const std::map<std::string, Relacao> rels = Relacoes(parteLivro);
+
+        std::string bytes = pacote.LeInteira(parteLivro, true);
+        const pugi::xml_document livro = Analisa(parteLivro, bytes);
+        const pugi::xml_node raiz = livro.document_element();
+        const std::string_view d1904 = AtributoLocal(FilhoLocal(raiz, "workbookPr"), "date1904").value();
+        sistema1904 = d1904 == "1" || d1904 == "true";
+        for (pugi::xml_node f = FilhoLocal(raiz, "sheets").first_child(); f; f = f.next_sibling()) {
+            if (!NomeLocalIgual(f, "sheet")) continue;
+            const auto it = rels.find(AtributoLocal(f, "id").value());
+            // Chart and macro sheets are not worksheets: the spreadsheet does not count them either.
+            if (it == rels.end() || !TipoTermina(it->second.tipo.c_str(), "/worksheet")) continue;
+            folhas.push_back({QString::fromUtf8(f.attribute("name").value()), it->second.alvo});
+        }
+
+        std::string parteEstilos;
+        for (const auto& [id, rel] : rels) {
+            if (TipoTermina(rel.tipo.c_str(), "/sharedStrings")) parteTextos = rel.alvo;
+            if (TipoTermina(rel.tipo.c_str(), "/styles")) parteEstilos = rel.alvo;
+        }
+        if (!parteEstilos.empty()) LeEstilos(parteEstilos);
+    }
+
+    void LeEstilos(const std::string& parte) {
+        std::string bytes = pacote.LeInteira(parte, false);
+        const pugi::xml_document doc = Analisa(parte, bytes);
+        const pugi::xml_node raiz = doc.document_element();
+        std::map<std::uint64_t, bool> proprios;
+        for (pugi::xml_node n = FilhoLocal(raiz, "numFmts").first_child(); n; n = n.next_sibling())
+            if (NomeLocalIgual(n, "numFmt"))
+                proprios[n.attribute("numFmtId").as_ullong()] =
+                    FormatoEhData(n.attribute("formatCode").value());
+        for (pugi::xml_node x = FilhoLocal(raiz, "cellXfs").first_child(); x; x = x.next_sibling()) {
+            if (!NomeLocalIgual(x, "xf")) continue;
+            const std::uint64_t id = x.attribute("numFmtId").as_ullong();
+            const auto it = proprios.find(id);
+            estiloData.push_back(it != proprios.end() ? it->second : IdFormatoDataEmbutido(id));
+        }
+    }
+
+    const TextosPlanilha& Textos() {
+        if (!textos) {
+            auto t = std::make_shared<TextosPlanilha>();
+            if (!parteTextos.empty() && pacote.Existe(parteTextos)) {
+                LeitorTextos leitor(*t);
+                pacote.Varre(parteTextos, leitor);
+            }
+            textos = std::move(t);
+        }
+        return *textos;
+    }
+};
+
+LeitorXlsx::LeitorXlsx(const QString& caminho, LimitesXlsx limites)
+    : d_(std::make_unique<Dados>(caminho, limites)) {
+    d_->Abre();
+}
+
+LeitorXlsx::~LeitorXlsx() = default;
+
+int LeitorXlsx::QuantidadeFolhas() const {
+    return static_cast<int>(d_->folhas.size());
+}
+
+QString LeitorXlsx::NomeFolha(int posicao) const {
+    if (posicao < 1 || posicao > QuantidadeFolhas()) return QString();
+    return d_->folhas[static_cast<std::size_t>(posicao - 1)].nome;
+}
+
+bool LeitorXlsx::Sistema1904() const {
+    return d_->sistema1904;
+}
+
+GradePlanilha LeitorXlsx::LeFolha(int posicao) {
+    if (posicao < 1 || posicao > QuantidadeFolhas())
+        throw ErroPlanilha(
+            d_->pacote.Mensagem(QStringLiteral("a pasta de trabalho não tem a planilha %1 (tem %2)")
+                                    .arg(posicao)
+                                    .arg(QuantidadeFolhas())));
+    const TextosPlanilha& textos = d_->Textos();
+    GradePlanilha g(d_->textos);
+    const std::string& parte = d_->folhas[static_cast<std::size_t>(posicao - 1)].parte;
+    // No cell with a value takes fewer than 14 bytes of the sheet ("<c><v>1</v></c>"), and no cell's text
+    // is longer than its markup. A part beyond the cap is refused before any of this is used.
+    const std::uint64_t tamanho = std::min(d_->pacote.TamanhoDeclarado(parte), d_->limites.parteFluxo);
+    g.Reserva(static_cast<std::size_t>(tamanho / 14), static_cast<std::size_t>(tamanho));
+    LeitorFolha leitor(g, textos, d_->estiloData, d_->sistema1904);
+    d_->pacote.Varre(parte, leitor);
+    g.Conclui();
+    return g;
+}
+
+// ---- free functions --------------------------------------------------------------------------------
+
+std::string TextoNumeroPlanilha(double valor) {
+    std::string r;
+    AcrescentaNumero(valor, r);
+    return r;
+}
+
+std::string TextoDataPlanilha(double serial, bool sistema1904) {
+    std::string r;
+    if (!std::isfinite(serial) || serial < 0 || !AcrescentaData(SerialParaDias(serial, sistema1904), r))
+        r.clear();
+    return r;
+}
+
+bool FormatoEhData(std::string_view codigo) {
+    // The first subpattern (up to ";") is the one of positive numbers, and of dates.
+    std::size_t i = 0;
+    while (i < codigo.size()) {
+        const char c = codigo[i];
+        if (c == ';') break;
+        if (c == '"') {
+            const std::size_t fim = codigo.find('"', i + 1);
+            if (fim == std::string_view::npos) break;
+            i = fim + 1;
+            continue;
+        }
+        if (c == '\\' || c == '_' || c == '*') {
+            i += 2;
+            continue;
+        }
+        if (c == '[') {
+            const std::size_t fim = codigo.find(']', i + 1);
+            if (fim == std::string_view::npos) break;
+            // Elapsed time ([h], [mm], [ss]) is a time; colours, conditions and locales are not.
+            const std::string_view dentro = codigo.substr(i + 1, fim - i - 1);
+            if (!dentro.empty() && std::all_of(dentro.begin(), dentro.end(), [&](char x) {
+                    const char l = static_cast<char>(x | 0x20);
+                    return l == (dentro[0] | 0x20) && (l == 'h' || l == 'm' || l == 's');
+                }))
+                return true;
+            i = fim + 1;
+            continue;
+        }
+        if ((c | 0x20) == 'g' && codigo.size() - i >= 7) {
+            std::string palavra(codigo.substr(i, 7));
+            for (char& x : palavra)
+                x = static_cast<char>(x | 0x20);
+            if (palavra == "general") {
+                i += 7;
+                continue;
+            }
+        }
+        switch (c | 0x20) {
+        case 'd':
+        case 'm':
+        case 'y':
+        case 'h':
+        case 's':
+            return true;
+        default:
+            break;
+        }
+        ++i;
+    }
+    return false;
+}
+
+} // namespace brenvo

@@ -1,0 +1,145 @@
+// brenvo-cli importar, run as a dairy's batch job runs it, on a temporary workspace.
+
+#include "gerador_mes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace brenvo;
+
+struct Resultado {
+    int saida;
+    QString saidaPadrao;
+    QString saidaErro;
+};
+
+const QString kNome = "BRV_H_01_0000000000183_202201.xml";
+
+struct ImportacaoCli : ::testing::Test {
+    QTemporaryDir pasta; // the workspace
+    QTemporaryDir fora;  // where the dairy's system left the file
+    gerador::OpcoesMes o;
+
+    void SetUp() override {
+        o.produtores = 4;
+        o.recebimentos = 3;
+        const Resultado r = Executa({"declarante", "incluir", "--nome", "Laticínio Exemplo", "--cnpj", o.cnpj,
+                                     "--ie", o.ie, "--email", o.email});
+        ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString();
+    }
+
+    Resultado Executa(QStringList args) {
+        args << "--pasta" << pasta.path();
+        QProcess p;
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(DIR_BIN "/brenvo-cli"), args);
+        EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+                QString::fromUtf8(p.readAllStandardError()).trimmed()};
+    }
+    QString Fonte() {
+        const QString c = fora.filePath(kNome);
+        gerador::GravaMesXml(o, c);
+        return c;
+    }
+    QByteArray NoEspaco(const QString& relativo) {
+        QFile f(pasta.filePath(relativo));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_F(ImportacaoCli, ImportaTrazendoOArquivoEPerguntaAntesDeSubstituir) {
+    const QString fonte = Fonte();
+    Resultado r = Executa({"importar", fonte, "--sim"});
+    ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.endsWith("Importação concluída: " + kNome +
+                                       "\nRegistros de produtores: 4"
+                                       "\nRegistros de movimentações de entrega: 12"
+                                       "\nRegistros de Notas Fiscais Globais: 4"))
+        << r.saidaPadrao.toStdString();
+    EXPECT_EQ(NoEspaco("Arquivos_FonteDados/" + kNome), gerador::GeraMesXml(o));
+    EXPECT_FALSE(NoEspaco("Arquivos_Salvos/BRV_H_01_0000000000183_202201_Carga.xml").isEmpty());
+
+    // Another month under the same name: the copy in the workspace is replaced only when the user says so.
+    o.produtores = 5;
+    Fonte();
+    r = Executa({"importar", fonte, "--ie", "0000000000183"});
+    EXPECT_EQ(r.saida, 2);
+    EXPECT_TRUE(r.saidaPadrao.contains("Deseja substituí-lo pelo arquivo informado?\n> Não"))
+        << r.saidaPadrao.toStdString();
+    o.produtores = 4;
+    EXPECT_EQ(NoEspaco("Arquivos_FonteDados/" + kNome), gerador::GeraMesXml(o));
+}
+
+TEST_F(ImportacaoCli, RecusasSaemComDois) {
+    const QString fonte = Fonte();
+    struct Caso {
+        QStringList args;
+        QString texto; // in stdout or stderr
+    };
+    const Caso casos[] = {
+        // The "Importações" question is answered No without --sim.
+        {{"importar", fonte}, "Deseja prosseguir com a importação?\n> Não"},
+        {{"importar", fonte, "--ie", "0623079040081", "--sim"},
+         "Declarante de IE 0623079040081 não encontrado no cadastro."},
+        // A production-mode run does not take a test-mode file.
+        {{"importar", fonte, "--modo", "P", "--sim"},
+         "A indicação de modo de operação (H) no nome do arquivo difere do padrão selecionado na caixa "
+         "\"Modo\" "
+         "da tela principal ( Homologação Produção )!"},
+        {{"importar", fora.filePath("falta.xml"), "--sim"}, "Arquivo não encontrado: "},
+        {{"importar"}, "Informe o arquivo-fonte."},
+    };
+    for (const Caso& c : casos) {
+        const Resultado r = Executa(c.args);
+        EXPECT_EQ(r.saida, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.saidaPadrao.contains(c.texto) || r.saidaErro.contains(c.texto))
+            << c.args.join(' ').toStdString() << "\n"
+            << r.saidaPadrao.toStdString() << "\n"
+            << r.saidaErro.toStdString();
+    }
+    EXPECT_TRUE(NoEspaco("Arquivos_Salvos/BRV_H_01_0000000000183_202201_Carga.xml").isEmpty());
+}
+
+TEST_F(ImportacaoCli, DadosRecusadosImprimemORelatorio) {
+    o.falhas = {{"placa-invalida", 1}};
+    const Resultado r = Executa({"importar", Fonte(), "--sim"});
+    EXPECT_EQ(r.saida, 1);
+    EXPECT_TRUE(r.saidaPadrao.contains("[Visualização Texto]\nValidação do arquivo-fonte para importação"))
+        << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.contains(" - inválida.")) << r.saidaPadrao.toStdString();
+    const QByteArray relatorio = NoEspaco("TempoErros.txt");
+    EXPECT_TRUE(relatorio.startsWith("Valida\xE7\xE3o do arquivo-fonte")) << relatorio.left(80).toStdString();
+    EXPECT_TRUE(r.saidaErro.contains("TempoErros.txt"));
+}
+
+// The text reader always leaves its closing line in the error list: a clean month is still imported
+// (without a load copy), a faulty one refused with its report.
+TEST_F(ImportacaoCli, MesEmTexto) {
+    const QString nome = "BRV_H_01_0000000000183_202201.txt";
+    const QString fonte = fora.filePath(nome);
+    gerador::GravaMesTxt(o, fonte);
+    Resultado r = Executa({"importar", fonte, "--sim"});
+    ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.endsWith("Importação concluída: " + nome +
+                                       "\nRegistros de produtores: 4"
+                                       "\nRegistros de movimentações de entrega: 12"
+                                       "\nRegistros de Notas Fiscais Globais: 4"))
+        << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(NoEspaco("Arquivos_Salvos/BRV_H_01_0000000000183_202201_Carga.xml").isEmpty());
+
+    o.falhas = {{"ie-invalida", 1}};
+    gerador::GravaMesTxt(o, fonte);
+    r = Executa({"importar", fonte, "--sim"});
+    EXPECT_EQ(r.saida, 1) << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.contains(") - inscrição inválida.")) << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(r.saidaErro.contains("TempoErros.txt"));
+}

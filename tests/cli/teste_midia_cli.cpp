@@ -1,0 +1,106 @@
+// brenvo-cli gerar-midia and demo, run as a terminal user runs them, on temporary workspaces.
+
+#include "gerador_mes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace brenvo;
+
+struct Resultado {
+    int saida;
+    QString saidaPadrao;
+    QString saidaErro;
+};
+
+Resultado Executa(const QStringList& args) {
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(DIR_BIN "/brenvo-cli"), args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+            QString::fromUtf8(p.readAllStandardError()).trimmed()};
+}
+
+const QString kNome = "BRV_H_01_0000000000183_202201";
+
+} // namespace
+
+TEST(MidiaCli, GerarMidiaComRelatorioOuSemMovimento) {
+    QTemporaryDir pasta;
+    gerador::OpcoesMes o;
+    o.produtores = 3;
+    o.recebimentos = 2;
+    Resultado r = Executa({"declarante", "incluir", "--nome", "Laticínio Exemplo", "--cnpj", o.cnpj, "--ie",
+                           o.ie, "--email", o.email, "--pasta", pasta.path()});
+    ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString();
+
+    // One more producer in the register, without receipts or invoice: the import takes him, the media
+    // does not unless the month is declared without movement for him.
+    QByteArray mes = gerador::GeraMesXml(o);
+    const QString ie = gerador::CompletaIeZQ("06230790400");
+    mes.replace("<produtoresCadastro>", "<produtoresCadastro><produtor><cd_produtor_ie>" + ie.toLatin1() +
+                                            "</cd_produtor_ie><cd_produtor_cpf>" +
+                                            gerador::CompletaCpf("123456789").toLatin1() +
+                                            "</cd_produtor_cpf><nm_produtor>PARADO</nm_produtor></produtor>");
+    const QString fonte = QDir(pasta.path()).filePath(kNome + ".xml");
+    {
+        QFile f(fonte);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(mes);
+    }
+    const QString xml = pasta.filePath("Arquivos_XML/" + kNome + ".xml");
+    const QString zib = pasta.filePath("Arquivos_ZIB/" + kNome + ".zib");
+
+    r = Executa({"gerar-midia", fonte, "--pasta", pasta.path(), "--sim"});
+    EXPECT_EQ(r.saida, 1) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.contains("Registros de produtores: 4\n")) << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.contains("[Visualização Texto]\nValidação prévia à geração da mídia"));
+    EXPECT_TRUE(r.saidaPadrao.contains("PARADO......"));
+    EXPECT_FALSE(QFileInfo::exists(xml));
+
+    r = Executa({"gerar-midia", fonte, "--pasta", pasta.path(), "--sim", "--sem-movimento"});
+    ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.contains("Mídia de transmissão gerada como " + QDir::toNativeSeparators(xml)));
+    EXPECT_TRUE(r.saidaPadrao.endsWith("Mídia XML: " + QDir::toNativeSeparators(xml) +
+                                       "\nMídia ZIB: " + QDir::toNativeSeparators(zib)))
+        << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(QFileInfo(zib).size() > 0);
+
+    // Without --sim the confirmation is answered No: no media this time.
+    QFile::remove(xml);
+    r = Executa({"gerar-midia", fonte, "--pasta", pasta.path(), "--sem-movimento"});
+    EXPECT_EQ(r.saida, 2);
+    EXPECT_FALSE(QFileInfo::exists(xml));
+}
+
+TEST(MidiaCli, DemoRepetidaRefazTudoSemPerguntar) {
+    QTemporaryDir pasta;
+    for (int vez = 0; vez < 2; ++vez) {
+        const Resultado r = Executa({"demo", "--pasta", pasta.path()});
+        ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
+        EXPECT_TRUE(r.saidaPadrao.contains(vez == 0
+                                               ? "Declarante de exemplo cadastrado: IE 0000000000183"
+                                               : "Declarante de exemplo já cadastrado: IE 0000000000183"));
+        EXPECT_TRUE(r.saidaPadrao.endsWith(
+            "Mídia ZIB: " + QDir::toNativeSeparators(pasta.filePath("Arquivos_ZIB/" + kNome + ".zib"))))
+            << r.saidaPadrao.toStdString();
+    }
+    QFile registro(pasta.filePath("Declarantes.txt"));
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly));
+    EXPECT_EQ(registro.readAll().count("0000000000183"), 1);
+    // The desktop program opens the workspace in test mode.
+    QFile config(pasta.filePath("CONFIG.ini"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(config.readAll().contains("IndexModoOperacao=0"));
+
+    const Resultado p = Executa({"demo", "--pasta", pasta.path(), "--modo", "P"});
+    EXPECT_EQ(p.saida, 2);
+}
