@@ -154,6 +154,10 @@ int ImportaMes(Sistema& s, const QString& arquivo, const QString& ie) {
                 FormataNumero(t.cdsDados.QuantidadeRegistros(), milhar));
         Imprime(QStringLiteral("Registros de Notas Fiscais Globais: ") +
                 FormataNumero(t.cdsNotasFiscais.QuantidadeRegistros(), milhar));
+        // The text reader's structure lines (a missing or repeated header) do not stop the import,
+        // but the dairy's job should see them.
+        for (const QString& linha : s.slErros)
+            if (!linha.isEmpty()) Imprime(linha);
         Imprime(QString());
         return kSaidaOk;
     case DesfechoImportacao::Recusada:
@@ -179,8 +183,8 @@ QList<Comando> ComandosImportacao() {
     return {
         {QStringLiteral("importar"),
          QStringLiteral("ARQUIVO [--ie IE]"),
-         QStringLiteral("importa o mês de um arquivo-fonte (BRV_...xml) para o declarante da IE (ou o único "
-                        "cadastrado); --sim responde Sim à pergunta \"Importações\""),
+         QStringLiteral("importa o mês de um arquivo-fonte (BRV_... .xml, .txt ou .xlsx) para o declarante "
+                        "da IE (ou o único cadastrado); --sim responde Sim à pergunta \"Importações\""),
          {QCommandLineOption(QStringLiteral("ie"), QStringLiteral("inscrição estadual"),
                              QStringLiteral("I"))},
          Importar},

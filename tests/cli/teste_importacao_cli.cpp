@@ -120,3 +120,26 @@ TEST_F(ImportacaoCli, DadosRecusadosImprimemORelatorio) {
     EXPECT_TRUE(relatorio.startsWith("Valida\xE7\xE3o do arquivo-fonte")) << relatorio.left(80).toStdString();
     EXPECT_TRUE(r.saidaErro.contains("TempoErros.txt"));
 }
+
+// The text reader always leaves its closing line in the error list: a clean month is still imported
+// (without a load copy), a faulty one refused with its report.
+TEST_F(ImportacaoCli, MesEmTexto) {
+    const QString nome = "BRV_H_01_0000000000183_202201.txt";
+    const QString fonte = fora.filePath(nome);
+    gerador::GravaMesTxt(o, fonte);
+    Resultado r = Executa({"importar", fonte, "--sim"});
+    ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.endsWith("Importação concluída: " + nome +
+                                       "\nRegistros de produtores: 4"
+                                       "\nRegistros de movimentações de entrega: 12"
+                                       "\nRegistros de Notas Fiscais Globais: 4"))
+        << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(NoEspaco("Arquivos_Salvos/BRV_H_01_0000000000183_202201_Carga.xml").isEmpty());
+
+    o.falhas = {{"ie-invalida", 1}};
+    gerador::GravaMesTxt(o, fonte);
+    r = Executa({"importar", fonte, "--sim"});
+    EXPECT_EQ(r.saida, 1) << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.contains(") - inscrição inválida.")) << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(r.saidaErro.contains("TempoErros.txt"));
+}

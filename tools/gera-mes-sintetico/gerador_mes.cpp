@@ -256,7 +256,7 @@ QString GeraPlaca(std::mt19937& rng) {
 
 namespace {
 
-// One receipt, one invoice and one producer's month as both writers see them. Values in cents.
+// One receipt, one invoice and one producer's month as every writer sees them. Values in cents.
 struct RecebimentoGerado {
     QDate data;
     QString litros; // the text, so that a fault can make it no number
@@ -506,18 +506,22 @@ void GeraMesXml(const OpcoesMes& o, const std::function<void(const QByteArray&)>
     e.Descarrega();
 }
 
-QByteArray GeraMesXml(const OpcoesMes& o) {
+namespace {
+
+using Gerador = void (*)(const OpcoesMes&, const std::function<void(const QByteArray&)>&);
+
+QByteArray NaMemoria(Gerador gera, const OpcoesMes& o) {
     QByteArray tudo;
-    GeraMesXml(o, [&](const QByteArray& pedaco) { tudo += pedaco; });
+    gera(o, [&](const QByteArray& pedaco) { tudo += pedaco; });
     return tudo;
 }
 
-void GravaMesXml(const OpcoesMes& o, const QString& caminho) {
+void NoArquivo(Gerador gera, const OpcoesMes& o, const QString& caminho) {
     QFile f(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(
             QStringLiteral("Não foi possível criar %1: %2").arg(caminho, f.errorString()).toStdString());
-    GeraMesXml(o, [&](const QByteArray& pedaco) {
+    gera(o, [&](const QByteArray& pedaco) {
         if (f.write(pedaco) != pedaco.size())
             throw std::runtime_error(
                 QStringLiteral("Falha ao gravar %1: %2").arg(caminho, f.errorString()).toStdString());
@@ -525,6 +529,88 @@ void GravaMesXml(const OpcoesMes& o, const QString& caminho) {
     if (!f.flush())
         throw std::runtime_error(
             QStringLiteral("Falha ao gravar %1: %2").arg(caminho, f.errorString()).toStdString());
+}
+
+} // namespace
+
+QByteArray GeraMesXml(const OpcoesMes& o) {
+    return NaMemoria(GeraMesXml, o);
+}
+
+void GravaMesXml(const OpcoesMes& o, const QString& caminho) {
+    NoArquivo(GeraMesXml, o, caminho);
+}
+
+void GeraMesTxt(const OpcoesMes& o, const std::function<void(const QByteArray&)>& saida) {
+    if (o.falhas.count(QStringLiteral("periodo")))
+        throw ErroOpcao(
+            QStringLiteral("a falha \"periodo\" não existe no formato txt (não há período no arquivo)"));
+    // Numbers as the text dump writes them: general form, decimal comma, no fixed decimals.
+    const auto numero = [](qint64 centavos) {
+        return FormataFloatGeral(static_cast<double>(centavos) / 100.0);
+    };
+    const QChar b = QLatin1Char('|');
+
+    // Receipts go out as the month is walked; the invoice and producer blocks come after them in the
+    // file, one or two lines per producer, so they wait in memory.
+    Escritor e(saida);
+    std::vector<bool> noCadastro;
+    const auto cabecalho = [&](const CabecalhoMes& c) {
+        e.Linha(QStringLiteral("100|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|"));
+        e.Linha(o.falhas.count(QStringLiteral("malformado"))
+                    ? QStringLiteral("200|CD_PRODUTOR_IE|DT_RECEBIMENTO|QT_LITRO|CD_PLACA|")
+                    : QStringLiteral("200|CD_PRODUTOR_IE|DT_RECEBIMENTO|QT_LITROS|CD_PLACA|"));
+        e.Linha(
+            QStringLiteral("300|CD_PRODUTOR_IE|DT_NF|NR_NF|CD_SERIE|CD_CHAVE|FL_RESPONSABILIDADE|QT_LITROS|"
+                           "VR_TOTAL_NF|VR_MERCADORIA|VR_FRETE|VR_BC|VR_INCENTIVO|VR_DEDUCOES|VR_ICMS|"));
+        e.Linha(QStringLiteral("400|CD_PRODUTOR_IE|CD_PRODUTOR_CPF|NM_PRODUTOR|"));
+        e.Linha(QStringLiteral("111|") + o.nome.left(70) + b + c.cnpj + b + o.ie + b + o.email + b);
+        noCadastro = c.noCadastro;
+    };
+
+    QStringList notas, cadastro;
+    qint64 recebimentos = 0;
+    const auto produtor = [&](int i, const MovimentoProdutor& m) {
+        const Produtor& p = *m.produtor;
+        for (const RecebimentoGerado& g : m.recebimentos) {
+            // The walk writes litres in the XML form; only a fault's text is kept as it is.
+            const QString litros = g.litros == Numero(g.centavos) ? numero(g.centavos) : g.litros;
+            e.Linha(QStringLiteral("211|") + p.ie + b + DataTexto(g.data) + b + litros + b + g.placa + b);
+            ++recebimentos;
+        }
+        if (m.comNota) {
+            const NotaGerada& n = m.nota;
+            const QString linha = QStringLiteral("311|") + p.ie + b + DataTexto(n.data) + b +
+                                  QString::number(n.numero) + b + QStringLiteral("1") + b + n.chave + b +
+                                  n.frete + b + numero(n.litros) + b + numero(n.total) + b +
+                                  numero(n.mercadoria) + b + numero(n.valorFrete) + b + numero(n.mercadoria) +
+                                  b + numero(n.incentivo) + b + numero(0) + b + numero(0) + b;
+            for (int k = 0; k < (m.notaRepetida ? 2 : 1); ++k)
+                notas << linha;
+        }
+        if (noCadastro[static_cast<std::size_t>(i)])
+            for (int v = 0; v < m.vezes; ++v)
+                cadastro << QStringLiteral("411|") + p.ie + b + p.cpf + b + p.nome + b;
+    };
+    PercorreMes(o, cabecalho, produtor);
+
+    e.Linha(QStringLiteral("299|") + QString::number(recebimentos) + b);
+    for (const QString& l : notas)
+        e.Linha(l);
+    e.Linha(QStringLiteral("399|") + QString::number(notas.size()) + b);
+    for (const QString& l : cadastro)
+        e.Linha(l);
+    e.Linha(QStringLiteral("499|") + QString::number(cadastro.size()) + b);
+    e.Linha(QStringLiteral("999|FIM|"));
+    e.Descarrega();
+}
+
+QByteArray GeraMesTxt(const OpcoesMes& o) {
+    return NaMemoria(GeraMesTxt, o);
+}
+
+void GravaMesTxt(const OpcoesMes& o, const QString& caminho) {
+    NoArquivo(GeraMesTxt, o, caminho);
 }
 
 namespace {

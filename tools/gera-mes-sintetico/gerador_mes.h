@@ -5,7 +5,11 @@
 // producers each.
 //
 // The XML is written exactly as the load copy is (same lines, same order: producers by IE, invoices
-// and receipts by date), so a clean month read and dumped again gives the same bytes.
+// and receipts by date), so a clean month read and dumped again gives the same bytes. The text is
+// written as the text dump writes it, without its block of instructions (the text reader refuses it):
+// the four column declarations, the declarant, then receipts, invoices and producers with their
+// counts, and "999|FIM|"; values plain, numbers in the general form ("1500", "10,25"). The same
+// options give the same month in every format.
 
 #include <QByteArray>
 #include <QDate>
@@ -69,5 +73,12 @@ void GravaMesXml(const OpcoesMes& o, const QString& caminho);
 // document only (declarante, periodo, malformado) change nothing here; produtor-repetido repeats the
 // producer's row. Throws std::runtime_error when it cannot be written.
 void GravaMesXlsx(const OpcoesMes& o, const QString& caminho);
+
+// The same month in the pipe-delimited text format. Faults as in XML, except: "periodo" does not exist
+// there (ErroOpcao); "malformado" misspells a column of the 200 declaration; "produtor-repetido"
+// repeats the producer's 411 line; "nota-repetida" repeats his 311 line.
+void GeraMesTxt(const OpcoesMes& o, const std::function<void(const QByteArray&)>& saida);
+QByteArray GeraMesTxt(const OpcoesMes& o);
+void GravaMesTxt(const OpcoesMes& o, const QString& caminho);
 
 } // namespace brenvo::gerador

@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
                                            QString::number(padrao.produtores));
     const QCommandLineOption optRecebimentos("recebimentos", "recebimentos por produtor", "M",
                                              QString::number(padrao.recebimentos));
-    const QCommandLineOption optFormato("formato", "formato do arquivo (xml ou xlsx)", "FORMATO", "xml");
+    const QCommandLineOption optFormato("formato", "formato do arquivo (xml, txt ou xlsx)", "FORMATO", "xml");
     const QCommandLineOption optSaida("saida", "arquivo a gravar", "ARQUIVO");
     const QCommandLineOption optFalhas("falhas", falhasAjuda, "LISTA");
     const QCommandLineOption optSemente("semente", "semente dos sorteios", "S",
@@ -67,8 +67,10 @@ int main(int argc, char* argv[]) {
     for (bool b : ok)
         if (!b) return Erro(QStringLiteral("valor numérico inválido; veja --help"));
     const QString formato = p.value(optFormato).toLower();
-    if (formato != QLatin1String("xml") && formato != QLatin1String("xlsx"))
-        return Erro(QStringLiteral("formato \"%1\" desconhecido (xml ou xlsx)").arg(p.value(optFormato)));
+    if (formato != QLatin1String("xml") && formato != QLatin1String("txt") &&
+        formato != QLatin1String("xlsx"))
+        return Erro(
+            QStringLiteral("formato \"%1\" desconhecido (xml, txt ou xlsx)").arg(p.value(optFormato)));
     QString saida = p.value(optSaida);
     if (saida.isEmpty())
         saida = QStringLiteral("BRV_H_01_%1_%2%3.%4")
@@ -81,6 +83,8 @@ int main(int argc, char* argv[]) {
         o.falhas = LeFalhas(p.value(optFalhas));
         if (formato == QLatin1String("xlsx"))
             GravaMesXlsx(o, saida);
+        else if (formato == QLatin1String("txt"))
+            GravaMesTxt(o, saida);
         else
             GravaMesXml(o, saida);
     } catch (const std::exception& e) {

@@ -22,7 +22,8 @@ enum class DesfechoImportacao {
     Cancelada,       // the dialog was cancelled: the tables as they were
     ArquivoAusente,  // the confirmed file is gone: its message shown, the tables empty
     Declinada,       // "Importações" answered No: the tables empty, no report
-    Importada,       // read to its end with nothing to report; the page "Preparação"
+    Importada,       // read to its end with nothing to report; the page "Preparação" (a text file
+                     // gets no load copy)
     Incompleta,      // the reader stopped without a report (reading cancelled, file unreadable or a media
                      // file): the tables keep what was read
     Recusada,        // problems found: the report shown and written to "TempoErros.txt", the tables empty

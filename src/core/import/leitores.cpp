@@ -1,5 +1,6 @@
 #include "import/leitores.h"
 
+#include "import/leitor_txt.h"
 #include "import/leitor_xlsx.h"
 #include "import/leitor_xml.h"
 
@@ -17,6 +18,7 @@ struct Leitor {
 const Leitor kLeitores[] = {
     {u".xlsx", true, ImportaTabelasDoXLS},
     {u".xml", false, ImportaTabelasDoXml},
+    {u".txt", false, ImportaTabelasDoTxt},
 };
 
 } // namespace

@@ -1,0 +1,949 @@
+#include "import/leitor_txt.h"
+
+#include "app/sistema.h"
+#include "util/codificacao.h"
+#include "util/formatos.h"
+#include "util/texto.h"
+#include "validation/lista_erros.h"
+#include "validation/validadores.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brenvo {
+
+namespace {
+
+const QString kTracos182 = QString(182, QLatin1Char('-'));
+constexpr std::size_t kPedaco = std::size_t(1) << 20;
+
+// ---- the file's lines ------------------------------------------------------------------------------
+
+// The lines of a text file, read a megabyte at a time. Windows-1252 and UTF-8 bytes are handed over as
+// they are; UTF-16 is turned into UTF-8 on the way, so that the reader deals with two byte encodings
+// only. A line is valid until the next call.
+class ArquivoLinhas {
+public:
+    // Throws std::runtime_error when the file cannot be opened or read.
+    void Abre(const QString& caminho) {
+        caminho_ = caminho;
+        arquivo_.setFileName(caminho);
+        if (!arquivo_.open(QIODevice::ReadOnly)) Falha();
+        unsigned char marca[3] = {};
+        const qint64 lidos = arquivo_.read(reinterpret_cast<char*>(marca), 3);
+        if (lidos < 0) Falha();
+        if (lidos >= 3 && marca[0] == 0xEF && marca[1] == 0xBB && marca[2] == 0xBF) {
+            utf8_ = true;
+            inicio_ = 3;
+        } else if (lidos >= 2 &&
+                   ((marca[0] == 0xFF && marca[1] == 0xFE) || (marca[0] == 0xFE && marca[1] == 0xFF))) {
+            utf8_ = true;
+            utf16_ = marca[0] == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
+            inicio_ = 2;
+        }
+        buf_.resize(kPedaco);
+        Rebobina();
+    }
+
+    void Rebobina() {
+        if (!arquivo_.seek(inicio_)) Falha();
+        ini_ = fim_ = 0;
+        fimArquivo_ = false;
+        if (utf16_) decodificador_.emplace(*utf16_);
+    }
+
+    qint64 Tamanho() const { return arquivo_.size(); }
+    bool Utf8() const { return utf8_; }
+
+    // The next lines of the file: those the buffer holds whole, at most a few thousand (at least one,
+    // unless the file is over). They stay valid until the next call.
+    bool ProximoBloco(std::vector<std::string_view>& linhas) {
+        constexpr std::size_t kMaximo = 4096;
+        linhas.clear();
+        for (;;) {
+            while (linhas.size() < kMaximo) {
+                const void* nl = std::memchr(buf_.data() + ini_, '\n', fim_ - ini_);
+                if (!nl) break;
+                const std::size_t fim = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data());
+                linhas.push_back(Corta(ini_, fim));
+                ini_ = fim + 1;
+            }
+            if (!linhas.empty()) return true;
+            if (fimArquivo_) {
+                if (ini_ == fim_) return false;
+                linhas.push_back(Corta(ini_, fim_));
+                ini_ = fim_;
+                return true;
+            }
+            // What is left of the buffer goes to its start; a line longer than the buffer makes it grow.
+            const std::size_t resto = fim_ - ini_;
+            if (ini_ > 0) {
+                std::memmove(buf_.data(), buf_.data() + ini_, resto);
+                ini_ = 0;
+                fim_ = resto;
+            }
+            if (fim_ == buf_.size()) buf_.resize(buf_.size() * 2);
+            Enche();
+        }
+    }
+
+private:
+    [[noreturn]] void Falha() {
+        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                                     .arg(caminho_, arquivo_.errorString())
+                                     .toStdString());
+    }
+
+    std::string_view Corta(std::size_t ini, std::size_t fim) const {
+        if (fim > ini && buf_[fim - 1] == '\r') --fim;
+        return {buf_.data() + ini, fim - ini};
+    }
+
+    void Enche() {
+        if (!utf16_) {
+            const qint64 n = arquivo_.read(buf_.data() + fim_, static_cast<qint64>(buf_.size() - fim_));
+            if (n < 0) Falha();
+            if (n == 0) fimArquivo_ = true;
+            fim_ += static_cast<std::size_t>(n);
+            return;
+        }
+        bruto_.resize(static_cast<qsizetype>(kPedaco));
+        const qint64 n = arquivo_.read(bruto_.data(), bruto_.size());
+        if (n < 0) Falha();
+        if (n == 0) {
+            fimArquivo_ = true;
+            return;
+        }
+        const QByteArray utf8 =
+            QString(decodificador_->decode(QByteArrayView(bruto_.constData(), n))).toUtf8();
+        const auto tamanho = static_cast<std::size_t>(utf8.size());
+        if (buf_.size() - fim_ < tamanho) buf_.resize(fim_ + tamanho);
+        std::memcpy(buf_.data() + fim_, utf8.constData(), tamanho);
+        fim_ += tamanho;
+    }
+
+    QString caminho_;
+    QFile arquivo_;
+    qint64 inicio_ = 0; // past the byte-order mark
+    bool utf8_ = false;
+    std::optional<QStringDecoder::Encoding> utf16_;
+    std::optional<QStringDecoder> decodificador_;
+    std::vector<char> buf_;
+    QByteArray bruto_;
+    std::size_t ini_ = 0, fim_ = 0;
+    bool fimArquivo_ = false;
+};
+
+// ---- repeated lines -----------------------------------------------------------------------------------
+
+struct Digesto {
+    quint64 a = 0, b = 0;
+    bool Zero() const { return a == 0 && b == 0; }
+    bool operator==(const Digesto& o) const { return a == o.a && b == o.b; }
+};
+
+// The digests of the lines read so far: open addressing over a flat array, sized once from the number
+// of lines the first pass counted (a digest is already a good hash). A month's table is some
+// megabytes probed at random: it asks for huge pages, which spare most of the address-translation
+// misses.
+class ConjuntoDigestos {
+public:
+    ConjuntoDigestos() = default;
+    ConjuntoDigestos(const ConjuntoDigestos&) = delete;
+    ConjuntoDigestos& operator=(const ConjuntoDigestos&) = delete;
+    ~ConjuntoDigestos() { std::free(slots_); }
+
+    void Reserva(std::size_t n) {
+        std::size_t capacidade = 1024;
+        while (capacidade * 5 < n * 8)
+            capacidade *= 2;
+        if (capacidade > capacidade_) Redimensiona(capacidade);
+    }
+
+    // Brings the digest's first slot towards the cache ahead of its Insere.
+    void Antecipa(const Digesto& d) const {
+        if (capacidade_) __builtin_prefetch(slots_ + (static_cast<std::size_t>(d.a) & (capacidade_ - 1)));
+    }
+
+    // False when the digest was already there.
+    bool Insere(const Digesto& d) {
+        if (d.Zero()) {
+            if (temZero_) return false;
+            temZero_ = true;
+            return true;
+        }
+        if ((usados_ + 1) * 8 > capacidade_ * 5) Redimensiona(std::max<std::size_t>(capacidade_ * 2, 1024));
+        const std::size_t mascara = capacidade_ - 1;
+        for (std::size_t i = static_cast<std::size_t>(d.a) & mascara;; i = (i + 1) & mascara) {
+            Digesto& s = slots_[i];
+            if (s.Zero()) {
+                s = d;
+                ++usados_;
+                return true;
+            }
+            if (s == d) return false;
+        }
+    }
+
+private:
+    void Redimensiona(std::size_t capacidade) {
+        constexpr std::size_t kPaginaGrande = std::size_t(1) << 21;
+        const std::size_t bytes = capacidade * sizeof(Digesto);
+        const std::size_t alinhamento = bytes >= kPaginaGrande ? kPaginaGrande : alignof(Digesto);
+        auto* novos = static_cast<Digesto*>(std::aligned_alloc(alinhamento, bytes));
+        if (!novos) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        if (alinhamento == kPaginaGrande) madvise(novos, bytes, MADV_HUGEPAGE);
+#endif
+        std::memset(static_cast<void*>(novos), 0, bytes);
+        Digesto* antigos = slots_;
+        const std::size_t capacidadeAntiga = capacidade_;
+        slots_ = novos;
+        capacidade_ = capacidade;
+        usados_ = 0;
+        for (std::size_t i = 0; i < capacidadeAntiga; ++i)
+            if (!antigos[i].Zero()) Insere(antigos[i]);
+        std::free(antigos);
+    }
+
+    Digesto* slots_ = nullptr;
+    std::size_t capacidade_ = 0;
+    std::size_t usados_ = 0;
+    bool temZero_ = false;
+};
+
+// ---- small readings on bytes -------------------------------------------------------------------------
+
+bool Digito(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool SoDigitos(std::string_view v) {
+    if (v.empty()) return false;
+    for (char c : v)
+        if (!Digito(c)) return false;
+    return true;
+}
+
+bool SoAscii(std::string_view v) {
+    for (char c : v)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// dd/mm/yyyy, the shape every file uses; other shapes go through LeData.
+bool LeDataRapida(std::string_view s, QDate& d) {
+    if (s.size() != 10 || s[2] != '/' || s[5] != '/') return false;
+    for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (!Digito(s[i])) return false;
+    const int dia = (s[0] - '0') * 10 + (s[1] - '0');
+    const int mes = (s[3] - '0') * 10 + (s[4] - '0');
+    const int ano = (s[6] - '0') * 1000 + (s[7] - '0') * 100 + (s[8] - '0') * 10 + (s[9] - '0');
+    if (ano < 1) return false;
+    d = QDate(ano, mes, dia);
+    return d.isValid();
+}
+
+// A value of fewer than 14 digits and commas, read as LeDecimal reads it: at least one digit, at most
+// one comma ("5," is 5, ",5" is 0,5). The digits make an exact whole number and the comma a power of
+// ten, so the one division rounds as a decimal reading does.
+bool LeDecimalDigitos(std::string_view s, double& v) {
+    static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5,  1e6,
+                                            1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+    if (s.size() >= 14) return false;
+    qint64 numero = 0;
+    int casas = 0, algarismos = 0;
+    bool virgula = false;
+    for (char c : s) {
+        if (c == ',') {
+            if (virgula) return false;
+            virgula = true;
+        } else {
+            numero = numero * 10 + (c - '0');
+            ++algarismos;
+            if (virgula) ++casas;
+        }
+    }
+    if (algarismos == 0) return false;
+    v = static_cast<double>(numero) / kPotencias[casas];
+    return true;
+}
+
+// ---- the reader ----------------------------------------------------------------------------------------
+
+enum class Papel { Outro, Ie, Chave };
+
+// One declared column of a block, resolved once per declaration line.
+struct Coluna {
+    QString nome; // upper-cased, as the messages show it
+    int campo = -1;
+    TipoCampo tipo = TipoCampo::Texto;
+    bool numerico = false;
+    Papel papel = Papel::Outro;
+};
+
+enum IndiceBloco { bDeclarante, bDados, bNotas, bProdutores, kBlocos };
+
+struct Bloco {
+    Tabela* tabela = nullptr;
+    QStringList visiveis;          // the visible fields of the table
+    QStringList visiveisSeparador; // the same, each followed by "|"
+    QString colunas;               // the column list of the last declaration ("" before any)
+    bool temSeparador = false;     // colunas holds a "|"
+    std::vector<Coluna> lista;
+    int declaracoes = 0;
+};
+
+class LeitorTxt {
+public:
+    explicit LeitorTxt(Sistema& s)
+        : s_(s), produtores_(s.dados->cdsProdutores), dados_(s.dados->cdsDados),
+          notas_(s.dados->cdsNotasFiscais), md5_(QCryptographicHash::Md5) {}
+
+    bool Importa(const QString& caminho);
+
+private:
+    void Prepara();
+    bool Passo1();
+    void Passo2();
+    // Segue: on to the next line; FimDoPasso: the pass ends here (Escape, a wrong 111 line);
+    // Cancelada: a problem met before a declaration line, the reading ends without its last steps.
+    enum class Desfecho { Segue, FimDoPasso, Cancelada };
+    Desfecho LeLinha(std::string_view linha, const Digesto& digesto, qint64 n);
+    void Estrutura();
+    void Finaliza();
+    void DefineColunas(Bloco& b, std::string_view lista);
+    void LeRegistro(IndiceBloco ib, std::string_view linha, qint64 n);
+    void LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor);
+    bool ConfereDeclarante(std::string_view linha);
+
+    Digesto DigestoLinha(std::string_view linha);
+    // Bytes as text, after the file's encoding.
+    QString Texto(std::string_view b) const;
+    void Texto(std::string_view b, QString& destino) const;
+    // The first four characters of a line (sixteen bytes hold them in any encoding).
+    QString Inicio(std::string_view linha) const { return Texto(linha.substr(0, 16)).left(4); }
+    static int BlocoDeclaracao(std::string_view linha);
+    // The start of the problem lines of a value: "Linha " + NUM + " Tipo " + type + " - campo " + name.
+    QString Cabecalho(const Coluna& c) const;
+    QString Num(qint64 n) const { return PadRight(QString::number(n), 8, QLatin1Char(' ')); }
+
+    Sistema& s_;
+    Tabela& produtores_;
+    Tabela& dados_;
+    Tabela& notas_;
+    ArquivoLinhas arquivo_;
+    Bloco blocos_[kBlocos];
+    ConjuntoDigestos digestos_;
+    std::vector<std::string_view> linhas_;
+    qint64 tamanho_ = 0, progresso_ = 0;
+    QCryptographicHash md5_;
+    std::string ascii_;
+    qsizetype ColunasNaoIdentificadas_ = 0;
+    int linhas111_ = 0;
+    bool congelado_ = false;
+    QString cnpjDeclarante_, ieDeclarante_;
+
+    // The line being read.
+    std::string_view LinhaTxtLida_;
+    qint64 PosLinhaLida_ = 0;
+    qsizetype errosAntesDaLinha_ = 0;
+
+    // Consecutive lines of one producer repeat his IE: the last one checked, and the IEs of receipts
+    // already in slIeDados.
+    std::string ultimaIe_;
+    bool ultimaIeValida_ = false;
+    bool ultimaIeEmDados_ = false; // already looked up in iesDados_
+    QString ultimaIeTexto_;
+    QSet<QString> iesDados_;
+    QString valor_; // reused for the text values
+};
+
+QString LeitorTxt::Texto(std::string_view b) const {
+    QString r;
+    Texto(b, r);
+    return r;
+}
+
+void LeitorTxt::Texto(std::string_view b, QString& destino) const {
+    if (arquivo_.Utf8() && !SoAscii(b)) {
+        destino = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
+        return;
+    }
+    destino.resize(static_cast<qsizetype>(b.size()));
+    QChar* d = destino.data();
+    for (std::size_t i = 0; i < b.size(); ++i)
+        d[i] = QChar(DeByteWindows1252(static_cast<unsigned char>(b[i])));
+}
+
+int LeitorTxt::BlocoDeclaracao(std::string_view l) {
+    if (l.size() < 3 || l[1] != '0' || l[2] != '0') return -1;
+    switch (l[0]) {
+    case '1':
+        return bDeclarante;
+    case '2':
+        return bDados;
+    case '3':
+        return bNotas;
+    case '4':
+        return bProdutores;
+    default:
+        return -1;
+    }
+}
+
+// The digest of the line as GeraMD5Texto takes a text: every character outside ASCII counts as "?".
+Digesto LeitorTxt::DigestoLinha(std::string_view l) {
+    QByteArrayView bytes(l.data(), static_cast<qsizetype>(l.size()));
+    if (!SoAscii(l)) {
+        ascii_.clear();
+        for (char c : l) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x80)
+                ascii_ += c;
+            else if (!arquivo_.Utf8() || (b & 0xC0) != 0x80) // one "?" per character, not per byte
+                ascii_ += '?';
+        }
+        bytes = QByteArrayView(ascii_.data(), static_cast<qsizetype>(ascii_.size()));
+    }
+    md5_.reset();
+    md5_.addData(bytes);
+    const QByteArrayView r = md5_.resultView();
+    Digesto d;
+    std::memcpy(&d.a, r.data(), 8);
+    std::memcpy(&d.b, r.data() + 8, 8);
+    return d;
+}
+
+QString LeitorTxt::Cabecalho(const Coluna& c) const {
+    return QStringLiteral("Linha ") + Num(PosLinhaLida_) + QStringLiteral(" Tipo ") + Inicio(LinhaTxtLida_) +
+           QStringLiteral(" - campo ") + c.nome;
+}
+
+void LeitorTxt::Prepara() {
+    s_.ConsiderarProcedimentoDados = false;
+    s_.ConsiderarProcedimentoProdutores = false;
+    s_.ConsiderarProcedimentoNotas = false;
+    s_.slErros.clear();
+    s_.slIeDados.clear();
+    s_.ProcessandoFontes = true;
+    s_.Cancelado = false;
+
+    Tabela* tabelas[kBlocos] = {&s_.dados->cdsDeclarantes, &dados_, &notas_, &produtores_};
+    for (int i = 0; i < kBlocos; ++i) {
+        Bloco& b = blocos_[i];
+        b.tabela = tabelas[i];
+        for (int k = 0; k < b.tabela->QuantidadeCampos(); ++k) {
+            const Campo& c = b.tabela->CampoDef(k);
+            if (!c.visivel) continue;
+            b.visiveis << c.Nome();
+            b.visiveisSeparador << c.Nome() + QLatin1Char('|');
+        }
+    }
+    const Tabela& decl = s_.dados->cdsDeclarantes;
+    if (decl.QuantidadeRegistros() > 0) {
+        cnpjDeclarante_ = decl.Texto(QStringLiteral("CD_CNPJ"));
+        ieDeclarante_ = decl.Texto(QStringLiteral("CD_IE"));
+    }
+}
+
+bool LeitorTxt::Passo1() {
+    std::size_t linhas = 0;
+    while (arquivo_.ProximoBloco(linhas_))
+        for (const std::string_view l : linhas_) {
+            if ((++linhas & 0x3F) == 0) s_.ui.ProcessaEventosSeDevido();
+            const int ib = BlocoDeclaracao(l);
+            if (ib < 0) continue;
+            const Bloco& b = blocos_[ib];
+            const QString linha = Texto(l);
+            for (qsizetype k = 0; k < b.visiveis.size(); ++k)
+                if (!linha.contains(b.visiveisSeparador[k]))
+                    s_.slErros << QStringLiteral("Campo ") + PadLeft(b.visiveis[k], 25, QLatin1Char('.')) +
+                                      QStringLiteral(
+                                          " não localizado na linha de declaração de colunas tipo (") +
+                                      linha + QStringLiteral(") ou não grafado corretamente.");
+        }
+    ColunasNaoIdentificadas_ = s_.slErros.size();
+    if (ColunasNaoIdentificadas_ != 0) return false;
+    digestos_.Reserva(linhas);
+    return true;
+}
+
+void LeitorTxt::DefineColunas(Bloco& b, std::string_view lista) {
+    b.colunas = Texto(lista);
+    b.temSeparador = b.colunas.contains(QLatin1Char('|'));
+    b.lista.clear();
+    // A name counts only when a "|" follows it.
+    qsizetype inicio = 0;
+    for (;;) {
+        const qsizetype barra = b.colunas.indexOf(QLatin1Char('|'), inicio);
+        if (barra < 0) break;
+        Coluna c;
+        c.nome = b.colunas.mid(inicio, barra - inicio).toUpper();
+        c.campo = b.tabela->ProcuraCampo(c.nome);
+        if (c.campo >= 0) {
+            const Campo& campo = b.tabela->CampoDef(c.campo);
+            c.tipo = campo.Tipo();
+            c.numerico = campo.Numerico();
+        }
+        if (c.nome == QLatin1String("CD_PRODUTOR_IE"))
+            c.papel = Papel::Ie;
+        else if (c.nome == QLatin1String("CD_CHAVE"))
+            c.papel = Papel::Chave;
+        b.lista.push_back(std::move(c));
+        inicio = barra + 1;
+    }
+}
+
+bool LeitorTxt::ConfereDeclarante(std::string_view l) {
+    const QString linha = Texto(l);
+    // An empty registration is in no line.
+    bool ok = true;
+    if (cnpjDeclarante_.isEmpty() || !linha.contains(cnpjDeclarante_)) {
+        s_.slErros << QStringLiteral("CNPJ do declarante não contido na linha tipo ") + QStringLiteral("111");
+        ok = false;
+    }
+    if (ieDeclarante_.isEmpty() || !linha.contains(ieDeclarante_)) {
+        s_.slErros << QStringLiteral("Inscrição do declarante não contida na linha tipo ") +
+                          QStringLiteral("111");
+        ok = false;
+    }
+    return ok;
+}
+
+void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor) {
+    QStringList& erros = s_.slErros;
+    std::string preenchida;
+    if (c.papel == Papel::Ie) {
+        // Left-padded with zeros to 13 characters; a longer value keeps its last 13.
+        if (SoAscii(valor)) {
+            if (valor.size() != 13) {
+                preenchida = valor.size() < 13 ? std::string(13 - valor.size(), '0') + std::string(valor)
+                                               : std::string(valor.substr(valor.size() - 13));
+                valor = preenchida;
+            }
+        } else {
+            QString t = Texto(valor);
+            t = t.size() < 13 ? QString(13 - t.size(), QLatin1Char('0')) + t : t.right(13);
+            const QByteArray b = arquivo_.Utf8() ? t.toUtf8() : ParaWindows1252(t);
+            preenchida.assign(b.constData(), static_cast<std::size_t>(b.size()));
+            valor = preenchida;
+        }
+        if (valor != ultimaIe_) {
+            ultimaIe_.assign(valor);
+            ultimaIeTexto_ = Texto(valor);
+            ultimaIeValida_ = false;
+            ultimaIeEmDados_ = false;
+            if (!SoDigitos(valor)) {
+                erros << Cabecalho(c) + QLatin1Char('(') + ultimaIeTexto_ +
+                             QStringLiteral(") deve conter somente dígitos [0..9].");
+                ultimaIe_.clear(); // the line must come again on the next record
+            } else if (!ChecaInscZQ(ultimaIeTexto_)) {
+                erros << Cabecalho(c) + QLatin1Char('(') + ultimaIeTexto_ +
+                             QStringLiteral(") - inscrição inválida.");
+                ultimaIe_.clear();
+            } else {
+                ultimaIeValida_ = true;
+            }
+        }
+        if (ultimaIeValida_ && ib == bDados && !ultimaIeEmDados_) {
+            ultimaIeEmDados_ = true;
+            if (!iesDados_.contains(ultimaIeTexto_)) {
+                iesDados_.insert(ultimaIeTexto_);
+                s_.slIeDados << ultimaIeTexto_;
+            }
+        }
+    } else if (c.papel == Papel::Chave && !valor.empty()) {
+        const QString chave = Texto(valor);
+        bool valida = false;
+        try {
+            valida = TestaChaveNFe(chave);
+        } catch (const ErroConversao&) {
+            valida = false; // a blank among the digits: as wrong as any other key
+        }
+        if (!valida)
+            erros << Cabecalho(c) + QLatin1Char('(') + chave +
+                         QStringLiteral(") - chave de acesso inválida.");
+    }
+
+    if (erros.size() != errosAntesDaLinha_ || c.campo < 0) return;
+    Tabela& t = *blocos_[ib].tabela;
+    if (valor.empty())
+        erros << Cabecalho(c) + (c.numerico
+                                     ? QStringLiteral(" não informado - informar 0 (zero) ao invés de vazio")
+                                     : QStringLiteral(" não informado"));
+    auto linhaValor = [&](const char* resto) {
+        return Cabecalho(c) + QLatin1Char('(') + Texto(valor) + QString::fromUtf8(resto);
+    };
+    switch (c.tipo) {
+    case TipoCampo::Texto:
+        if (c.papel == Papel::Ie && valor == ultimaIe_) {
+            t.DefineTexto(c.campo, ultimaIeTexto_);
+        } else {
+            Texto(valor, valor_);
+            t.DefineTexto(c.campo, valor_);
+        }
+        break;
+    case TipoCampo::Decimal:
+    case TipoCampo::Inteiro: {
+        const bool decimal = c.tipo == TipoCampo::Decimal;
+        bool permitido = true;
+        for (char ch : valor)
+            if (!Digito(ch) && !(decimal && ch == ',')) permitido = false;
+        if (!permitido) {
+            erros << linhaValor(
+                ") deve conter somente a vírgula como separador de decimais e SEM separador de milhares");
+        } else if (valor.size() >= 14) {
+            erros << linhaValor(
+                decimal ? ") quantidade de dígitos excede o tamanho esperado para um tipo decimal"
+                        : ") quantidade de dígitos excede o tamanho esperado para um tipo inteiro");
+        } else if (decimal) {
+            double v = 0;
+            if (LeDecimalDigitos(valor, v))
+                t.DefineDecimal(c.campo, v);
+            else
+                erros << linhaValor(") inválido: use o formato 999999999,99 (sem separador de milhares)");
+        } else {
+            qint64 v = 0;
+            for (char ch : valor)
+                v = v * 10 + (ch - '0');
+            if (!valor.empty() && v <= std::numeric_limits<qint32>::max())
+                t.DefineInteiro(c.campo, v);
+            else
+                erros << linhaValor(") inválido: use o formato 999999999,99 (sem separador de milhares)");
+        }
+        break;
+    }
+    case TipoCampo::Data:
+    case TipoCampo::DataHora: {
+        const bool soData = c.tipo == TipoCampo::Data;
+        QDate d;
+        QDateTime dh;
+        bool ok = soData && LeDataRapida(valor, d);
+        if (!ok) {
+            if (soData) {
+                d = LeData(Texto(valor), &ok);
+            } else {
+                dh = LeDataHora(Texto(valor), &ok);
+                d = dh.date();
+            }
+        }
+        if (!ok) {
+            erros << linhaValor(") não informado ou inválido!");
+        } else if (ib == bDados && (d < s_.Periodo.IniMes || d > s_.Periodo.FimMes)) {
+            erros << linhaValor(" não contida no intervalo do período selecionado!");
+        } else if (ib == bNotas && d < s_.Periodo.IniMes) {
+            erros << linhaValor(") com emissão anterior ao período selecionado!");
+        } else if (soData) {
+            t.DefineData(c.campo, d);
+        } else {
+            t.DefineDataHora(c.campo, dh);
+        }
+        break;
+    }
+    }
+}
+
+void LeitorTxt::LeRegistro(IndiceBloco ib, std::string_view l, qint64 n) {
+    Bloco& b = blocos_[ib];
+    if (b.colunas.isEmpty()) return; // before its block's declaration
+    if (!b.temSeparador) {
+        s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" - Linha de cabeçalho ") +
+                          QLatin1Char('(') + b.colunas +
+                          QStringLiteral(
+                              ") não contém o separador de lista esperado (tipo barra vertical -|-)");
+        return;
+    }
+    Tabela& t = *b.tabela;
+    errosAntesDaLinha_ = s_.slErros.size();
+    t.Anexa();
+    std::string_view resto = l.substr(4);
+    for (const Coluna& c : b.lista) {
+        // Values missing at the end of the line are empty.
+        std::string_view valor;
+        const std::size_t barra = resto.find('|');
+        if (barra == std::string_view::npos) {
+            valor = resto;
+            resto = {};
+        } else {
+            valor = resto.substr(0, barra);
+            resto.remove_prefix(barra + 1);
+        }
+        LeValor(ib, c, valor);
+    }
+    if (s_.slErros.size() == errosAntesDaLinha_)
+        t.Grava();
+    else
+        t.Cancela();
+}
+
+void LeitorTxt::Passo2() {
+    s_.slIeDados.clear();
+    produtores_.Esvazia();
+    arquivo_.Rebobina();
+    tamanho_ = arquivo_.Tamanho();
+    // Each line's digest is looked up in a table far larger than the cache: the digests of the next
+    // lines are made, and their slots fetched, while this line is read.
+    constexpr std::size_t kAntecipa = 8;
+    std::vector<Digesto> digestos;
+    qint64 n = 0;
+    Desfecho desfecho = Desfecho::Segue;
+    while (desfecho == Desfecho::Segue && arquivo_.ProximoBloco(linhas_)) {
+        const std::size_t m = linhas_.size();
+        digestos.resize(m);
+        for (std::size_t i = 0; i < std::min(kAntecipa, m); ++i) {
+            digestos[i] = DigestoLinha(linhas_[i]);
+            digestos_.Antecipa(digestos[i]);
+        }
+        for (std::size_t i = 0; i < m && desfecho == Desfecho::Segue; ++i) {
+            if (i + kAntecipa < m) {
+                digestos[i + kAntecipa] = DigestoLinha(linhas_[i + kAntecipa]);
+                digestos_.Antecipa(digestos[i + kAntecipa]);
+            }
+            desfecho = LeLinha(linhas_[i], digestos[i], ++n);
+        }
+    }
+    s_.ui.Progresso(tamanho_, tamanho_);
+    if (desfecho == Desfecho::Cancelada) return;
+
+    s_.ui.Status(QStringLiteral("Consistindo integridade entre tabelas..."));
+    ConsisteIntegridadeEntreTabelas(s_, ConsistenciaTexto);
+    Estrutura();
+}
+
+LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, const Digesto& digesto, qint64 n) {
+    if (s_.ui.EscapePressionado() &&
+        s_.ui.Pergunta(QStringLiteral("Interrupção de Tarefa"), QStringLiteral("Confirma cancelamento?"))) {
+        s_.Cancelado = true;
+        return Desfecho::FimDoPasso;
+    }
+    LinhaTxtLida_ = l;
+    PosLinhaLida_ = n;
+    s_.PosLinhaLida = static_cast<int>(n); // the producer rules number their lines by it
+    if (!digestos_.Insere(digesto)) {
+        s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" Tipo ") + Inicio(l) +
+                          QStringLiteral(" - informação duplicada para todo conteúdo da linha: ") + Texto(l);
+        return Desfecho::Segue;
+    }
+    progresso_ += static_cast<qint64>(l.size()) + 2;
+    // Every line would do, but reading the clock costs more than most lines.
+    if ((n & 0x3F) == 0) {
+        s_.ui.ProcessaEventosSeDevido();
+        if ((n & 0x3FF) == 0) s_.ui.Progresso(std::min(progresso_, tamanho_), tamanho_);
+    }
+
+    const int ib = BlocoDeclaracao(l);
+    if (ib >= 0) {
+        const QString linha = Texto(l);
+        const Bloco& b = blocos_[ib];
+        for (qsizetype k = 0; k < b.visiveis.size(); ++k)
+            if (!linha.contains(b.visiveisSeparador[k]))
+                s_.slErros << QStringLiteral("Campo ") + b.visiveis[k] +
+                                  QStringLiteral(" não localizado no conjunto de colunas tipo (") + linha +
+                                  QLatin1Char(')');
+        // A problem met before a later declaration stops the reading there.
+        if (!s_.slErros.isEmpty()) {
+            s_.slErros << kTracos182;
+            s_.Cancelado = true;
+            return Desfecho::Cancelada;
+        }
+    }
+
+    if (!l.empty() && l[0] == '|') {
+        s_.slErros << QStringLiteral("Linha ") + Num(n) +
+                          QStringLiteral(" - Linha do registro NÃO deve iniciar com a barra vertical \"|\".");
+        return Desfecho::Segue;
+    }
+    // Four characters, not bytes: a UTF-8 line may be short in characters and long in bytes.
+    if (l.size() < 4 || (!SoAscii(l.substr(0, 4)) && Inicio(l).size() < 4)) {
+        s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" - Tipo de registro (") + Texto(l) +
+                          QStringLiteral(") não contido na lista: 100| 200| 300| 400| 111| 211| 299| 311| "
+                                         "399| 411| 499| 999| - Use a barra separadora logo após o código");
+        return Desfecho::Segue;
+    }
+    int tipo = -1;
+    if (Digito(l[0]) && Digito(l[1]) && Digito(l[2]) && l[3] == '|') {
+        tipo = (l[0] - '0') * 100 + (l[1] - '0') * 10 + (l[2] - '0');
+        switch (tipo) {
+        case 100:
+        case 111:
+        case 200:
+        case 211:
+        case 299:
+        case 300:
+        case 311:
+        case 399:
+        case 400:
+        case 411:
+        case 499:
+        case 999:
+            break;
+        default:
+            tipo = -1;
+        }
+    }
+    if (tipo < 0) {
+        s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" - Tipo de registro (") +
+                          Inicio(l) +
+                          QStringLiteral(") não contido na lista: 100| 200| 300| 400| 111| 211| 299| 311| "
+                                         "399| 411| 499| 999| (Linha lida - ") +
+                          Texto(l) + QStringLiteral(" -> Ver Manual)");
+        return Desfecho::Segue;
+    }
+
+    switch (tipo) {
+    case 100:
+    case 200:
+    case 300:
+    case 400: {
+        Bloco& b = blocos_[ib];
+        DefineColunas(b, l.substr(4));
+        ++b.declaracoes;
+        break;
+    }
+    case 111:
+        ++linhas111_;
+        if (!ConfereDeclarante(l)) return Desfecho::FimDoPasso;
+        break;
+    case 211:
+        LeRegistro(bDados, l, n);
+        break;
+    case 311:
+        LeRegistro(bNotas, l, n);
+        break;
+    case 411:
+        LeRegistro(bProdutores, l, n);
+        break;
+    default: // 299, 399, 499 and 999 carry nothing to read
+        break;
+    }
+    return Desfecho::Segue;
+}
+
+void LeitorTxt::Estrutura() {
+    QStringList& e = s_.slErros;
+    if (ColunasNaoIdentificadas_ != 0) {
+        AcrescentaMetadadosEmSlErros(s_);
+        return;
+    }
+    e << QString();
+    static const char* const kAusente[kBlocos] = {
+        "Linha  de registro de cabeçalho tipo 100 (dados do Declarante <1-1>) - não encontrada no "
+        "arquivo-fonte! "
+        "Linhas de cabeçalho devem iniciar com 100| 200| 300| e 400|)",
+        "Linha  de registro de cabeçalho tipo 200 (operações de recebimentos <1-1>) não encontrada no "
+        "arquivo-fonte!",
+        "Linha  de registro de cabeçalho tipo 300 (dados de notas fiscais globais <1-1>) não encontrada no "
+        "arquivo-fonte!",
+        "Linha  de registro de cabeçalho tipo 400 (dados dos produtores <1-1>) não encontrada no "
+        "arquivo-fonte!"};
+    static const char* const kExcedente[kBlocos] = {
+        "Linha  de registro de cabeçalho tipo 100 (dados do Declarante <1-1>) - quantidade informada excede "
+        "o "
+        "parâmetro esperado de 1 ocorrência!",
+        "Linha  de registro de cabeçalho tipo 200 (operações de recebimentos <1-1>) quantidade informada "
+        "excede o "
+        "parâmetro esperado de 1 ocorrência!",
+        "Linha  de registro de cabeçalho tipo 300 (dados de notas fiscais globais <1-1>) quantidade "
+        "informada "
+        "excede o parâmetro esperado de 1 ocorrência!",
+        "Linha  de registro de cabeçalho tipo 400 (dados dos produtores <1-1>) quantidade informada excede o "
+        "parâmetro esperado de 1 ocorrência!"};
+    for (int i = 0; i < kBlocos; ++i) {
+        if (blocos_[i].declaracoes == 0)
+            e << QString::fromUtf8(kAusente[i]);
+        else if (blocos_[i].declaracoes > 1)
+            e << QString::fromUtf8(kExcedente[i]);
+    }
+    if (linhas111_ == 0)
+        e << QStringLiteral(
+            "Linha  de registro tipo 111 (dados do Declarante <1-1>) não encontrada no arquivo-fonte!");
+}
+
+DefinicaoIndice Indice(const QString& nome, const QString& campos) {
+    DefinicaoIndice d;
+    d.nome = nome;
+    d.campos = campos;
+    return d;
+}
+
+void LeitorTxt::Finaliza() {
+    s_.ProcessandoFontes = false;
+    s_.ui.Status(QString());
+    for (Tabela* t : {&produtores_, &dados_, &notas_})
+        if (t->EmEdicao()) t->Cancela();
+    // The tables follow their grids again however the indexes fare.
+    struct Retoma {
+        LeitorTxt& l;
+        ~Retoma() {
+            if (!l.congelado_) return;
+            for (Tabela* t : {&l.produtores_, &l.dados_, &l.notas_})
+                t->RetomaAtualizacoes();
+            l.congelado_ = false;
+        }
+    } retoma{*this};
+    if (s_.Cancelado)
+        s_.ui.Mensagem(QStringLiteral("Importação cancelada ou interrompida por erros de formatação!"));
+    s_.ui.Progresso(0, 0);
+    // Each index is built once, over the whole month.
+    notas_.AdicionaIndice(Indice(QStringLiteral("indexIeDataNota"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
+    notas_.DefineIndiceAtivo(QStringLiteral("indexIeDataNota"));
+    notas_.Primeiro();
+    const QString campos = s_.leiautes.CampoIndex.isEmpty() ? QStringLiteral("CD_PRODUTOR_IE;DT_RECEBIMENTO")
+                                                            : s_.leiautes.CampoIndex;
+    dados_.AdicionaIndice(Indice(QStringLiteral("indexChave"), campos));
+    dados_.DefineIndiceAtivo(QStringLiteral("indexChave"));
+    dados_.Primeiro();
+    produtores_.AdicionaIndice(Indice(QStringLiteral("indexIeProdutores"), QStringLiteral("CD_PRODUTOR_IE")));
+    produtores_.DefineIndiceAtivo(QStringLiteral("indexIeProdutores"));
+    produtores_.Primeiro();
+}
+
+bool LeitorTxt::Importa(const QString& caminho) {
+    Prepara();
+    try {
+        arquivo_.Abre(caminho);
+        s_.ui.Progresso(0, arquivo_.Tamanho());
+        // No change log, no grid following, no index while the rows come in.
+        for (Tabela* t : {&produtores_, &dados_, &notas_}) {
+            t->Esvazia();
+            t->DefineRegistraAlteracoes(false);
+            t->CongelaAtualizacoes();
+            t->DefineIndiceAtivo(QString());
+        }
+        congelado_ = true;
+        if (Passo1()) {
+            Passo2();
+        } else {
+            s_.slErros << kTracos182;
+            AcrescentaMetadadosEmSlErros(s_);
+        }
+    } catch (...) {
+        Finaliza();
+        throw;
+    }
+    Finaliza();
+    return s_.slErros.isEmpty() && !s_.Cancelado;
+}
+
+} // namespace
+
+bool ImportaTabelasDoTxt(Sistema& s, const QString& caminho) {
+    return LeitorTxt(s).Importa(caminho);
+}
+
+} // namespace brenvo

@@ -1,0 +1,40 @@
+#pragma once
+// The text source reader: a month of one declarant read from a pipe-delimited text file into the
+// producer, receipt and invoice tables, every problem appended to slErros.
+//
+// The file describes itself: a column-declaration line per table (100 declarant, 200 receipts,
+// 300 invoices, 400 producers) names the columns, and the data lines of that table (111, 211, 311,
+// 411) give the values in the declared order, each followed by "|". 299, 399, 499 and 999 are
+// accepted and not read. The text dump (GravarTabelasParaTxt) writes this format once its block of
+// instructions is removed.
+//
+// Bytes are Windows-1252 unless a UTF-8 or UTF-16 byte-order mark says otherwise; lines end in CR LF
+// or LF, and a last line without its end counts. The file is read twice, a piece at a time, never held
+// whole: once to check the column declarations, once to read the records.
+//
+// Choices of our own, where the format leaves them open:
+// - a CD_CHAVE value that fails the access-key check gives
+//   "Linha " + NUM + " Tipo " + type + " - campo CD_CHAVE(" + value + ") - chave de acesso inválida."
+//   (an empty key is not checked: it gets the usual "não informado" line instead);
+// - a declared column that is no field of the table is not read at all: its value, empty or not, is
+//   neither stored nor reported;
+// - the last value of a data line may go without its closing "|";
+// - a line with a bad record type gets one line: the leading "|" first, then the short line, then the
+//   unknown type.
+
+#include "import/leitor_fonte.h"
+
+#include <QString>
+
+namespace brenvo {
+
+class Sistema;
+
+// Reads the file at caminho. True only when nothing was appended to slErros and the reading was not
+// cancelled, which never happens: the reading always ends with an empty line in slErros (followed by
+// the structure lines, if any). The dispatcher judges the import by the first line of slErros, so a
+// flawless file still counts as a success there. Throws std::runtime_error when the file cannot be
+// opened or read; the tables are then left as a finished reading leaves them.
+bool ImportaTabelasDoTxt(Sistema& s, const QString& caminho);
+
+} // namespace brenvo
