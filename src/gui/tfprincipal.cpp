@@ -627,7 +627,11 @@ void TfPrincipal::EspelhaEstado() {
         pgcDeclarantes_->setTabVisible(static_cast<int>(AbaDeclarantes::Cadastro), e.abaCadastroVisivel);
         pgcDeclarantes_->setCurrentIndex(static_cast<int>(e.abaDeclarantes));
     }
-    setEnabled(e.janelaHabilitada);
+    // Its controls, not the window: a disabled window would disable the boxes and windows shown over it
+    // while a file is read (a reader's message, the report), which could then not be answered.
+    for (QWidget* parte :
+         {centralWidget(), static_cast<QWidget*>(menuBar()), findChild<QWidget*>("tbPrincipal")})
+        if (parte) parte->setEnabled(e.janelaHabilitada);
 
     {
         const QSignalBlocker b(rgModo_);
@@ -825,7 +829,8 @@ bool TfPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
     if (tipo == QEvent::KeyPress && objeto->isWidgetType()) {
         auto* w = static_cast<QWidget*>(objeto);
         // Application-wide filter: only the first delivery of a key to a control of this window.
-        if (w->window() == this && w == QApplication::focusWidget()) {
+        // While a file is read the window's own key rules rest; Escape then only stops the reading.
+        if (w->window() == this && w == QApplication::focusWidget() && s_.tela.janelaHabilitada) {
             const int tecla = static_cast<QKeyEvent*>(evento)->key();
             const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
             if (tecla == Qt::Key_Escape) {

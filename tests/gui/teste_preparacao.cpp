@@ -229,7 +229,7 @@ TEST(Preparacao, ImportacaoPreencheGradeVisualizacaoPesquisaTeclasEMenu) {
     EXPECT_EQ(Filho<QTabWidget>(w, "pgcPrincipal")->currentIndex(), 1);
     EXPECT_EQ(Filho<QLabel>(w, "stPeriodo")->text(), "Período selecionado: 01/02/2024 a 29/02/2024");
     EXPECT_EQ(Filho<QPushButton>(w, "btArquivoSelecionado")->text(), nome);
-    EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(w.centralWidget()->isEnabled());
     auto* grade = Filho<gui::GradeDados>(w, "gradeDados");
     const auto visualizacao = Filho<QWidget>(w, "rgTipoDadosSelecionados")->findChildren<QRadioButton*>();
     EXPECT_TRUE(visualizacao[0]->isChecked());
@@ -346,7 +346,7 @@ TEST(Preparacao, GerarMidiaComProdutorSemRecebimentosMostraRelatorioSemMidia) {
     EXPECT_TRUE(relatorio[0].contains("Detectados erros por falta de emissão de Notas Fiscais Globais"));
     EXPECT_FALSE(QFileInfo::exists(j.a.s().Parametros.Arquivo_Xml));
     EXPECT_TRUE(QDir(j.a.s().DirZIB).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(w.centralWidget()->isEnabled());
 
     // Ticked, the producer is declared without movement: no confirmation, the media is written.
     j.a.ui.Limpa();
