@@ -225,7 +225,7 @@ void TfPrincipal::CriaBarraFerramentas() {
     barra->setFloatable(false);
     barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* manual =
-        barra->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("&Manual"));
+        barra->addAction(style()->standardIcon(QStyle::SP_MessageBoxQuestion), QStringLiteral("&Manual"));
     manual->setObjectName(QStringLiteral("acManual"));
     manual->setToolTip(QStringLiteral("Ajuda operacional geral"));
     auto* finalizar =
