@@ -667,10 +667,14 @@ TEST(Tabela, TextoLatin1ComoTexto) {
         const char* campo;
         QByteArray bytes;
     } casos[] = {
-        {"NM_DECLARANTE", "JOS\xC9 DA CONCEI\xC7\xC3O"}, {"NM_DECLARANTE", ""},
-        {"CD_IE", "06230790400812345"},                  {"DT_NF", "02/03/2024"},
-        {"DT_NF", "31/02/2024"},                         {"VR_TOTAL_NF", "10,5"},
-        {"VR_TOTAL_NF", ""},                             {"CD_SERIE", "1"},
+        {"NM_DECLARANTE", "JOS\xC9 DA CONCEI\xC7\xC3O"},
+        {"NM_DECLARANTE", ""},
+        {"CD_IE", "06230790400812345"},
+        {"DT_NF", "02/03/2024"},
+        {"DT_NF", "31/02/2024"},
+        {"VR_TOTAL_NF", "10,5"},
+        {"VR_TOTAL_NF", ""},
+        {"CD_SERIE", "1"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.campo + (" " + c.bytes.toStdString()));
