@@ -653,3 +653,48 @@ TEST(Tabela, FecharReabrirERefazerCampos) {
     EXPECT_TRUE(t.Localiza("CD_PRODUTOR_IE", {"á"}, {false, true}));
     EXPECT_EQ(t.Posicao(), 3);
 }
+
+// A Latin-1 text is written as DefineTexto writes the same characters: cut to the field's size, empty as
+// null, read by the type of a non-text field, refused where a QString would be.
+TEST(Tabela, TextoLatin1ComoTexto) {
+    Tabela t("cdsNotasFiscais");
+    DefineCampos(t);
+    t.AdicionaCampo("DT_NF", TipoCampo::Data);
+    t.AdicionaCampo("VR_TOTAL_NF", TipoCampo::Decimal);
+    t.AdicionaCampo("CD_SERIE", TipoCampo::Texto, 3).somenteLeitura = true;
+    t.Abre();
+    const struct {
+        const char* campo;
+        QByteArray bytes;
+    } casos[] = {
+        {"NM_DECLARANTE", "JOS\xC9 DA CONCEI\xC7\xC3O"},
+        {"NM_DECLARANTE", ""},
+        {"CD_IE", "06230790400812345"},
+        {"DT_NF", "02/03/2024"},
+        {"DT_NF", "31/02/2024"},
+        {"VR_TOTAL_NF", "10,5"},
+        {"VR_TOTAL_NF", ""},
+        {"CD_SERIE", "1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo + (" " + c.bytes.toStdString()));
+        const auto define = [&](bool latin1) -> std::optional<QVariant> {
+            t.Anexa();
+            t.DefineTexto("NM_DECLARANTE", "X");
+            try {
+                if (latin1)
+                    t.DefineTextoLatin1(c.campo, QLatin1StringView(c.bytes));
+                else
+                    t.DefineTexto(c.campo, QString::fromLatin1(c.bytes));
+                t.Grava();
+            } catch (const std::exception&) { // a refused value, or a post without the required name
+                t.Cancela();
+                return std::nullopt;
+            }
+            return t.Valor(c.campo);
+        };
+        EXPECT_EQ(define(true), define(false));
+    }
+    EXPECT_EQ(t.ValorEm(0, "NM_DECLARANTE").toString(), "JOSÉ DA CONCEIÇÃO");
+    EXPECT_EQ(t.ValorEm(2, "CD_IE").toString(), "0623079040081");
+}

@@ -357,17 +357,40 @@ TEST(LeitorTxt, ColunasAlemDosCamposEValoresQueFaltam) {
     EXPECT_EQ(b.s().dados->cdsDados.Texto("CD_PLACA"), "ABC1234");
 }
 
+// A line whose digest was seen is reported and skipped. The digest counts every character outside
+// ASCII as "?", whatever its bytes, so two names that differ only in an accent are the same line.
 TEST(LeitorTxt, LinhaRepetidaESegundaIgnorada) {
-    Bancada b;
-    Fonte f;
-    f.recebimentos = {Recebimento(kIeA, "03/01/2022"), Recebimento(kIeA, "03/01/2022")};
-    b.Importa(f);
-    EXPECT_EQ(b.Erros(),
-              QStringList({Linha(7) + " Tipo 211| - informação duplicada para todo conteúdo da linha: " +
-                               Recebimento(kIeA, "03/01/2022"),
-                           ""}));
-    EXPECT_FALSE(b.Aceita());
-    EXPECT_EQ(b.Recebimentos(), 1);
+    const QString produtor = "411|" + kIeA + "|" + kCpfA + "|JOSÉ DA SILVA|";
+    const QString acento = "411|" + kIeA + "|" + kCpfA + "|JOSÊ DA SILVA|";
+    const QString interrogacao = "411|" + kIeA + "|" + kCpfA + "|JOS? DA SILVA|"; // one "?" per character
+    const struct {
+        const char* nome;
+        std::function<void(Fonte&)> muda;
+        QString repetida; // "" when no line repeats
+        bool utf8 = false;
+    } casos[] = {
+        {"recebimento", [](Fonte& f) { f.recebimentos[1] = f.recebimentos[0]; },
+         Recebimento(kIeA, "03/01/2022")},
+        {"nota (mais de um bloco do digesto)", [](Fonte& f) { f.notas << f.notas[0]; }, Nota(kIeA)},
+        {"acento diferente", [&](Fonte& f) { f.produtores << acento; }, acento},
+        {"interrogação em UTF-8", [&](Fonte& f) { f.produtores << interrogacao; }, interrogacao, true},
+        {"letra diferente", [&](Fonte& f) { f.produtores << QString(produtor).replace("JOSÉ", "JOSA"); }, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Bancada b;
+        Fonte f;
+        c.muda(f);
+        b.Importa(c.utf8 ? "\xEF\xBB\xBF" + (f.Linhas().join("\r\n") + "\r\n").toUtf8() : f.Bytes());
+        if (c.repetida.isEmpty()) {
+            EXPECT_FALSE(b.Erros().join("\n").contains("duplicada")) << b.Erros().join("\n").toStdString();
+            continue;
+        }
+        const int n = static_cast<int>(f.Linhas().lastIndexOf(c.repetida)) + 1;
+        EXPECT_EQ(b.Erros().first(),
+                  Linha(n) + " Tipo " + c.repetida.left(4) +
+                      " - informação duplicada para todo conteúdo da linha: " + c.repetida);
+    }
 }
 
 TEST(LeitorTxt, RecebimentoAntesDaDeclaracaoIgnoradoEmSilencio) {

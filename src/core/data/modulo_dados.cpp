@@ -136,7 +136,8 @@ ModuloDados::ModuloDados() {
     cdsDeclarantes.Abre();
 
     // Only the declarant table keeps a change log.
-    for (Tabela* t : {&cdsNotasFiscais, &cdsHints, &cdsRepetidos, &cdsArquivosTransmissiveis, &cdsProdutores, &cdsDados})
+    for (Tabela* t :
+         {&cdsNotasFiscais, &cdsHints, &cdsRepetidos, &cdsArquivosTransmissiveis, &cdsProdutores, &cdsDados})
         t->DefineRegistraAlteracoes(false);
 
     CriaNotasFiscais(cdsNotasFiscais);

@@ -17,13 +17,49 @@ QString IeProdutorAtual(Sistema& s) {
     return s.dados->cdsProdutores.Texto("CD_PRODUTOR_IE");
 }
 
-// The receipt or invoice row takes the producer of the producer table's current row.
-void CopiaIeProdutor(Sistema& s, Tabela& t) {
-    const int campo = t.ProcuraCampo(u"CD_PRODUTOR_IE");
-    if (campo >= 0) t.DefineTexto(campo, IeProdutorAtual(s));
-}
+// A field's number in a table, remembered between calls: some rules run once per imported row.
+class CampoLembrado {
+public:
+    explicit CampoLembrado(const char16_t* nome) : nome_(nome) {}
+    // -1 when the table has no such field.
+    int Em(const Tabela& t) {
+        if (tabela_ != &t || versao_ != t.VersaoCampos()) {
+            tabela_ = &t;
+            versao_ = t.VersaoCampos();
+            indice_ = t.ProcuraCampo(nome_);
+        }
+        return indice_;
+    }
+    // As Em, but a missing field throws as a lookup by name does.
+    int Exige(const Tabela& t) {
+        const int i = Em(t);
+        return i >= 0 ? i : t.IndiceCampo(nome_);
+    }
 
-QString ValidaCampos(Sistema& s, Tabela& t) { return RetornaValidaCampo(s, t, QString()); }
+private:
+    QStringView nome_;
+    const Tabela* tabela_ = nullptr;
+    std::uint32_t versao_ = 0;
+    int indice_ = -1;
+};
+
+// The receipt or invoice row takes the producer of the producer table's current row.
+struct CopiaIeProdutor {
+    Sistema& s;
+    CampoLembrado ie{u"CD_PRODUTOR_IE"};
+    CampoLembrado ieProdutor{u"CD_PRODUTOR_IE"};
+
+    void operator()(Tabela& t) {
+        const int campo = ie.Em(t);
+        if (campo < 0) return;
+        const Tabela& produtores = s.dados->cdsProdutores;
+        t.DefineTexto(campo, produtores.Texto(ieProdutor.Exige(produtores)));
+    }
+};
+
+QString ValidaCampos(Sistema& s, Tabela& t) {
+    return RetornaValidaCampo(s, t, QString());
+}
 
 // ---- declarants ----
 
@@ -103,7 +139,7 @@ void InstalaDados(Sistema& s, Tabela& t) {
     g.AntesInserir = [&s](Tabela&) {
         if (s.ConsiderarProcedimentoDados) throw Abort();
     };
-    g.AposInserir = [&s](Tabela& t) { CopiaIeProdutor(s, t); };
+    g.AposInserir = CopiaIeProdutor{s};
     g.AntesGravar = [&s](Tabela& t) {
         if (!s.ConsiderarProcedimentoDados) return;
         QString erro = ValidaCampos(s, t);
@@ -122,54 +158,67 @@ void InstalaDados(Sistema& s, Tabela& t) {
 
 // ---- producers ----
 
-void AntesGravarProdutor(Sistema& s, Tabela& t) {
+// Checks a producer row before it is posted; the line numbers and labels of the messages are made
+// only when there is a problem, since an import posts every producer through here.
+struct AntesGravarProdutor {
+    Sistema& s;
+    CampoLembrado campoNome{u"NM_PRODUTOR"};
+    CampoLembrado campoIe{u"CD_PRODUTOR_IE"};
+    CampoLembrado campoCpf{u"CD_PRODUTOR_CPF"};
+
+    void operator()(Tabela& t);
+};
+
+void AntesGravarProdutor::operator()(Tabela& t) {
     const bool interativo = s.ConsiderarProcedimentoProdutores;
-    const QString linha =
-        QStringLiteral("Linha ") + QString::number(s.PosLinhaLida).rightJustified(8, QLatin1Char(' '));
-    const QString inicioTela = linha + QStringLiteral(" - Campo <");
-    const QString inicioLista = linha + QStringLiteral(" Tipo produtor: Campo <");
-    const QString rotuloNome = t.CampoDef("NM_PRODUTOR").RotuloExibicao();
-    const QString rotuloIe = t.CampoDef("CD_PRODUTOR_IE").RotuloExibicao();
-    const QString rotuloCpf = t.CampoDef("CD_PRODUTOR_CPF").RotuloExibicao();
+    const int iNome = campoNome.Exige(t);
+    const int iIe = campoIe.Exige(t);
+    const int iCpf = campoCpf.Exige(t);
+    const auto linha = [&] {
+        return QStringLiteral("Linha ") + QString::number(s.PosLinhaLida).rightJustified(8, QLatin1Char(' '));
+    };
+    const auto inicioTela = [&] { return linha() + QStringLiteral(" - Campo <"); };
+    const auto inicioLista = [&] { return linha() + QStringLiteral(" Tipo produtor: Campo <"); };
+    const auto rotulo = [&](int campo) { return t.CampoDef(campo).RotuloExibicao(); };
     QString msg;
     // A problem: shown interactively, listed in import mode.
-    const auto aponta = [&](const QString& rotulo, const QString& tela, const QString& lista) {
+    const auto aponta = [&](int campo, const QString& tela, const QString& lista) {
         if (interativo)
-            msg += inicioTela + rotulo + tela;
+            msg += inicioTela() + rotulo(campo) + tela;
         else
-            s.slErros.append(inicioLista + rotulo + lista);
+            s.slErros.append(inicioLista() + rotulo(campo) + lista);
     };
 
-    const QString nome = t.Texto("NM_PRODUTOR").toUpper();
-    if (!t.Nulo("NM_PRODUTOR")) t.DefineTexto("NM_PRODUTOR", nome);
+    const QString nome = t.Texto(iNome).toUpper();
+    if (!t.Nulo(iNome)) t.DefineTexto(iNome, nome);
     const qsizetype tamanhoNome = nome.trimmed().size();
     if (tamanhoNome == 0)
-        aponta(rotuloNome, QStringLiteral("> não informado!\n"), QStringLiteral("> não informado!\n"));
+        aponta(iNome, QStringLiteral("> não informado!\n"), QStringLiteral("> não informado!\n"));
     if (tamanhoNome >= 1 && tamanhoNome <= 3) {
         const QString resto = QStringLiteral("> (") + nome + QStringLiteral(") tamanho inválido!\n");
-        if (interativo) msg += inicioTela + rotuloNome + resto;
-        s.slErros.append(inicioLista + rotuloNome + resto);
+        if (interativo) msg += inicioTela() + rotulo(iNome) + resto;
+        s.slErros.append(inicioLista() + rotulo(iNome) + resto);
     }
 
-    const QString ie = t.Texto("CD_PRODUTOR_IE");
+    const QString ie = t.Texto(iIe);
     if (ie.trimmed().isEmpty())
-        aponta(rotuloIe, QStringLiteral("> (") + ie + QStringLiteral(") não informado!\n"),
+        aponta(iIe, QStringLiteral("> (") + ie + QStringLiteral(") não informado!\n"),
                QStringLiteral("> (") + ie + QStringLiteral(") não informado!"));
     else if (!ChecaInscZQ(ie))
-        aponta(rotuloIe, QStringLiteral("> (") + ie + QStringLiteral(") inválido!\n"),
+        aponta(iIe, QStringLiteral("> (") + ie + QStringLiteral(") inválido!\n"),
                QStringLiteral("> (") + ie + QStringLiteral(") inválido!"));
 
-    const QString cpf = t.Texto("CD_PRODUTOR_CPF").trimmed();
-    const QString valorCpf = QStringLiteral("> (") + cpf;
+    const QString cpf = t.Texto(iCpf).trimmed();
+    const auto valorCpf = [&] { return QStringLiteral("> (") + cpf; };
     if (cpf.size() != 11 && cpf.size() != 14)
-        aponta(rotuloCpf, valorCpf + QStringLiteral(") deve conter 11 ou 14 caracteres (CPF/CNPJ)!\n"),
-               valorCpf + QStringLiteral(") deve conter 11 ou 14 caracteres (CPF/CNPJ)!"));
+        aponta(iCpf, valorCpf() + QStringLiteral(") deve conter 11 ou 14 caracteres (CPF/CNPJ)!\n"),
+               valorCpf() + QStringLiteral(") deve conter 11 ou 14 caracteres (CPF/CNPJ)!"));
     else if (cpf.size() == 11 && !TestaCPF(cpf))
-        aponta(rotuloCpf, valorCpf + QStringLiteral(") CPF inválido!\n"),
-               valorCpf + QStringLiteral(") CPF inválido!"));
+        aponta(iCpf, valorCpf() + QStringLiteral(") CPF inválido!\n"),
+               valorCpf() + QStringLiteral(") CPF inválido!"));
     else if (cpf.size() == 14 && !TestaCgc(cpf))
-        aponta(rotuloCpf, valorCpf + QStringLiteral(") CPF/CNPJ inválido!\n"),
-               valorCpf + QStringLiteral(") CNPJ inválido!"));
+        aponta(iCpf, valorCpf() + QStringLiteral(") CPF/CNPJ inválido!\n"),
+               valorCpf() + QStringLiteral(") CNPJ inválido!"));
 
     if (interativo && !msg.isEmpty()) {
         s.ui.Mensagem(msg);
@@ -183,7 +232,7 @@ void InstalaProdutores(Sistema& s, Tabela& t) {
     g.AntesInserir = [&s](Tabela&) {
         if (s.ConsiderarProcedimentoProdutores) throw Abort();
     };
-    g.AntesGravar = [&s](Tabela& t) { AntesGravarProdutor(s, t); };
+    g.AntesGravar = AntesGravarProdutor{s};
 }
 
 // ---- invoices ----
@@ -193,7 +242,7 @@ void InstalaNotasFiscais(Sistema& s, Tabela& t) {
     g.AntesInserir = [&s](Tabela&) {
         if (s.ConsiderarProcedimentoNotas) throw Abort();
     };
-    g.AposInserir = [&s](Tabela& t) { CopiaIeProdutor(s, t); };
+    g.AposInserir = CopiaIeProdutor{s};
     g.AntesGravar = [&s](Tabela& t) {
         if (!s.ConsiderarProcedimentoNotas) return;
         QString problemas;

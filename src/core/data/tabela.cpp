@@ -27,7 +27,9 @@ constexpr std::uint32_t PassoOrdem = 16;
 // ---------------------------------------------------------------------------------------------------
 // Values in their Brazilian text form.
 
-QString DecimalParaTexto(double v) { return FormataFloatGeral(v); }
+QString DecimalParaTexto(double v) {
+    return FormataFloatGeral(v);
+}
 
 QString DataParaTexto(const QDate& d) {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -374,11 +376,10 @@ struct ColunaTexto {
         const qsizetype n = std::min<qsizetype>(s.size(), fixo ? fixo : MaxTexto);
         const char16_t* o = s.utf16();
         if (!ehLargo) {
+            char16_t unidades = 0; // without an early exit the loop runs several units a step
             for (qsizetype i = 0; i < n; ++i)
-                if (o[i] > 0xFF) {
-                    Alarga();
-                    break;
-                }
+                unidades |= o[i];
+            if (unidades > 0xFF) Alarga();
         }
         if (fixo) {
             if (ehLargo) {
@@ -656,7 +657,8 @@ QString AplicaFormatoExibicao(const Campo& campo, const QVariant& valor) {
     case TipoCampo::Texto:
         return valor.toString();
     case TipoCampo::Inteiro:
-        if (!campo.formatoExibicao.isEmpty()) return FormataNumero(double(valor.toLongLong()), campo.formatoExibicao);
+        if (!campo.formatoExibicao.isEmpty())
+            return FormataNumero(double(valor.toLongLong()), campo.formatoExibicao);
         return QString::number(valor.toLongLong());
     case TipoCampo::Decimal:
         if (!campo.formatoExibicao.isEmpty()) return FormataNumero(valor.toDouble(), campo.formatoExibicao);
@@ -1266,6 +1268,7 @@ Campo& Tabela::AdicionaCampo(const QString& nome, TipoCampo tipo, int tamanho) {
     if (ProcuraCampo(nome) >= 0)
         throw ErroTabela(QStringLiteral("O campo %1 já existe na tabela %2").arg(nome, nome_));
     campos_.emplace_back(nome, tipo, tamanho);
+    ++versaoCampos_;
     return campos_.back();
 }
 
@@ -1273,6 +1276,7 @@ void Tabela::LimpaCampos() {
     if (Aberta())
         throw ErroTabela(QStringLiteral("Feche a tabela %1 antes de alterar seus campos").arg(nome_));
     campos_.clear();
+    ++versaoCampos_;
 }
 
 int Tabela::ProcuraCampo(QAnyStringView nome) const {
@@ -1284,7 +1288,7 @@ int Tabela::ProcuraCampo(QAnyStringView nome) const {
     return -1;
 }
 
-int Tabela::Resolve(const RefCampo& campo) const {
+int Tabela::ResolveNome(const RefCampo& campo) const {
     if (campo.indice_ >= 0) {
         if (campo.indice_ >= static_cast<int>(campos_.size()))
             throw ErroTabela(
@@ -1322,11 +1326,10 @@ void Tabela::ExigeModificavel() const {
     if (somenteLeitura_) throw ErroTabela(QStringLiteral("A tabela %1 é somente leitura").arg(nome_));
 }
 
-void Tabela::ExigeEdicao(int campo) const {
+void Tabela::RecusaEdicao(int campo) const {
     if (!EmEdicao())
         throw ErroTabela(QStringLiteral("A tabela %1 não está em edição nem em inserção").arg(nome_));
-    if (campos_[campo].somenteLeitura)
-        throw ErroTabela(QStringLiteral("O campo %1 não pode ser modificado").arg(campos_[campo].Nome()));
+    throw ErroTabela(QStringLiteral("O campo %1 não pode ser modificado").arg(campos_[campo].Nome()));
 }
 
 // ---- observers ----
@@ -1906,9 +1909,7 @@ void Tabela::DefineNulo(RefCampo campo) {
     const int i = Resolve(campo);
     ExigeEdicao(i);
     d_->buf[i].nulo = true;
-    modificada_ = true;
-    if (!observadores_.empty())
-        Avisa(TipoAviso::LinhaAlterada, estado_ == EstadoTabela::Edicao && !congelamentos_ ? Posicao() : -1);
+    ValorDefinido();
 }
 
 void Tabela::DefineTexto(RefCampo campo, const QString& texto) {
@@ -1968,6 +1969,35 @@ void Tabela::DefineTexto(RefCampo campo, const QString& texto) {
             break;
         }
     }
+    ValorDefinido();
+}
+
+void Tabela::DefineTextoLatin1(RefCampo campo, QLatin1StringView texto) {
+    const int i = Resolve(campo);
+    const Campo& c = campos_[i];
+    if (c.Tipo() != TipoCampo::Texto) {
+        DefineTexto(i, QString(texto));
+        return;
+    }
+    ExigeEdicao(i);
+    Celula& cel = d_->buf[i];
+    qsizetype n = texto.size();
+    if (c.Tamanho() > 0) n = std::min<qsizetype>(n, c.Tamanho());
+    n = std::min(n, MaxTexto);
+    if (n == 0) {
+        cel.nulo = true;
+    } else {
+        cel.nulo = false;
+        cel.texto.resize(n);
+        char16_t* d = reinterpret_cast<char16_t*>(cel.texto.data());
+        const char* o = texto.data();
+        for (qsizetype k = 0; k < n; ++k)
+            d[k] = static_cast<unsigned char>(o[k]);
+    }
+    ValorDefinido();
+}
+
+void Tabela::ValorDefinido() {
     modificada_ = true;
     if (!observadores_.empty())
         Avisa(TipoAviso::LinhaAlterada, estado_ == EstadoTabela::Edicao && !congelamentos_ ? Posicao() : -1);
@@ -1997,9 +2027,7 @@ void Tabela::DefineInteiro(RefCampo campo, qint64 valor) {
                              .arg(c.Nome(), NomeTipo(c.Tipo()))
                              .arg(valor));
     }
-    modificada_ = true;
-    if (!observadores_.empty())
-        Avisa(TipoAviso::LinhaAlterada, estado_ == EstadoTabela::Edicao && !congelamentos_ ? Posicao() : -1);
+    ValorDefinido();
 }
 
 void Tabela::DefineDecimal(RefCampo campo, double valor) {
@@ -2026,9 +2054,7 @@ void Tabela::DefineDecimal(RefCampo campo, double valor) {
         throw ErroTabela(QStringLiteral("O campo %1 é do tipo %2 e não recebe o número %3")
                              .arg(c.Nome(), NomeTipo(c.Tipo()), DecimalParaTexto(valor)));
     }
-    modificada_ = true;
-    if (!observadores_.empty())
-        Avisa(TipoAviso::LinhaAlterada, estado_ == EstadoTabela::Edicao && !congelamentos_ ? Posicao() : -1);
+    ValorDefinido();
 }
 
 void Tabela::DefineData(RefCampo campo, const QDate& valor) {
@@ -2049,9 +2075,7 @@ void Tabela::DefineData(RefCampo campo, const QDate& valor) {
         throw ErroTabela(QStringLiteral("O campo %1 é do tipo %2 e não recebe a data %3")
                              .arg(c.Nome(), NomeTipo(c.Tipo()), DataParaTexto(valor)));
     }
-    modificada_ = true;
-    if (!observadores_.empty())
-        Avisa(TipoAviso::LinhaAlterada, estado_ == EstadoTabela::Edicao && !congelamentos_ ? Posicao() : -1);
+    ValorDefinido();
 }
 
 void Tabela::DefineDataHora(RefCampo campo, const QDateTime& valor) {
@@ -2072,9 +2096,7 @@ void Tabela::DefineDataHora(RefCampo campo, const QDateTime& valor) {
         throw ErroTabela(QStringLiteral("O campo %1 é do tipo %2 e não recebe a data %3")
                              .arg(c.Nome(), NomeTipo(c.Tipo()), DataHoraParaTexto(valor)));
     }
-    modificada_ = true;
-    if (!observadores_.empty())
-        Avisa(TipoAviso::LinhaAlterada, estado_ == EstadoTabela::Edicao && !congelamentos_ ? Posicao() : -1);
+    ValorDefinido();
 }
 
 void Tabela::DefineValor(RefCampo campo, const QVariant& valor) {

@@ -192,6 +192,8 @@ public:
     // -1 when there is no such field; IndiceCampo throws ErroTabela instead.
     int ProcuraCampo(QAnyStringView nome) const;
     int IndiceCampo(RefCampo campo) const;
+    // Changes whenever the field list does: a field number looked up once stays good while it holds.
+    std::uint32_t VersaoCampos() const { return versaoCampos_; }
 
     // ---- open, close, empty ----
     // Opens empty (hooks AntesAbrir/AposAbrir); a table without fields cannot open.
@@ -232,6 +234,8 @@ public:
     void DefineNulo(RefCampo campo);
     void DefineValor(RefCampo campo, const QVariant& valor); // invalid or null QVariant: null
     void DefineTexto(RefCampo campo, const QString& texto);  // read by the field's type; "" = null
+    // The same for a text already in Latin-1 (a reader's bytes), without making a QString first.
+    void DefineTextoLatin1(RefCampo campo, QLatin1StringView texto);
     void DefineInteiro(RefCampo campo, qint64 valor);
     void DefineDecimal(RefCampo campo, double valor);
     void DefineData(RefCampo campo, const QDate& valor);
@@ -320,9 +324,18 @@ public:
 private:
     struct Dados;
     void ExigeAberta() const;
-    void ExigeEdicao(int campo) const;
+    // The checks of every write, inline: an import makes millions of them.
+    void ExigeEdicao(int campo) const {
+        if (!EmEdicao() || campos_[static_cast<std::size_t>(campo)].somenteLeitura) RecusaEdicao(campo);
+    }
+    [[noreturn]] void RecusaEdicao(int campo) const;
     void ExigeModificavel() const;
-    int Resolve(const RefCampo& campo) const;
+    int Resolve(const RefCampo& campo) const {
+        if (campo.indice_ >= 0 && campo.indice_ < static_cast<int>(campos_.size())) return campo.indice_;
+        return ResolveNome(campo);
+    }
+    int ResolveNome(const RefCampo& campo) const;
+    void ValorDefinido(); // what every write ends with
     IdLinha LinhaLida() const;
     void Avisa(TipoAviso tipo, int posicao = -1);
     void AvisaReinicio() { Avisa(TipoAviso::Reinicio); }
@@ -331,6 +344,7 @@ private:
 
     QString nome_;
     std::vector<Campo> campos_;
+    std::uint32_t versaoCampos_ = 0;
     std::unique_ptr<Dados> d_;
     EstadoTabela estado_ = EstadoTabela::Fechada;
     bool somenteLeitura_ = false;

@@ -3,11 +3,11 @@
 #include "app/sistema.h"
 #include "util/codificacao.h"
 #include "util/formatos.h"
+#include "util/md5.h"
 #include "util/texto.h"
 #include "validation/lista_erros.h"
 #include "validation/validadores.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -240,8 +240,15 @@ bool SoDigitos(std::string_view v) {
 }
 
 bool SoAscii(std::string_view v) {
-    for (char c : v)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    // Eight bytes at a time: every line passes here.
+    std::size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, v.data() + i, 8);
+        if (w & 0x8080808080808080ull) return false;
+    }
+    for (; i < v.size(); ++i)
+        if (static_cast<unsigned char>(v[i]) >= 0x80) return false;
     return true;
 }
 
@@ -253,9 +260,16 @@ bool LeDataRapida(std::string_view s, QDate& d) {
     const int dia = (s[0] - '0') * 10 + (s[1] - '0');
     const int mes = (s[3] - '0') * 10 + (s[4] - '0');
     const int ano = (s[6] - '0') * 1000 + (s[7] - '0') * 100 + (s[8] - '0') * 10 + (s[9] - '0');
-    if (ano < 1) return false;
-    d = QDate(ano, mes, dia);
-    return d.isValid();
+    if (ano < 1 || mes < 1 || mes > 12 || dia < 1) return false;
+    static constexpr int kDias[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = ano % 4 == 0 && (ano % 100 != 0 || ano % 400 == 0);
+    if (dia > kDias[mes - 1] + (mes == 2 && bissexto)) return false;
+    // The Julian day of a Gregorian date, as QDate counts it, without its calendar machinery.
+    const int a = (14 - mes) / 12;
+    const qint64 y = ano + 4800 - a;
+    const int m = mes + 12 * a - 3;
+    d = QDate::fromJulianDay(dia + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
+    return true;
 }
 
 // A value of fewer than 14 digits and commas, read as LeDecimal reads it: at least one digit, at most
@@ -312,7 +326,7 @@ class LeitorTxt {
 public:
     explicit LeitorTxt(Sistema& s)
         : s_(s), produtores_(s.dados->cdsProdutores), dados_(s.dados->cdsDados),
-          notas_(s.dados->cdsNotasFiscais), md5_(QCryptographicHash::Md5) {}
+          notas_(s.dados->cdsNotasFiscais) {}
 
     bool Importa(const QString& caminho);
 
@@ -331,7 +345,9 @@ private:
     void LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor);
     bool ConfereDeclarante(std::string_view linha);
 
-    Digesto DigestoLinha(std::string_view linha);
+    // The digests of a block of lines, taken as GeraMD5Texto takes a text: every character outside
+    // ASCII counts as "?".
+    void Digestos(const std::vector<std::string_view>& linhas, std::vector<Digesto>& digestos);
     // Bytes as text, after the file's encoding.
     QString Texto(std::string_view b) const;
     void Texto(std::string_view b, QString& destino) const;
@@ -351,9 +367,12 @@ private:
     ConjuntoDigestos digestos_;
     std::vector<std::string_view> linhas_;
     qint64 tamanho_ = 0, progresso_ = 0;
-    QCryptographicHash md5_;
-    std::string ascii_;
+    std::vector<std::string> copiasAscii_; // the lines with other characters, as digested
+    std::vector<int> copiaDaLinha_;
+    std::vector<std::string_view> textosDigesto_;
+    std::vector<DigestoMd5> md5_;
     qsizetype ColunasNaoIdentificadas_ = 0;
+    std::size_t registros_[kBlocos] = {}; // data lines per table, as pass 1 counted them
     int linhas111_ = 0;
     bool congelado_ = false;
     QString cnpjDeclarante_, ieDeclarante_;
@@ -386,8 +405,10 @@ void LeitorTxt::Texto(std::string_view b, QString& destino) const {
     }
     destino.resize(static_cast<qsizetype>(b.size()));
     QChar* d = destino.data();
-    for (std::size_t i = 0; i < b.size(); ++i)
-        d[i] = QChar(DeByteWindows1252(static_cast<unsigned char>(b[i])));
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        d[i] = QChar(c < 0x80 ? char16_t(c) : DeByteWindows1252(c));
+    }
 }
 
 int LeitorTxt::BlocoDeclaracao(std::string_view l) {
@@ -406,27 +427,36 @@ int LeitorTxt::BlocoDeclaracao(std::string_view l) {
     }
 }
 
-// The digest of the line as GeraMD5Texto takes a text: every character outside ASCII counts as "?".
-Digesto LeitorTxt::DigestoLinha(std::string_view l) {
-    QByteArrayView bytes(l.data(), static_cast<qsizetype>(l.size()));
-    if (!SoAscii(l)) {
-        ascii_.clear();
-        for (char c : l) {
+void LeitorTxt::Digestos(const std::vector<std::string_view>& linhas, std::vector<Digesto>& digestos) {
+    const std::size_t n = linhas.size();
+    // The copies first, the views of them after: a growing list of copies moves them.
+    std::size_t copias = 0;
+    copiaDaLinha_.assign(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (SoAscii(linhas[i])) continue;
+        if (copias == copiasAscii_.size()) copiasAscii_.emplace_back();
+        std::string& ascii = copiasAscii_[copias];
+        ascii.clear();
+        for (char c : linhas[i]) {
             const auto b = static_cast<unsigned char>(c);
             if (b < 0x80)
-                ascii_ += c;
+                ascii += c;
             else if (!arquivo_.Utf8() || (b & 0xC0) != 0x80) // one "?" per character, not per byte
-                ascii_ += '?';
+                ascii += '?';
         }
-        bytes = QByteArrayView(ascii_.data(), static_cast<qsizetype>(ascii_.size()));
+        copiaDaLinha_[i] = static_cast<int>(copias++);
     }
-    md5_.reset();
-    md5_.addData(bytes);
-    const QByteArrayView r = md5_.resultView();
-    Digesto d;
-    std::memcpy(&d.a, r.data(), 8);
-    std::memcpy(&d.b, r.data() + 8, 8);
-    return d;
+    textosDigesto_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        textosDigesto_[i] =
+            copiaDaLinha_[i] < 0 ? linhas[i] : std::string_view(copiasAscii_[copiaDaLinha_[i]]);
+    md5_.resize(n);
+    Md5Varios(textosDigesto_.data(), n, md5_.data());
+    digestos.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::memcpy(&digestos[i].a, md5_[i].data(), 8);
+        std::memcpy(&digestos[i].b, md5_[i].data() + 8, 8);
+    }
 }
 
 QString LeitorTxt::Cabecalho(const Coluna& c) const {
@@ -466,6 +496,9 @@ bool LeitorTxt::Passo1() {
     while (arquivo_.ProximoBloco(linhas_))
         for (const std::string_view l : linhas_) {
             if ((++linhas & 0x3F) == 0) s_.ui.ProcessaEventosSeDevido();
+            // 211, 311 and 411 lines counted, so that the tables take their room at once.
+            if (l.size() >= 4 && l[1] == '1' && l[2] == '1' && l[3] == '|' && l[0] >= '2' && l[0] <= '4')
+                ++registros_[l[0] - '1'];
             const int ib = BlocoDeclaracao(l);
             if (ib < 0) continue;
             const Bloco& b = blocos_[ib];
@@ -593,6 +626,9 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
     case TipoCampo::Texto:
         if (c.papel == Papel::Ie && valor == ultimaIe_) {
             t.DefineTexto(c.campo, ultimaIeTexto_);
+        } else if (SoAscii(valor)) {
+            t.DefineTextoLatin1(c.campo,
+                                QLatin1StringView(valor.data(), static_cast<qsizetype>(valor.size())));
         } else {
             Texto(valor, valor_);
             t.DefineTexto(c.campo, valor_);
@@ -694,26 +730,23 @@ void LeitorTxt::LeRegistro(IndiceBloco ib, std::string_view l, qint64 n) {
 void LeitorTxt::Passo2() {
     s_.slIeDados.clear();
     produtores_.Esvazia();
+    for (int i = bDados; i < kBlocos; ++i)
+        blocos_[i].tabela->Reserva(static_cast<int>(std::min<std::size_t>(registros_[i], 0x7FFFFFFF)));
     arquivo_.Rebobina();
     tamanho_ = arquivo_.Tamanho();
-    // Each line's digest is looked up in a table far larger than the cache: the digests of the next
-    // lines are made, and their slots fetched, while this line is read.
+    // Each line's digest is looked up in a table far larger than the cache: the slots of the next
+    // lines are fetched while this line is read.
     constexpr std::size_t kAntecipa = 8;
     std::vector<Digesto> digestos;
     qint64 n = 0;
     Desfecho desfecho = Desfecho::Segue;
     while (desfecho == Desfecho::Segue && arquivo_.ProximoBloco(linhas_)) {
         const std::size_t m = linhas_.size();
-        digestos.resize(m);
-        for (std::size_t i = 0; i < std::min(kAntecipa, m); ++i) {
-            digestos[i] = DigestoLinha(linhas_[i]);
+        Digestos(linhas_, digestos);
+        for (std::size_t i = 0; i < std::min(kAntecipa, m); ++i)
             digestos_.Antecipa(digestos[i]);
-        }
         for (std::size_t i = 0; i < m && desfecho == Desfecho::Segue; ++i) {
-            if (i + kAntecipa < m) {
-                digestos[i + kAntecipa] = DigestoLinha(linhas_[i + kAntecipa]);
-                digestos_.Antecipa(digestos[i + kAntecipa]);
-            }
+            if (i + kAntecipa < m) digestos_.Antecipa(digestos[i + kAntecipa]);
             desfecho = LeLinha(linhas_[i], digestos[i], ++n);
         }
     }

@@ -6,6 +6,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <optional>
 
 namespace brenvo {
@@ -31,6 +32,15 @@ bool TodosEm(const QString& texto, const QString& aceitos) {
     for (QChar c : texto)
         if (!aceitos.contains(c)) return false;
     return true;
+}
+
+// TrimDelphi as a view: the checks below run on every imported row and need no copy.
+QStringView SemBrancosNasPontas(QStringView s) {
+    while (!s.isEmpty() && s.front().unicode() <= 32)
+        s = s.mid(1);
+    while (!s.isEmpty() && s.back().unicode() <= 32)
+        s.chop(1);
+    return s;
 }
 
 // The runtime's integer conversion, failing as it does.
@@ -91,7 +101,10 @@ const QString kEstados = QStringLiteral(
 } // namespace
 
 bool SomenteDigitos(const QString& texto, const QString& aceitar) {
-    return TodosEm(texto, QStringLiteral("0123456789 ") + aceitar);
+    if (texto.isEmpty()) return false;
+    for (QChar c : texto)
+        if (!EhDigito(c) && c != QLatin1Char(' ') && !aceitar.contains(c)) return false;
+    return true;
 }
 
 bool SomenteLetras(const QString& texto, const QString& aceitar) {
@@ -126,18 +139,25 @@ QString TiraMascara(const QString& text) {
 }
 
 bool TestaCPF(const QString& cpf) {
-    const QString d = RetornaSomenteDigitos(cpf);
-    if (Empty(d) || d.size() != 11) return false;
-    if (d == Replicate(d.left(1), 11)) return false;
+    // The digits of the text, whatever else it holds; exactly 11 of them.
+    int d[11];
+    int n = 0;
+    for (QChar c : cpf) {
+        if (!EhDigito(c)) continue;
+        if (n == 11) return false;
+        d[n++] = ValorDigito(c);
+    }
+    if (n != 11) return false;
+    if (std::all_of(d + 1, d + 11, [&](int x) { return x == d[0]; })) return false;
     int soma = 0;
     for (int i = 0; i < 9; ++i)
-        soma += ValorDigito(d[i]) * (10 - i);
+        soma += d[i] * (10 - i);
     const int dv1 = Modulo11(soma);
     soma = 0;
     for (int i = 0; i < 9; ++i)
-        soma += ValorDigito(d[i]) * (11 - i);
+        soma += d[i] * (11 - i);
     const int dv2 = Modulo11(soma + dv1 * 2);
-    return ValorDigito(d[9]) == dv1 && ValorDigito(d[10]) == dv2;
+    return d[9] == dv1 && d[10] == dv2;
 }
 
 bool TestaCNPJAlfanumerico(const QString& cnpj) {
@@ -161,15 +181,17 @@ bool TestaCgc(const QString& xCGC) {
 }
 
 bool ChecaInscZQ(const QString& Insc) {
-    const QString ie = TrimDelphi(Insc);
-    if (!SomenteDigitos(ie) || ie.size() != 13 || ie == Replicate(QStringLiteral("0"), 13)) return false;
-    // An inner blank passes the character test but not the conversion to a number.
-    if (!LeInteiroRuntime(ie)) return false;
+    const QStringView ie = SemBrancosNasPontas(Insc);
+    // Thirteen digits, not all zeros (an inner blank fails the conversion to a number).
+    if (ie.size() != 13 || !std::all_of(ie.begin(), ie.end(), EhDigito) ||
+        std::all_of(ie.begin(), ie.end(), [](QChar c) { return c == QLatin1Char('0'); }))
+        return false;
 
-    const QString base = ie.left(3) + QLatin1Char('0') + ie.mid(3, 8);
+    // The first check digit runs over the first three digits, a "0", and the next eight.
+    const auto base = [&](int i) { return i < 3 ? ie[i] : i == 3 ? QChar(u'0') : ie[i - 1]; };
     int soma = 0;
     for (int i = 0; i < 12; ++i)
-        soma += SomaAlgarismos(ValorDigito(base[i]) * (i % 2 == 0 ? 1 : 2));
+        soma += SomaAlgarismos(ValorDigito(base(i)) * (i % 2 == 0 ? 1 : 2));
     const int dv1 = soma % 10 == 0 ? 0 : 10 - soma % 10;
     if (ValorDigito(ie[11]) != dv1) return false;
 
@@ -222,7 +244,9 @@ bool TestaChaveNFe(const QString& sCodStr) {
     if (sCodStr.contains(QLatin1String("000000000000000"))) return false;
     int soma = 0, peso = 2;
     for (int i = 42; i >= 0; --i) {
-        soma += int(ConverteInteiroRuntime(sCodStr.mid(i, 1))) * peso;
+        // A blank among the digits fails the conversion as the runtime's does.
+        const QChar c = sCodStr[i];
+        soma += (EhDigito(c) ? ValorDigito(c) : int(ConverteInteiroRuntime(sCodStr.mid(i, 1)))) * peso;
         peso = peso == 9 ? 2 : peso + 1;
     }
     return sCodStr[43] == QChar(u'0' + Modulo11(soma));
