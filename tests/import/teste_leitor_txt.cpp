@@ -1,6 +1,7 @@
 #include "ambiente_teste.h"
 #include "gerador_mes.h"
 
+#include "import/despachante.h"
 #include "import/leitor_txt.h"
 #include "import/periodo.h"
 #include "layout/leiautes.h"
@@ -466,11 +467,10 @@ TEST(LeitorTxt, LinhasDeEstrutura) {
         b.Importa(f);
         EXPECT_EQ(
             b.Erros(),
-            QStringList({"",
-                         "Linha  de registro de cabeçalho tipo 100 (dados do Declarante <1-1>) - quantidade "
+            QStringList({"Linha  de registro de cabeçalho tipo 100 (dados do Declarante <1-1>) - quantidade "
                          "informada excede o parâmetro esperado de 1 ocorrência!",
                          kFalta111}));
-        EXPECT_TRUE(b.Aceita()); // the structure lines come after the empty line
+        EXPECT_FALSE(b.Aceita()); // a file whose only problems are structural does not pass
     }
 }
 
@@ -513,7 +513,7 @@ TEST(LeitorTxt, EscapeCancelaAPassagem) {
         EXPECT_EQ(b.a.ui.Perguntas(), QStringList({"Confirma cancelamento?"}));
         EXPECT_EQ(b.a.ui.Mensagens(),
                   QStringList({"Importação cancelada ou interrompida por erros de formatação!"}));
-        EXPECT_EQ(b.Erros(), QStringList({"", kFalta300, kFalta400, kFalta111}));
+        EXPECT_EQ(b.Erros(), QStringList({kFalta300, kFalta400, kFalta111}));
     }
     {
         Bancada b;
@@ -527,11 +527,13 @@ TEST(LeitorTxt, EscapeCancelaAPassagem) {
 // Whatever the bytes, the reading ends with lines in the list and never throws.
 TEST(LeitorTxt, EntradasRuinsDaoLinhasClaras) {
     {
-        // Nothing to read: only the structure lines.
+        // Nothing to read: only the structure lines, the first of them leading the list so that the
+        // import fails.
         for (const QByteArray& bytes : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
             Bancada b;
             b.Importa(bytes);
-            EXPECT_EQ(b.Erros(), QStringList({"", kFalta100, kFalta200, kFalta300, kFalta400, kFalta111}));
+            EXPECT_EQ(b.Erros(), QStringList({kFalta100, kFalta200, kFalta300, kFalta400, kFalta111}));
+            EXPECT_TRUE(ImportacaoFalhou(b.a.s()));
         }
     }
     {

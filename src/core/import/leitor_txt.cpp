@@ -873,6 +873,10 @@ void LeitorTxt::Estrutura() {
         AcrescentaMetadadosEmSlErros(s_);
         return;
     }
+    // The blank line separates the structure lines from the problems found before them. With no such
+    // problem it would stand first and make a file that lacks its declarations pass for a flawless one
+    // (the import is judged by its first line), so it is then left out.
+    const bool semProblemasAntes = e.isEmpty();
     e << QString();
     static const char* const kAusente[kBlocos] = {
         "Linha  de registro de cabeçalho tipo 100 (dados do Declarante <1-1>) - não encontrada no "
@@ -905,6 +909,7 @@ void LeitorTxt::Estrutura() {
     if (linhas111_ == 0)
         e << QStringLiteral(
             "Linha  de registro tipo 111 (dados do Declarante <1-1>) não encontrada no arquivo-fonte!");
+    if (semProblemasAntes && e.size() > 1) e.removeFirst();
 }
 
 DefinicaoIndice Indice(const QString& nome, const QString& campos) {
