@@ -16,14 +16,6 @@ Campo& Outro(Tabela& t, const char* nome, TipoCampo tipo, const QString& rotulo)
     return c;
 }
 
-DefinicaoIndice Indice(const QString& nome, const QString& campos, bool descendente = false) {
-    DefinicaoIndice d;
-    d.nome = nome;
-    d.campos = campos;
-    d.descendente = descendente;
-    return d;
-}
-
 void CriaDeclarantes(Tabela& t) {
     Outro(t, "ID", TipoCampo::Inteiro, QString()).visivel = false;
     Campo& nome = Texto(t, "NM_DECLARANTE", 70, QStringLiteral("Nome do declarante"));
@@ -36,7 +28,7 @@ void CriaDeclarantes(Tabela& t) {
     Texto(t, "CD_SEGMENTO", 2, QStringLiteral("Cód.Seqmento")).visivel = false;
     Texto(t, "DS_SEGMENTO", 100, QStringLiteral("Desc.Segmento")).visivel = false;
     t.DefineFiltroSemCaixa(true);
-    t.AdicionaIndice(Indice(QStringLiteral("INDEX1"), QStringLiteral("ID"), true));
+    t.AdicionaIndice(DefinicaoIndice::De(QStringLiteral("INDEX1"), QStringLiteral("ID"), true));
 }
 
 void CriaNotasFiscais(Tabela& t) {
@@ -64,7 +56,8 @@ void CriaNotasFiscais(Tabela& t) {
           QStringLiteral("Vr. Incentivo à produção/industrialização do leite (2,5%)"));
     Outro(t, "VR_DEDUCOES", TipoCampo::Decimal, QStringLiteral("Vr.Deduções"));
     Outro(t, "VR_ICMS", TipoCampo::Decimal, QStringLiteral("Vr.ICMS"));
-    t.AdicionaIndice(Indice(QStringLiteral("indexIeDataNota"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
+    t.AdicionaIndice(
+        DefinicaoIndice::De(QStringLiteral("indexIeDataNota"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
 }
 
 void CriaHints(Tabela& t) {
@@ -76,7 +69,7 @@ void CriaRepetidos(Tabela& t) {
     t.AdicionaCampo(QStringLiteral("CD_MD5"), TipoCampo::Texto, 32);
     t.AdicionaCampo(QStringLiteral("NR_OCORRENCIAS"), TipoCampo::Inteiro);
     t.DefineFiltroSemCaixa(true);
-    t.AdicionaIndice(Indice(QStringLiteral("indexMd5"), QStringLiteral("CD_MD5")));
+    t.AdicionaIndice(DefinicaoIndice::De(QStringLiteral("indexMd5"), QStringLiteral("CD_MD5")));
 }
 
 void CriaArquivosTransmissiveis(Tabela& t) {
@@ -99,8 +92,8 @@ void CriaArquivosTransmissiveis(Tabela& t) {
     Outro(t, "QT_ITENS", TipoCampo::Inteiro, QStringLiteral("Qtde.Itens")).visivel = false;
     Texto(t, "CD_SHA1", 40, QStringLiteral("Verificador Integridade"));
     t.DefineFiltroSemCaixa(true);
-    t.AdicionaIndice(
-        Indice(QStringLiteral("cdsArquivosTransmissiveisIndex1"), QStringLiteral("DT_ARQUIVO"), true));
+    t.AdicionaIndice(DefinicaoIndice::De(QStringLiteral("cdsArquivosTransmissiveisIndex1"),
+                                         QStringLiteral("DT_ARQUIVO"), true));
     t.DefineIndiceAtivo(QStringLiteral("cdsArquivosTransmissiveisIndex1"));
 }
 
@@ -111,8 +104,9 @@ void CriaProdutores(Tabela& t) {
     ModuloDados::RotulaProdutores(t);
     t.DefineFiltroSemCaixa(true);
     t.LimpaIndices();
-    t.AdicionaIndice(Indice(QStringLiteral("indexIeProdutor"), QStringLiteral("CD_PRODUTOR_IE")));
-    t.AdicionaIndice(Indice(QStringLiteral("indexNmProdutor"), QStringLiteral("NM_PRODUTOR")));
+    t.AdicionaIndice(
+        DefinicaoIndice::De(QStringLiteral("indexIeProdutor"), QStringLiteral("CD_PRODUTOR_IE")));
+    t.AdicionaIndice(DefinicaoIndice::De(QStringLiteral("indexNmProdutor"), QStringLiteral("NM_PRODUTOR")));
     t.DefineIndiceAtivo(QStringLiteral("indexIeProdutor"));
 }
 
@@ -153,9 +147,10 @@ ModuloDados::ModuloDados() {
 
     DefineCamposDadosPadrao(cdsDados);
     cdsDados.DefineFiltroSemCaixa(true);
-    cdsDados.AdicionaIndice(Indice(QStringLiteral("idxIeProdutor"), QStringLiteral("CD_PRODUTOR_IE")));
     cdsDados.AdicionaIndice(
-        Indice(QStringLiteral("idxIeProdutorDtRemessa"), QStringLiteral("CD_PRODUTOR_IE;DT_RECEBIMENTO")));
+        DefinicaoIndice::De(QStringLiteral("idxIeProdutor"), QStringLiteral("CD_PRODUTOR_IE")));
+    cdsDados.AdicionaIndice(DefinicaoIndice::De(QStringLiteral("idxIeProdutorDtRemessa"),
+                                                QStringLiteral("CD_PRODUTOR_IE;DT_RECEBIMENTO")));
     cdsDados.Abre();
 }
 

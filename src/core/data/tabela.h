@@ -125,6 +125,14 @@ struct DefinicaoIndice {
     bool semCaixa = false;
     QString camposDescendentes;
     QString camposSemCaixa;
+
+    static DefinicaoIndice De(const QString& nome, const QString& campos, bool descendente = false) {
+        DefinicaoIndice d;
+        d.nome = nome;
+        d.campos = campos;
+        d.descendente = descendente;
+        return d;
+    }
 };
 
 // Positions [inicio, fim) of the table's current order (active index and filter).

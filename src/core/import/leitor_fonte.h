@@ -16,6 +16,12 @@ class Sistema;
 
 using ImportaTabelas = bool (*)(Sistema& s, const QString& caminho);
 
+// How every reader leaves the three tables at its end: each index built once over the whole month —
+// invoices by producer and date ("indexIeDataNota"), receipts by the catalogue's index fields
+// ("indexChave"; the built-in catalogue's when none is loaded), producers by IE ("indexIeProdutores") —
+// and each table on its first row.
+void IndexaTabelasImportadas(Sistema& s);
+
 // A value of the source that does not convert to its field's type. The text names the element (or
 // cell, or column) and the value, so that the user can find it.
 class ErroValorFonte : public std::runtime_error {

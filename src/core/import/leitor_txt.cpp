@@ -912,13 +912,6 @@ void LeitorTxt::Estrutura() {
     if (semProblemasAntes && e.size() > 1) e.removeFirst();
 }
 
-DefinicaoIndice Indice(const QString& nome, const QString& campos) {
-    DefinicaoIndice d;
-    d.nome = nome;
-    d.campos = campos;
-    return d;
-}
-
 void LeitorTxt::Finaliza() {
     s_.ProcessandoFontes = false;
     s_.ui.Status(QString());
@@ -938,17 +931,7 @@ void LeitorTxt::Finaliza() {
         s_.ui.Mensagem(QStringLiteral("Importação cancelada ou interrompida por erros de formatação!"));
     s_.ui.Progresso(0, 0);
     // Each index is built once, over the whole month.
-    notas_.AdicionaIndice(Indice(QStringLiteral("indexIeDataNota"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
-    notas_.DefineIndiceAtivo(QStringLiteral("indexIeDataNota"));
-    notas_.Primeiro();
-    const QString campos = s_.leiautes.CampoIndex.isEmpty() ? QStringLiteral("CD_PRODUTOR_IE;DT_RECEBIMENTO")
-                                                            : s_.leiautes.CampoIndex;
-    dados_.AdicionaIndice(Indice(QStringLiteral("indexChave"), campos));
-    dados_.DefineIndiceAtivo(QStringLiteral("indexChave"));
-    dados_.Primeiro();
-    produtores_.AdicionaIndice(Indice(QStringLiteral("indexIeProdutores"), QStringLiteral("CD_PRODUTOR_IE")));
-    produtores_.DefineIndiceAtivo(QStringLiteral("indexIeProdutores"));
-    produtores_.Primeiro();
+    IndexaTabelasImportadas(s_);
 }
 
 bool LeitorTxt::Importa(const QString& caminho) {

@@ -71,13 +71,6 @@ bool SoDigitos(const QString& s) {
     return true;
 }
 
-DefinicaoIndice Indice(const QString& nome, const QString& campos) {
-    DefinicaoIndice d;
-    d.nome = nome;
-    d.campos = campos;
-    return d;
-}
-
 // What a column's title makes of its cells.
 enum class Papel {
     Nenhum,
@@ -488,18 +481,7 @@ void ImportacaoPlanilha::Finaliza() {
     s_.ConsiderarProcedimentoDados = producao;
     s_.ConsiderarProcedimentoProdutores = producao;
     s_.ConsiderarProcedimentoNotas = producao;
-    notas_.AdicionaIndice(Indice(QStringLiteral("indexIeDataNota"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
-    notas_.DefineIndiceAtivo(QStringLiteral("indexIeDataNota"));
-    notas_.Primeiro();
-    // The catalogue's index fields; the built-in catalogue's when none is loaded.
-    const QString campos = s_.leiautes.CampoIndex.isEmpty() ? QStringLiteral("CD_PRODUTOR_IE;DT_RECEBIMENTO")
-                                                            : s_.leiautes.CampoIndex;
-    dados_.AdicionaIndice(Indice(QStringLiteral("indexChave"), campos));
-    dados_.DefineIndiceAtivo(QStringLiteral("indexChave"));
-    dados_.Primeiro();
-    produtores_.AdicionaIndice(Indice(QStringLiteral("indexIeProdutores"), QStringLiteral("CD_PRODUTOR_IE")));
-    produtores_.DefineIndiceAtivo(QStringLiteral("indexIeProdutores"));
-    produtores_.Primeiro();
+    IndexaTabelasImportadas(s_);
 }
 
 } // namespace

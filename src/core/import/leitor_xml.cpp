@@ -32,7 +32,6 @@ namespace {
 // about half the nodes.
 constexpr unsigned kOpcoesAnalise = pugi::parse_default | pugi::parse_embed_pcdata;
 
-
 // ---- the file's bytes --------------------------------------------------------------------------
 
 // The file as it will be scanned: read from disk as it is (Windows-1252, or UTF-8 after its mark), or
@@ -305,13 +304,6 @@ Digesto Md5(const std::string& texto) {
     Digesto d;
     std::memcpy(&d.a, h.constData(), 8);
     std::memcpy(&d.b, h.constData() + 8, 8);
-    return d;
-}
-
-DefinicaoIndice Indice(const QString& nome, const QString& campos) {
-    DefinicaoIndice d;
-    d.nome = nome;
-    d.campos = campos;
     return d;
 }
 
@@ -864,7 +856,8 @@ void LeitorXml::LeMapa() {
 void LeitorXml::Le() {
     if (!ConfereDeclarante()) return;
     produtores_.Esvazia();
-    produtores_.AdicionaIndice(Indice(QStringLiteral("indexIeProdutor"), QStringLiteral("CD_PRODUTOR_IE")));
+    produtores_.AdicionaIndice(
+        DefinicaoIndice::De(QStringLiteral("indexIeProdutor"), QStringLiteral("CD_PRODUTOR_IE")));
     iesProdutores_.clear();
     if (!ConferePeriodo()) return;
     LeCadastro();
@@ -888,18 +881,7 @@ void LeitorXml::Finaliza() {
             l.congelado_ = false;
         }
     } retoma{*this};
-    notas_.AdicionaIndice(Indice(QStringLiteral("indexIeDataNota"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
-    notas_.DefineIndiceAtivo(QStringLiteral("indexIeDataNota"));
-    notas_.Primeiro();
-    // The catalogue's index fields; the built-in catalogue's when none is loaded.
-    const QString campos = s_.leiautes.CampoIndex.isEmpty() ? QStringLiteral("CD_PRODUTOR_IE;DT_RECEBIMENTO")
-                                                            : s_.leiautes.CampoIndex;
-    dados_.AdicionaIndice(Indice(QStringLiteral("indexChave"), campos));
-    dados_.DefineIndiceAtivo(QStringLiteral("indexChave"));
-    dados_.Primeiro();
-    produtores_.AdicionaIndice(Indice(QStringLiteral("indexIeProdutores"), QStringLiteral("CD_PRODUTOR_IE")));
-    produtores_.DefineIndiceAtivo(QStringLiteral("indexIeProdutores"));
-    produtores_.Primeiro();
+    IndexaTabelasImportadas(s_);
     // Binding the grid to the receipts and showing the maintenance pages belong to the main window.
     fonte_ = Fonte();
     mapa_ = MapaXml();

@@ -194,13 +194,6 @@ private:
     std::function<void()> f_;
 };
 
-DefinicaoIndice Indice(const QString& nome, const QString& campos) {
-    DefinicaoIndice d;
-    d.nome = nome;
-    d.campos = campos;
-    return d;
-}
-
 // RetornaColunas of one row of the current order.
 QString Colunas(const Tabela& t, int Tipo, const QString& Separador, int pos) {
     QString r;
@@ -254,11 +247,12 @@ void GravarTabelasParaXml(Sistema& s, const QString& nmXmlDestino, bool) {
         s.ui.Progresso(0, 0);
     });
     dados.LimpaIndices();
-    dados.AdicionaIndice(
-        Indice(QStringLiteral("indexIeDtRecebimento"), QStringLiteral("CD_PRODUTOR_IE;DT_RECEBIMENTO")));
+    dados.AdicionaIndice(DefinicaoIndice::De(QStringLiteral("indexIeDtRecebimento"),
+                                             QStringLiteral("CD_PRODUTOR_IE;DT_RECEBIMENTO")));
     dados.DefineIndiceAtivo(QStringLiteral("indexIeDtRecebimento"));
     notas.LimpaIndices();
-    notas.AdicionaIndice(Indice(QStringLiteral("indexIeDtNF"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
+    notas.AdicionaIndice(
+        DefinicaoIndice::De(QStringLiteral("indexIeDtNF"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
     notas.DefineIndiceAtivo(QStringLiteral("indexIeDtNF"));
 
     ValoresXml valores;

@@ -185,25 +185,20 @@ void Elemento(ArquivoLinhas& out, const CampoSaida& c, const QVariant& v) {
     out.A(c.fecha);
 }
 
-DefinicaoIndice Indice(const QString& nome, const QString& campos) {
-    DefinicaoIndice d;
-    d.nome = nome;
-    d.campos = campos;
-    return d;
-}
-
 // Orders the three tables as the walk needs them, with no filter left on.
 void PreparaTabelas(ModuloDados& d) {
     Tabela& rec = d.cdsDados;
     if (!rec.ExisteIndice(kIndiceRecebimentos))
-        rec.AdicionaIndice(Indice(kIndiceRecebimentos, QStringLiteral("CD_PRODUTOR_IE;DT_RECEBIMENTO")));
+        rec.AdicionaIndice(
+            DefinicaoIndice::De(kIndiceRecebimentos, QStringLiteral("CD_PRODUTOR_IE;DT_RECEBIMENTO")));
     rec.DefineIndiceAtivo(kIndiceRecebimentos);
     Tabela& prod = d.cdsProdutores;
-    if (!prod.ExisteIndice(kIndiceProdutores)) prod.AdicionaIndice(Indice(kIndiceProdutores, kCampoIe));
+    if (!prod.ExisteIndice(kIndiceProdutores))
+        prod.AdicionaIndice(DefinicaoIndice::De(kIndiceProdutores, kCampoIe));
     prod.DefineIndiceAtivo(kIndiceProdutores);
     Tabela& nf = d.cdsNotasFiscais;
     nf.LimpaIndices();
-    nf.AdicionaIndice(Indice(kIndiceNotas, QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
+    nf.AdicionaIndice(DefinicaoIndice::De(kIndiceNotas, QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
     nf.DefineIndiceAtivo(kIndiceNotas);
     // The media carries the whole month: a filter left on a grid must not shorten it.
     for (Tabela* t : {&rec, &prod, &nf}) {
@@ -237,7 +232,6 @@ void EscreveDeclarante(Sistema& s, ArquivoLinhas& out) {
     }
     out.A("</dadosDeclarante>").Fim();
 }
-
 
 void EscreveParametros(Sistema& s, ArquivoLinhas& out) {
     const ModuloDados& d = *s.dados;

@@ -1,0 +1,24 @@
+#include "import/leitor_fonte.h"
+
+#include "app/sistema.h"
+
+namespace brenvo {
+
+void IndexaTabelasImportadas(Sistema& s) {
+    ModuloDados& d = *s.dados;
+    d.cdsNotasFiscais.AdicionaIndice(
+        DefinicaoIndice::De(QStringLiteral("indexIeDataNota"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
+    d.cdsNotasFiscais.DefineIndiceAtivo(QStringLiteral("indexIeDataNota"));
+    d.cdsNotasFiscais.Primeiro();
+    const QString campos = s.leiautes.CampoIndex.isEmpty() ? QStringLiteral("CD_PRODUTOR_IE;DT_RECEBIMENTO")
+                                                           : s.leiautes.CampoIndex;
+    d.cdsDados.AdicionaIndice(DefinicaoIndice::De(QStringLiteral("indexChave"), campos));
+    d.cdsDados.DefineIndiceAtivo(QStringLiteral("indexChave"));
+    d.cdsDados.Primeiro();
+    d.cdsProdutores.AdicionaIndice(
+        DefinicaoIndice::De(QStringLiteral("indexIeProdutores"), QStringLiteral("CD_PRODUTOR_IE")));
+    d.cdsProdutores.DefineIndiceAtivo(QStringLiteral("indexIeProdutores"));
+    d.cdsProdutores.Primeiro();
+}
+
+} // namespace brenvo
