@@ -21,4 +21,35 @@ void IndexaTabelasImportadas(Sistema& s) {
     d.cdsProdutores.Primeiro();
 }
 
+void TabelasEmLeitura::Prepara(bool esvazia) {
+    ModuloDados& d = *s_.dados;
+    for (Tabela* t : {&d.cdsProdutores, &d.cdsDados, &d.cdsNotasFiscais}) {
+        if (t->EmEdicao()) t->Cancela();
+        if (esvazia) t->Esvazia();
+        t->DefineRegistraAlteracoes(false);
+        if (!congeladas_) t->CongelaAtualizacoes();
+        t->DefineIndiceAtivo(QString());
+    }
+    congeladas_ = true;
+}
+
+void TabelasEmLeitura::Encerra() {
+    ModuloDados& d = *s_.dados;
+    for (Tabela* t : {&d.cdsProdutores, &d.cdsDados, &d.cdsNotasFiscais})
+        if (t->EmEdicao()) t->Cancela();
+    struct Garante {
+        TabelasEmLeitura& t;
+        ~Garante() { t.Retoma(); }
+    } garante{*this};
+    IndexaTabelasImportadas(s_);
+}
+
+void TabelasEmLeitura::Retoma() {
+    if (!congeladas_) return;
+    congeladas_ = false;
+    ModuloDados& d = *s_.dados;
+    for (Tabela* t : {&d.cdsProdutores, &d.cdsDados, &d.cdsNotasFiscais})
+        t->RetomaAtualizacoes();
+}
+
 } // namespace brenvo

@@ -22,6 +22,27 @@ using ImportaTabelas = bool (*)(Sistema& s, const QString& caminho);
 // and each table on its first row.
 void IndexaTabelasImportadas(Sistema& s);
 
+// The three data tables while a reader fills them. Prepara: no change log, no grid following, no index
+// while thousands of rows come in (a pending edit cancelled, the rows emptied when asked). Encerra: a
+// row left half filled is dropped, the indexes are built once, and the grids follow their tables again
+// — also when the indexing fails, and at the latest when this object goes away.
+class TabelasEmLeitura {
+public:
+    explicit TabelasEmLeitura(Sistema& s) : s_(s) {}
+    ~TabelasEmLeitura() { Retoma(); }
+    TabelasEmLeitura(const TabelasEmLeitura&) = delete;
+    TabelasEmLeitura& operator=(const TabelasEmLeitura&) = delete;
+
+    void Prepara(bool esvazia);
+    void Encerra();
+
+private:
+    void Retoma();
+
+    Sistema& s_;
+    bool congeladas_ = false;
+};
+
 // A value of the source that does not convert to its field's type. The text names the element (or
 // cell, or column) and the value, so that the user can find it.
 class ErroValorFonte : public std::runtime_error {

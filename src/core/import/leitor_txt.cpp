@@ -374,7 +374,7 @@ private:
     qsizetype ColunasNaoIdentificadas_ = 0;
     std::size_t registros_[kBlocos] = {}; // data lines per table, as pass 1 counted them
     int linhas111_ = 0;
-    bool congelado_ = false;
+    TabelasEmLeitura tabelas_{s_};
     QString cnpjDeclarante_, ieDeclarante_;
 
     // The line being read.
@@ -915,23 +915,10 @@ void LeitorTxt::Estrutura() {
 void LeitorTxt::Finaliza() {
     s_.ProcessandoFontes = false;
     s_.ui.Status(QString());
-    for (Tabela* t : {&produtores_, &dados_, &notas_})
-        if (t->EmEdicao()) t->Cancela();
-    // The tables follow their grids again however the indexes fare.
-    struct Retoma {
-        LeitorTxt& l;
-        ~Retoma() {
-            if (!l.congelado_) return;
-            for (Tabela* t : {&l.produtores_, &l.dados_, &l.notas_})
-                t->RetomaAtualizacoes();
-            l.congelado_ = false;
-        }
-    } retoma{*this};
     if (s_.Cancelado)
         s_.ui.Mensagem(QStringLiteral("Importação cancelada ou interrompida por erros de formatação!"));
     s_.ui.Progresso(0, 0);
-    // Each index is built once, over the whole month.
-    IndexaTabelasImportadas(s_);
+    tabelas_.Encerra();
 }
 
 bool LeitorTxt::Importa(const QString& caminho) {
@@ -939,14 +926,7 @@ bool LeitorTxt::Importa(const QString& caminho) {
     try {
         arquivo_.Abre(caminho);
         s_.ui.Progresso(0, arquivo_.Tamanho());
-        // No change log, no grid following, no index while the rows come in.
-        for (Tabela* t : {&produtores_, &dados_, &notas_}) {
-            t->Esvazia();
-            t->DefineRegistraAlteracoes(false);
-            t->CongelaAtualizacoes();
-            t->DefineIndiceAtivo(QString());
-        }
-        congelado_ = true;
+        tabelas_.Prepara(true);
         if (Passo1()) {
             Passo2();
         } else {

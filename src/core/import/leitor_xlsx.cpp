@@ -137,7 +137,7 @@ private:
     // an earlier sheet count too, so such a report also gets the title explanation and the field
     // definitions.
     qsizetype ColunasNaoIdentificadas = 0;
-    bool congelado_ = false;
+    TabelasEmLeitura tabelas_{s_};
 };
 
 void ImportacaoPlanilha::Prepara() {
@@ -145,15 +145,7 @@ void ImportacaoPlanilha::Prepara() {
     s_.ConsiderarProcedimentoDados = false;
     s_.ConsiderarProcedimentoProdutores = false;
     s_.ConsiderarProcedimentoNotas = false;
-    // No change log, no grid following, no index while the rows come in.
-    for (Tabela* t : {&produtores_, &dados_, &notas_}) {
-        if (t->EmEdicao()) t->Cancela();
-        t->Esvazia();
-        t->DefineRegistraAlteracoes(false);
-        t->CongelaAtualizacoes();
-        t->DefineIndiceAtivo(QString());
-    }
-    congelado_ = true;
+    tabelas_.Prepara(true);
     s_.Cancelado = false;
     s_.slErros.clear();
     s_.slIeDados.clear();
@@ -465,23 +457,11 @@ void ImportacaoPlanilha::Converte(const Coluna& col, std::string_view texto, int
 
 void ImportacaoPlanilha::Finaliza() {
     s_.ProcessandoFontes = false;
-    for (Tabela* t : {&produtores_, &dados_, &notas_})
-        if (t->EmEdicao()) t->Cancela();
-    // The tables follow their grids again however the indexes fare.
-    struct Retoma {
-        ImportacaoPlanilha& i;
-        ~Retoma() {
-            if (!i.congelado_) return;
-            for (Tabela* t : {&i.produtores_, &i.dados_, &i.notas_})
-                t->RetomaAtualizacoes();
-            i.congelado_ = false;
-        }
-    } retoma{*this};
     const bool producao = s_.ModoOperacional == moModoOperacionalProducao;
     s_.ConsiderarProcedimentoDados = producao;
     s_.ConsiderarProcedimentoProdutores = producao;
     s_.ConsiderarProcedimentoNotas = producao;
-    IndexaTabelasImportadas(s_);
+    tabelas_.Encerra();
 }
 
 } // namespace

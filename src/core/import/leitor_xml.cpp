@@ -351,7 +351,7 @@ private:
     std::string xml_, apoio_;
     QString valor_;
     int iProdIe_ = -1, iProdCpf_ = -1, iProdNome_ = -1, iNotaIe_ = -1, iDadosIe_ = -1;
-    bool congelado_ = false;
+    TabelasEmLeitura tabelas_{s_};
 };
 
 void LeitorXml::ErroAnalise(const QString& texto) {
@@ -425,13 +425,7 @@ void LeitorXml::Prepara() {
     s_.slIeDados.clear();
     s_.Cancelado = false;
     s_.ProcessandoFontes = true;
-    // No change log, no grid following, no index while thousands of rows come in.
-    for (Tabela* t : {&produtores_, &dados_, &notas_}) {
-        t->DefineRegistraAlteracoes(false);
-        t->CongelaAtualizacoes();
-        t->DefineIndiceAtivo(QString());
-    }
-    congelado_ = true;
+    tabelas_.Prepara(false);
     iProdIe_ = produtores_.IndiceCampo(QStringLiteral("CD_PRODUTOR_IE"));
     iProdCpf_ = produtores_.IndiceCampo(QStringLiteral("CD_PRODUTOR_CPF"));
     iProdNome_ = produtores_.IndiceCampo(QStringLiteral("NM_PRODUTOR"));
@@ -869,19 +863,7 @@ void LeitorXml::Finaliza() {
     s_.ui.Status(QStringLiteral("Finalizando..."));
     s_.ProcessandoFontes = false;
     // A value that did not convert leaves its row half filled: it is not kept.
-    for (Tabela* t : {&produtores_, &dados_, &notas_})
-        if (t->EmEdicao()) t->Cancela();
-    // The tables follow their grids again however the indexes fare.
-    struct Retoma {
-        LeitorXml& l;
-        ~Retoma() {
-            if (!l.congelado_) return;
-            for (Tabela* t : {&l.produtores_, &l.dados_, &l.notas_})
-                t->RetomaAtualizacoes();
-            l.congelado_ = false;
-        }
-    } retoma{*this};
-    IndexaTabelasImportadas(s_);
+    tabelas_.Encerra();
     // Binding the grid to the receipts and showing the maintenance pages belong to the main window.
     fonte_ = Fonte();
     mapa_ = MapaXml();
