@@ -10,48 +10,12 @@
 # Defaults: 20 000 producers x 30 receipts (600 000 receipts). Times are the best of BRENVO_RODADAS
 # rounds (3); peak memory the highest seen.
 set -euo pipefail
-raiz="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/comum.sh"
 produtores="${1:-20000}"
 recebimentos="${2:-30}"
-"$raiz/scripts/build.sh" >/dev/null
-bin="$raiz/build/bin"
-
-if [ -n "${3:-}" ]; then
-    pasta="$3"
-    rm -rf "$pasta"
-    mkdir -p "$pasta"
-else
-    pasta="$(mktemp -d)"
-    trap 'rm -rf "$pasta"' EXIT
-fi
-
-ie=0000000000183
-cnpj=11222333000181
-email=leite@exemplo.com.br
-"$bin/brenvo-cli" declarante incluir --nome "LATICINIO EXEMPLO LTDA" --cnpj "$cnpj" --ie "$ie" \
-    --email "$email" --pasta "$pasta" >/dev/null
-mkdir -p "$pasta/Arquivos_FonteDados"
+prepara_pasta "${3:-}"
+prepara_mes xml "$produtores" "$recebimentos"
 nome="BRV_H_01_${ie}_202201"
-arquivo="$pasta/Arquivos_FonteDados/$nome.xml"
-"$bin/gera-mes-sintetico" --ie "$ie" --cnpj "$cnpj" --email "$email" --ano 2022 --mes 1 \
-    --produtores "$produtores" --recebimentos "$recebimentos" --saida "$arquivo" >/dev/null
-
-# Runs a command under /usr/bin/time -v; prints "seconds peak-kB" of it.
-mede() {
-    local saida
-    saida="$(mktemp)"
-    if ! /usr/bin/time -v -o "$saida.tempo" "$@" >"$saida" 2>&1; then
-        echo "falhou: $*" >&2
-        cat "$saida" >&2
-        rm -f "$saida" "$saida.tempo"
-        exit 1
-    fi
-    awk -F': ' '
-        /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i] }
-        /Maximum resident set size/ { kb = $2 }
-        END { printf "%.2f %d\n", s, kb }' "$saida.tempo"
-    rm -f "$saida" "$saida.tempo"
-}
 
 # The machine is shared: each measure is the best of a few rounds (BRENVO_RODADAS, default 3), the
 # three commands taking turns so that a busy moment weighs on all of them alike.
@@ -60,11 +24,11 @@ midia="$pasta/Arquivos_XML/$nome.xml"
 melhor() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }'; }
 t_imp="" t_ger="" t_gz="" kb_imp=0 kb_ger=0 kb_gz=0
 for _ in $(seq "$rodadas"); do
-    read -r t k < <(mede "$bin/brenvo-cli" importar "$arquivo" --pasta "$pasta" --sim)
+    read -r t _ k < <(mede 1 "$bin/brenvo-cli" importar "$arquivo" --pasta "$pasta" --sim)
     t_imp=$(melhor "$t" "$t_imp"); kb_imp=$(( k > kb_imp ? k : kb_imp ))
-    read -r t k < <(mede "$bin/brenvo-cli" gerar-midia "$arquivo" --pasta "$pasta" --sim)
+    read -r t _ k < <(mede 1 "$bin/brenvo-cli" gerar-midia "$arquivo" --pasta "$pasta" --sim)
     t_ger=$(melhor "$t" "$t_ger"); kb_ger=$(( k > kb_ger ? k : kb_ger ))
-    read -r t k < <(mede sh -c "gzip -9 -c '$midia' > '$pasta/midia.xml.gz'")
+    read -r t _ k < <(mede 1 sh -c "gzip -9 -c '$midia' > '$pasta/midia.xml.gz'")
     t_gz=$(melhor "$t" "$t_gz"); kb_gz=$(( k > kb_gz ? k : kb_gz ))
 done
 fonte=$(stat -c %s "$arquivo")

@@ -9,54 +9,17 @@
 #
 # Arguments: [produtores] [recebimentos-por-produtor] [execuções]
 set -euo pipefail
-raiz="$(cd "$(dirname "$0")/.." && pwd)"
-"$raiz/scripts/build.sh" >/dev/null
-bin="$raiz/build/bin"
-
+source "$(dirname "$0")/comum.sh"
 produtores="${1:-20000}"
 recebimentos="${2:-30}"
 vezes="${3:-3}"
-ie=0000000000183
-cnpj=11222333000181
-email=laticinio@exemplo.com.br
-
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-pasta="$tmp/instalacao"
-mkdir -p "$pasta/Arquivos_FonteDados"
-"$bin/brenvo-cli" --pasta "$pasta" declarante incluir --nome "LATICINIO EXEMPLO LTDA" --cnpj "$cnpj" \
-    --ie "$ie" --email "$email" >/dev/null
-arquivo="$pasta/Arquivos_FonteDados/BRV_H_01_${ie}_202201.txt"
-"$bin/gera-mes-sintetico" --formato txt --ie "$ie" --cnpj "$cnpj" --email "$email" --ano 2022 --mes 1 \
-    --produtores "$produtores" --recebimentos "$recebimentos" --saida "$arquivo" >/dev/null
+prepara_pasta
+prepara_mes txt "$produtores" "$recebimentos"
 bytes="$(stat -c %s "$arquivo")"
 
-# Runs the command $vezes times; prints the best wall time, the best processor time (user + system:
-# on a shared machine the steadier figure) and the highest peak memory (KiB). The month is clean, so
-# anything but success stops the bench.
-mede() {
-    local melhor="" cpu="" pico=0
-    for _ in $(seq "$vezes"); do
-        local estado=0
-        /usr/bin/time -f "%e %U %S %M" -o "$tmp/tempo" "$@" >"$tmp/saida" 2>&1 || estado=$?
-        if [ "$estado" -ne 0 ]; then
-            echo "falhou ($estado): $*" >&2
-            cat "$tmp/saida" >&2
-            exit 1
-        fi
-        read -r seg usr sys kb < <(tail -n 1 "$tmp/tempo")
-        local c
-        c="$(awk -v u="$usr" -v s="$sys" 'BEGIN{print u + s}')"
-        if [ -z "$melhor" ] || awk -v a="$seg" -v b="$melhor" 'BEGIN{exit !(a < b)}'; then melhor="$seg"; fi
-        if [ -z "$cpu" ] || awk -v a="$c" -v b="$cpu" 'BEGIN{exit !(a < b)}'; then cpu="$c"; fi
-        if [ "$kb" -gt "$pico" ]; then pico="$kb"; fi
-    done
-    echo "$melhor $cpu $pico"
-}
-
 rotulo="brenvo-cli importar"
-nosso="$(mede "$bin/brenvo-cli" --pasta "$pasta" --sim importar "$arquivo" --ie "$ie")"
-deles="$(mede awk -F'|' '{n+=NF} END{print n}' "$arquivo")"
+nosso="$(mede "$vezes" "$bin/brenvo-cli" --pasta "$pasta" --sim importar "$arquivo" --ie "$ie")"
+deles="$(mede "$vezes" awk -F'|' '{n+=NF} END{print n}' "$arquivo")"
 read -r seg_nosso cpu_nosso kb_nosso <<<"$nosso"
 read -r seg_awk cpu_awk kb_awk <<<"$deles"
 
