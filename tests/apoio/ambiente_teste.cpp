@@ -10,10 +10,6 @@ QString CaminhoDados(const QString& subsistema, const QString& nome) {
     return QStringLiteral(DIR_DADOS_TESTE) + QLatin1Char('/') + subsistema + QStringLiteral("/dados/") + nome;
 }
 
-QString CaminhoFixture(const QString& relativo) {
-    return QDir::cleanPath(QStringLiteral(DIR_FIXTURES_COMPARTILHADAS) + QLatin1Char('/') + relativo);
-}
-
 AmbienteTeste::AmbienteTeste(const QDateTime& quando) : agora(quando) {
     sistema = std::make_unique<Sistema>(ui, pasta.path());
     sistema->relogio = [this]() { return agora; };

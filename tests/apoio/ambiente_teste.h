@@ -17,8 +17,6 @@ namespace brenvo::teste {
 
 // Path of a test data file: tests/<subsistema>/dados/<nome>.
 QString CaminhoDados(const QString& subsistema, const QString& nome);
-// Path of a file in the shared fixtures.
-QString CaminhoFixture(const QString& relativo);
 
 class AmbienteTeste {
 public:

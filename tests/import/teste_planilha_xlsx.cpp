@@ -43,7 +43,7 @@ struct Pasta {
 
 // Workbooks saved by other programs read as their companion list says.
 TEST(PlanilhaXlsx, PastasDeOutrosProgramasComoAListaEsperada) {
-    QFile lista(CaminhoFixture("planilhas/tipos.esperado.txt"));
+    QFile lista(CaminhoDados("import", "planilhas/tipos.esperado.txt"));
     ASSERT_TRUE(lista.open(QIODevice::ReadOnly));
     std::map<std::string, std::map<std::pair<int, int>, std::string>> esperado;
     for (const QByteArray& linha : lista.readAll().split('\n')) {
@@ -54,7 +54,7 @@ TEST(PlanilhaXlsx, PastasDeOutrosProgramasComoAListaEsperada) {
     }
     for (const char* programa : {"libreoffice", "openpyxl"}) {
         SCOPED_TRACE(programa);
-        LeitorXlsx pasta(CaminhoFixture(QStringLiteral("planilhas/tipos.%1.xlsx").arg(programa)));
+        LeitorXlsx pasta(CaminhoDados("import", QStringLiteral("planilhas/tipos.%1.xlsx").arg(programa)));
         ASSERT_EQ(pasta.QuantidadeFolhas(), 3);
         for (int i = 1; i <= 3; ++i) {
             const std::string nome = pasta.NomeFolha(i).toStdString();
