@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -180,6 +183,22 @@ bool SemCaixaIndiferente(const QString& s) {
     return true;
 }
 
+// Memory about to be filled from start to end: its pages are asked for in one call, instead of one
+// fault each on first touch (in a long fill the faults cost more than the writes). Only whole pages
+// inside the range; without the call the first touches fault as usual.
+void AntecipaPaginas(const void* p, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t pagina = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto inicio = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t ini = (inicio + pagina - 1) & ~(pagina - 1);
+    const std::uintptr_t fim = (inicio + bytes) & ~(pagina - 1);
+    if (fim >= ini + 16 * pagina) madvise(reinterpret_cast<void*>(ini), fim - ini, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 // Rows are kept in blocks of 65 536 so that a growing table never copies what it holds (copying and
 // the page faults of fresh copies were most of the cost of a long fill). The first block grows as a
 // vector does, so that small tables stay small. Each item is `largura` elements of T.
@@ -202,18 +221,29 @@ public:
     T* Acrescenta(const T& inicial) {
         const std::size_t j = n_ & (Cap - 1);
         if (j == 0 && n_ > 0) {
-            blocos_.emplace_back(new T[Cap * largura_]);
+            // A block taken by Reserva, or a new one.
+            if ((n_ >> Bits) == blocos_.size()) blocos_.emplace_back(new T[Cap * largura_]);
         } else if (j >= capPrimeiro_ && blocos_.size() <= 1) {
             CresceoPrimeiro(std::max<std::size_t>(16, capPrimeiro_ * 2));
         }
-        T* r = blocos_.back().get() + j * largura_;
+        T* r = blocos_[n_ >> Bits].get() + j * largura_;
         *r = inicial;
         ++n_;
         return r;
     }
+    // Room for n items, taken at once with its pages: the caller is about to fill it.
     void Reserva(std::size_t n) {
+        if (n <= n_) return;
         if (blocos_.size() <= 1 && n > capPrimeiro_) CresceoPrimeiro(n);
-        blocos_.reserve((n >> Bits) + 1);
+        const std::size_t blocos = (n + Cap - 1) >> Bits;
+        blocos_.reserve(blocos);
+        while (blocos_.size() < blocos)
+            blocos_.emplace_back(new T[Cap * largura_]);
+        for (std::size_t b = n_ >> Bits; b < blocos; ++b) {
+            const std::size_t de = b == (n_ >> Bits) ? (n_ & (Cap - 1)) : 0;
+            const std::size_t ate = std::min(Cap, n - b * Cap);
+            AntecipaPaginas(blocos_[b].get() + de * largura_, (ate - de) * largura_ * sizeof(T));
+        }
     }
     void Limpa() {
         blocos_.clear();
@@ -233,7 +263,7 @@ private:
         cap = std::min(cap, Cap);
         if (cap <= capPrimeiro_) return;
         std::unique_ptr<T[]> novo(new T[cap * largura_]);
-        if (n_) std::memcpy(novo.get(), blocos_[0].get(), n_ * largura_ * sizeof(T));
+        if (n_) std::memcpy(novo.get(), blocos_[0].get(), std::min(n_, capPrimeiro_) * largura_ * sizeof(T));
         if (blocos_.empty())
             blocos_.push_back(std::move(novo));
         else
@@ -1560,7 +1590,10 @@ void Tabela::Reserva(int linhas) {
         c.Reserva(n);
     d_->ordem.Reserva(n);
     d_->excluida.reserve(n);
-    d_->perm.reserve(n);
+    if (d_->perm.capacity() < n) {
+        d_->perm.reserve(n);
+        AntecipaPaginas(d_->perm.data(), n * sizeof(IdLinha));
+    }
 }
 
 std::size_t Tabela::MemoriaUsada() const {
