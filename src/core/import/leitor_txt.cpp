@@ -759,9 +759,7 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
     };
     switch (c.tipo) {
     case TipoCampo::Texto:
-        if (c.papel == Papel::Ie && valor == ultimaIe_) {
-            t.DefineTexto(c.campo, ultimaIeTexto_);
-        } else if (SoAscii(valor)) {
+        if (SoAscii(valor)) {
             t.DefineTextoLatin1(c.campo,
                                 QLatin1StringView(valor.data(), static_cast<qsizetype>(valor.size())));
         } else {
