@@ -7,10 +7,15 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace brenvo {
@@ -180,6 +185,22 @@ bool SemCaixaIndiferente(const QString& s) {
     return true;
 }
 
+// Memory about to be filled from start to end: its pages are asked for in one call, instead of one
+// fault each on first touch (in a long fill the faults cost more than the writes). Only whole pages
+// inside the range; without the call the first touches fault as usual.
+void AntecipaPaginas(const void* p, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t pagina = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto inicio = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t ini = (inicio + pagina - 1) & ~(pagina - 1);
+    const std::uintptr_t fim = (inicio + bytes) & ~(pagina - 1);
+    if (fim >= ini + 16 * pagina) madvise(reinterpret_cast<void*>(ini), fim - ini, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 // Rows are kept in blocks of 65 536 so that a growing table never copies what it holds (copying and
 // the page faults of fresh copies were most of the cost of a long fill). The first block grows as a
 // vector does, so that small tables stay small. Each item is `largura` elements of T.
@@ -202,18 +223,29 @@ public:
     T* Acrescenta(const T& inicial) {
         const std::size_t j = n_ & (Cap - 1);
         if (j == 0 && n_ > 0) {
-            blocos_.emplace_back(new T[Cap * largura_]);
+            // A block taken by Reserva, or a new one.
+            if ((n_ >> Bits) == blocos_.size()) blocos_.emplace_back(new T[Cap * largura_]);
         } else if (j >= capPrimeiro_ && blocos_.size() <= 1) {
             CresceoPrimeiro(std::max<std::size_t>(16, capPrimeiro_ * 2));
         }
-        T* r = blocos_.back().get() + j * largura_;
+        T* r = blocos_[n_ >> Bits].get() + j * largura_;
         *r = inicial;
         ++n_;
         return r;
     }
+    // Room for n items, taken at once with its pages: the caller is about to fill it.
     void Reserva(std::size_t n) {
+        if (n <= n_) return;
         if (blocos_.size() <= 1 && n > capPrimeiro_) CresceoPrimeiro(n);
-        blocos_.reserve((n >> Bits) + 1);
+        const std::size_t blocos = (n + Cap - 1) >> Bits;
+        blocos_.reserve(blocos);
+        while (blocos_.size() < blocos)
+            blocos_.emplace_back(new T[Cap * largura_]);
+        for (std::size_t b = n_ >> Bits; b < blocos; ++b) {
+            const std::size_t de = b == (n_ >> Bits) ? (n_ & (Cap - 1)) : 0;
+            const std::size_t ate = std::min(Cap, n - b * Cap);
+            AntecipaPaginas(blocos_[b].get() + de * largura_, (ate - de) * largura_ * sizeof(T));
+        }
     }
     void Limpa() {
         blocos_.clear();
@@ -233,7 +265,7 @@ private:
         cap = std::min(cap, Cap);
         if (cap <= capPrimeiro_) return;
         std::unique_ptr<T[]> novo(new T[cap * largura_]);
-        if (n_) std::memcpy(novo.get(), blocos_[0].get(), n_ * largura_ * sizeof(T));
+        if (n_) std::memcpy(novo.get(), blocos_[0].get(), std::min(n_, capPrimeiro_) * largura_ * sizeof(T));
         if (blocos_.empty())
             blocos_.push_back(std::move(novo));
         else
@@ -368,29 +400,35 @@ struct ColunaTexto {
         largo.swap(nw);
         lixo = 0;
     }
-    void Grava(IdLinha l, QStringView s) {
-        if (s.isEmpty()) {
+    void Grava(IdLinha l, QStringView s) { GravaUnidades(l, s.utf16(), s.size()); }
+    // Latin-1 bytes, as they are.
+    void GravaLatin1(IdLinha l, std::string_view s) {
+        GravaUnidades(l, reinterpret_cast<const unsigned char*>(s.data()), static_cast<qsizetype>(s.size()));
+    }
+    // UTF-16 units or Latin-1 bytes (C = char16_t or unsigned char).
+    template <typename C> void GravaUnidades(IdLinha l, const C* o, qsizetype tamanho) {
+        if (tamanho == 0) {
             Libera(l);
             return;
         }
-        const qsizetype n = std::min<qsizetype>(s.size(), fixo ? fixo : MaxTexto);
-        const char16_t* o = s.utf16();
-        if (!ehLargo) {
-            char16_t unidades = 0; // without an early exit the loop runs several units a step
-            for (qsizetype i = 0; i < n; ++i)
-                unidades |= o[i];
-            if (unidades > 0xFF) Alarga();
+        const qsizetype n = std::min<qsizetype>(tamanho, fixo ? fixo : MaxTexto);
+        if constexpr (sizeof(C) == 2) {
+            if (!ehLargo) {
+                char16_t unidades = 0; // without an early exit the loop runs several units a step
+                for (qsizetype i = 0; i < n; ++i)
+                    unidades |= o[i];
+                if (unidades > 0xFF) Alarga();
+            }
         }
         if (fixo) {
             if (ehLargo) {
                 char16_t* d = celLargo.Em(l);
                 d[0] = static_cast<char16_t>(n);
-                std::memcpy(d + 1, o, static_cast<std::size_t>(n) * 2);
+                Copia(d + 1, o, n);
             } else {
                 unsigned char* d = celLatin.Em(l);
                 d[0] = static_cast<unsigned char>(n);
-                for (qsizetype i = 0; i < n; ++i)
-                    d[i + 1] = static_cast<unsigned char>(o[i]);
+                Copia(d + 1, o, n);
             }
             return;
         }
@@ -413,15 +451,20 @@ struct ColunaTexto {
             else
                 latin.resize(destino + n);
         }
-        if (ehLargo) {
-            std::memcpy(largo.data() + destino, o, static_cast<std::size_t>(n) * 2);
-        } else {
-            unsigned char* d = latin.data() + destino;
-            for (qsizetype i = 0; i < n; ++i)
-                d[i] = static_cast<unsigned char>(o[i]);
-        }
+        if (ehLargo)
+            Copia(largo.data() + destino, o, n);
+        else
+            Copia(latin.data() + destino, o, n);
         ini[l] = static_cast<std::uint32_t>(destino);
         tam[l] = static_cast<std::uint16_t>(n);
+    }
+    template <typename D, typename C> static void Copia(D* d, const C* o, qsizetype n) {
+        if constexpr (sizeof(D) == sizeof(C)) {
+            std::memcpy(d, o, static_cast<std::size_t>(n) * sizeof(C));
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                d[i] = static_cast<D>(o[i]);
+        }
     }
     std::size_t Memoria() const {
         return celLatin.Memoria() + celLargo.Memoria() + latin.capacity() + largo.capacity() * 2 +
@@ -437,7 +480,18 @@ struct Celula {
     QString texto;
     std::int64_t i = 0;
     double d = 0;
+    // A text given as Latin-1 bytes (a reader's) is kept in them instead of texto: stored into a Latin-1
+    // column they are copied as they are, and most values being filled are never read back.
+    bool emLatin1 = false;
+    std::string latin1;
+
+    QString Texto() const { return emLatin1 ? QString::fromLatin1(latin1) : texto; }
 };
+
+VisaoTexto Visao(const Celula& c) {
+    return c.emLatin1 ? VisaoTexto{c.latin1.data(), static_cast<qsizetype>(c.latin1.size()), false}
+                      : Visao(c.texto);
+}
 
 struct Coluna {
     TipoCampo tipo = TipoCampo::Texto;
@@ -465,27 +519,33 @@ struct Coluna {
         }
         return true;
     }
-    void Anexa() {
+    // A new row holding c; a text one starts null (its Grava may fail: the row must be whole first).
+    void Anexa(const Celula& c) {
         switch (tipo) {
         case TipoCampo::Texto:
             txt.Anexa();
             break;
         case TipoCampo::Inteiro:
         case TipoCampo::DataHora:
-            i64.Acrescenta(Nulo64);
+            i64.Acrescenta(c.nulo ? Nulo64 : c.i);
             break;
         case TipoCampo::Data:
-            i32.Acrescenta(Nulo32);
+            i32.Acrescenta(c.nulo ? Nulo32 : static_cast<std::int32_t>(c.i));
             break;
         case TipoCampo::Decimal:
-            dbl.Acrescenta(std::numeric_limits<double>::quiet_NaN());
+            dbl.Acrescenta(c.nulo ? std::numeric_limits<double>::quiet_NaN() : c.d);
             break;
         }
     }
     void Grava(IdLinha l, const Celula& c) {
         switch (tipo) {
         case TipoCampo::Texto:
-            txt.Grava(l, c.nulo ? QStringView() : QStringView(c.texto));
+            if (c.nulo)
+                txt.Libera(l);
+            else if (c.emLatin1)
+                txt.GravaLatin1(l, c.latin1);
+            else
+                txt.Grava(l, c.texto);
             break;
         case TipoCampo::Inteiro:
         case TipoCampo::DataHora:
@@ -554,7 +614,7 @@ template <typename T> int Sinal(T a, T b) {
 int ComparaCelulaColuna(const Coluna& col, IdLinha l, const Celula& v, bool semCaixa) {
     switch (col.tipo) {
     case TipoCampo::Texto:
-        return ComparaTexto(col.txt.Ve(l), Visao(v.texto), semCaixa);
+        return ComparaTexto(col.txt.Ve(l), Visao(v), semCaixa);
     case TipoCampo::Inteiro:
     case TipoCampo::DataHora:
         return Sinal<std::int64_t>(col.i64[l], v.i);
@@ -579,7 +639,7 @@ QVariant CelulaParaVariant(TipoCampo tipo, const Celula& c) {
     if (c.nulo) return QVariant();
     switch (tipo) {
     case TipoCampo::Texto:
-        return c.texto;
+        return c.Texto();
     case TipoCampo::Inteiro:
         return QVariant(static_cast<int>(c.i));
     case TipoCampo::Decimal:
@@ -596,7 +656,7 @@ QString CelulaParaTexto(TipoCampo tipo, const Celula& c) {
     if (c.nulo) return QString();
     switch (tipo) {
     case TipoCampo::Texto:
-        return c.texto;
+        return c.Texto();
     case TipoCampo::Inteiro:
         return QString::number(c.i);
     case TipoCampo::Decimal:
@@ -763,15 +823,18 @@ struct Tabela::Dados {
     std::size_t Linhas() const { return ordem.Tamanho(); }
     bool Viva(IdLinha l) const { return l < Linhas() && !excluida[l]; }
 
-    IdLinha NovaLinha() {
+    // A new row holding the values being inserted, at natural order o.
+    IdLinha NovaLinha(std::uint32_t o) {
         if (Linhas() >= 0xFFFFFFF0u)
             throw ErroTabela(QStringLiteral("Linhas demais na tabela %1").arg(t.nome_));
         const IdLinha l = static_cast<IdLinha>(Linhas());
-        for (auto& c : cols)
-            c.Anexa();
-        ordem.Acrescenta(0);
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            cols[i].Anexa(buf[i]);
+        ordem.Acrescenta(o);
         excluida.push_back(false);
         ++vivas;
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].tipo == TipoCampo::Texto && !buf[i].nulo) cols[i].Grava(l, buf[i]);
         return l;
     }
 
@@ -1050,7 +1113,9 @@ struct Tabela::Dados {
         Suja();
     }
     void PoeNoIndice(IdLinha l) {
-        if (pendentes.empty() && (perm.empty() || MenorCompleto(perm.back(), l)))
+        // Without keys, a row at the end of the natural order goes last (the common append).
+        if (pendentes.empty() &&
+            (perm.empty() || (chaves.empty() && ordem[l] == ultimaOrdem) || MenorCompleto(perm.back(), l)))
             perm.push_back(l);
         else
             pendentes.push_back(l);
@@ -1317,13 +1382,12 @@ Campo& Tabela::EditaCampo(RefCampo campo) {
 
 // ---- checks ----
 
-void Tabela::ExigeAberta() const {
-    if (!Aberta()) throw ErroTabela(QStringLiteral("A tabela %1 está fechada").arg(nome_));
+void Tabela::RecusaFechada() const {
+    throw ErroTabela(QStringLiteral("A tabela %1 está fechada").arg(nome_));
 }
 
-void Tabela::ExigeModificavel() const {
-    ExigeAberta();
-    if (somenteLeitura_) throw ErroTabela(QStringLiteral("A tabela %1 é somente leitura").arg(nome_));
+void Tabela::RecusaSomenteLeitura() const {
+    throw ErroTabela(QStringLiteral("A tabela %1 é somente leitura").arg(nome_));
 }
 
 void Tabela::RecusaEdicao(int campo) const {
@@ -1334,8 +1398,7 @@ void Tabela::RecusaEdicao(int campo) const {
 
 // ---- observers ----
 
-void Tabela::Avisa(TipoAviso tipo, int posicao) {
-    if (observadores_.empty()) return;
+void Tabela::AvisaObservadores(TipoAviso tipo, int posicao) {
     if (congelamentos_ > 0) {
         switch (tipo) {
         case TipoAviso::Reinicio:
@@ -1560,7 +1623,10 @@ void Tabela::Reserva(int linhas) {
         c.Reserva(n);
     d_->ordem.Reserva(n);
     d_->excluida.reserve(n);
-    d_->perm.reserve(n);
+    if (d_->perm.capacity() < n) {
+        d_->perm.reserve(n);
+        AntecipaPaginas(d_->perm.data(), n * sizeof(IdLinha));
+    }
 }
 
 std::size_t Tabela::MemoriaUsada() const {
@@ -1644,11 +1710,8 @@ void Tabela::Grava() {
     if (estado_ == EstadoTabela::Insercao) {
         const std::uint32_t o =
             d.anexando || !d.Viva(d.antesInsercao) ? d.OrdemNoFim() : d.OrdemAntesDe(d.antesInsercao);
-        const IdLinha l = d.NovaLinha();
-        d.ordem[l] = o;
+        const IdLinha l = d.NovaLinha(o);
         if (!d.anexando) d.ordemPorLinha = false;
-        for (std::size_t i = 0; i < d.cols.size(); ++i)
-            d.cols[i].Grava(l, d.buf[i]);
         d.PoeNoIndice(l);
         d.atual = l;
     } else {
@@ -1663,8 +1726,7 @@ void Tabela::Grava() {
         if (mudaChave) d.RecolocaNoIndice(l);
         reinicio = mudaChave || d.FiltroAtivo();
     }
-    for (auto& c : d.buf)
-        c.nulo = true;
+    // The buffer is read only while editing, and every edit or insert starts by filling it.
     d.Suja();
     estado_ = EstadoTabela::Navegacao;
     modificada_ = false;
@@ -1930,6 +1992,7 @@ void Tabela::DefineTexto(RefCampo campo, const QString& texto) {
             // Copied into the buffer's own string, reused row after row: sharing the caller's string
             // would cost two atomic counts per value.
             cel.nulo = false;
+            cel.emLatin1 = false;
             cel.texto.resize(n);
             std::memcpy(cel.texto.data(), texto.constData(), static_cast<std::size_t>(n) * sizeof(QChar));
         }
@@ -1988,19 +2051,14 @@ void Tabela::DefineTextoLatin1(RefCampo campo, QLatin1StringView texto) {
         cel.nulo = true;
     } else {
         cel.nulo = false;
-        cel.texto.resize(n);
-        char16_t* d = reinterpret_cast<char16_t*>(cel.texto.data());
-        const char* o = texto.data();
-        for (qsizetype k = 0; k < n; ++k)
-            d[k] = static_cast<unsigned char>(o[k]);
+        cel.emLatin1 = true;
+        cel.latin1.assign(texto.data(), static_cast<std::size_t>(n));
     }
     ValorDefinido();
 }
 
-void Tabela::ValorDefinido() {
-    modificada_ = true;
-    if (!observadores_.empty())
-        Avisa(TipoAviso::LinhaAlterada, estado_ == EstadoTabela::Edicao && !congelamentos_ ? Posicao() : -1);
+void Tabela::AvisaValorDefinido() {
+    Avisa(TipoAviso::LinhaAlterada, estado_ == EstadoTabela::Edicao && !congelamentos_ ? Posicao() : -1);
 }
 
 void Tabela::DefineInteiro(RefCampo campo, qint64 valor) {

@@ -331,21 +331,37 @@ public:
 
 private:
     struct Dados;
-    void ExigeAberta() const;
+    // The checks and notices of every row operation, inline: an import makes millions of them.
+    void ExigeAberta() const {
+        if (!Aberta()) RecusaFechada();
+    }
+    [[noreturn]] void RecusaFechada() const;
     // The checks of every write, inline: an import makes millions of them.
     void ExigeEdicao(int campo) const {
         if (!EmEdicao() || campos_[static_cast<std::size_t>(campo)].somenteLeitura) RecusaEdicao(campo);
     }
     [[noreturn]] void RecusaEdicao(int campo) const;
-    void ExigeModificavel() const;
+    void ExigeModificavel() const {
+        ExigeAberta();
+        if (somenteLeitura_) RecusaSomenteLeitura();
+    }
+    [[noreturn]] void RecusaSomenteLeitura() const;
     int Resolve(const RefCampo& campo) const {
         if (campo.indice_ >= 0 && campo.indice_ < static_cast<int>(campos_.size())) return campo.indice_;
         return ResolveNome(campo);
     }
     int ResolveNome(const RefCampo& campo) const;
-    void ValorDefinido(); // what every write ends with
+    // What every write ends with.
+    void ValorDefinido() {
+        modificada_ = true;
+        if (!observadores_.empty()) AvisaValorDefinido();
+    }
+    void AvisaValorDefinido();
     IdLinha LinhaLida() const;
-    void Avisa(TipoAviso tipo, int posicao = -1);
+    void Avisa(TipoAviso tipo, int posicao = -1) {
+        if (!observadores_.empty()) AvisaObservadores(tipo, posicao);
+    }
+    void AvisaObservadores(TipoAviso tipo, int posicao);
     void AvisaReinicio() { Avisa(TipoAviso::Reinicio); }
     void AvisaLinhaAtual();
     void ComecaInsercao(bool anexar);

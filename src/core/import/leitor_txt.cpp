@@ -14,14 +14,20 @@
 
 #include <sys/mman.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace brenvo {
@@ -297,6 +303,174 @@ bool LeDecimalDigitos(std::string_view s, double& v) {
     return true;
 }
 
+// ---- the lines read ahead -----------------------------------------------------------------------------
+
+// The digests of lines, taken as GeraMD5Texto takes a text: every character outside ASCII counts as "?".
+class DigestorLinhas {
+public:
+    void Digere(const std::vector<std::string_view>& linhas, bool utf8, std::vector<Digesto>& digestos) {
+        const std::size_t n = linhas.size();
+        // The copies first, the views of them after: a growing list of copies moves them.
+        std::size_t copias = 0;
+        copiaDaLinha_.assign(n, -1);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (SoAscii(linhas[i])) continue;
+            if (copias == copiasAscii_.size()) copiasAscii_.emplace_back();
+            std::string& ascii = copiasAscii_[copias];
+            ascii.clear();
+            for (char c : linhas[i]) {
+                const auto b = static_cast<unsigned char>(c);
+                if (b < 0x80)
+                    ascii += c;
+                else if (!utf8 || (b & 0xC0) != 0x80) // one "?" per character, not per byte
+                    ascii += '?';
+            }
+            copiaDaLinha_[i] = static_cast<int>(copias++);
+        }
+        textos_.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            textos_[i] = copiaDaLinha_[i] < 0 ? linhas[i] : std::string_view(copiasAscii_[copiaDaLinha_[i]]);
+        md5_.resize(n);
+        Md5Varios(textos_.data(), n, md5_.data());
+        digestos.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::memcpy(&digestos[i].a, md5_[i].data(), 8);
+            std::memcpy(&digestos[i].b, md5_[i].data() + 8, 8);
+        }
+    }
+
+private:
+    std::vector<std::string> copiasAscii_; // the lines with other characters, as digested
+    std::vector<int> copiaDaLinha_;
+    std::vector<std::string_view> textos_;
+    std::vector<DigestoMd5> md5_;
+};
+
+// Some thousand lines of the file, held in their own bytes, each told whether an earlier line of the
+// file had the same digest.
+struct PedacoLinhas {
+    std::vector<char> bytes;
+    std::vector<std::string_view> linhas;
+    std::vector<unsigned char> repetida;
+};
+
+// The second pass's lines, read, split, digested and looked up among the earlier ones on a thread of
+// their own, a few pieces ahead of the reading. Only that pure work on bytes goes there; everything the
+// user sees, the tables and the lists stay with the caller's thread, in the file's order. A failure to
+// read reaches the caller when it comes to the piece that could not be read.
+class LinhasAntecipadas {
+public:
+    // Reads from arquivo's current position; `linhas` (as the first pass counted them) sizes the digests.
+    LinhasAntecipadas(ArquivoLinhas& arquivo, std::size_t linhas) : arquivo_(arquivo) {
+        vistos_.Reserva(linhas);
+        trabalho_ = std::thread([this] { Trabalha(); });
+    }
+    ~LinhasAntecipadas() {
+        {
+            std::lock_guard<std::mutex> trava(m_);
+            parar_ = true;
+        }
+        livre_.notify_all();
+        trabalho_.join();
+    }
+    LinhasAntecipadas(const LinhasAntecipadas&) = delete;
+    LinhasAntecipadas& operator=(const LinhasAntecipadas&) = delete;
+
+    // The next piece, valid until the next call; null at the end of the file. Rethrows the reading's
+    // failure once the pieces read before it are used.
+    const PedacoLinhas* Proximo() {
+        std::unique_lock<std::mutex> trava(m_);
+        if (atual_) {
+            livres_.push_back(std::move(atual_));
+            livre_.notify_one();
+        }
+        pronto_.wait(trava, [this] { return !prontos_.empty() || fim_; });
+        if (prontos_.empty()) {
+            if (erro_) std::rethrow_exception(erro_);
+            return nullptr;
+        }
+        atual_ = std::move(prontos_.front());
+        prontos_.pop_front();
+        return atual_.get();
+    }
+
+private:
+    static constexpr std::size_t kPedacos = 4;
+
+    void Trabalha() {
+        try {
+            std::vector<std::string_view> linhas;
+            std::vector<Digesto> digestos;
+            while (arquivo_.ProximoBloco(linhas)) {
+                std::unique_ptr<PedacoLinhas> p = Livre();
+                if (!p) return;
+                Preenche(*p, linhas, digestos);
+                std::lock_guard<std::mutex> trava(m_);
+                prontos_.push_back(std::move(p));
+                pronto_.notify_one();
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> trava(m_);
+            erro_ = std::current_exception();
+        }
+        std::lock_guard<std::mutex> trava(m_);
+        fim_ = true;
+        pronto_.notify_one();
+    }
+
+    // A piece to fill: a returned one, a new one while there are few, else the wait for one; null when
+    // the reading stopped.
+    std::unique_ptr<PedacoLinhas> Livre() {
+        std::unique_lock<std::mutex> trava(m_);
+        livre_.wait(trava, [this] { return parar_ || !livres_.empty() || criados_ < kPedacos; });
+        if (parar_) return nullptr;
+        if (livres_.empty()) {
+            ++criados_;
+            return std::make_unique<PedacoLinhas>();
+        }
+        std::unique_ptr<PedacoLinhas> p = std::move(livres_.back());
+        livres_.pop_back();
+        return p;
+    }
+
+    void Preenche(PedacoLinhas& p, const std::vector<std::string_view>& linhas,
+                  std::vector<Digesto>& digestos) {
+        // The lines of a block lie one after the other in the reading's buffer: one copy keeps them.
+        const char* inicio = linhas.front().data();
+        const std::size_t tamanho =
+            static_cast<std::size_t>(linhas.back().data() + linhas.back().size() - inicio);
+        p.bytes.assign(inicio, inicio + tamanho);
+        p.linhas.resize(linhas.size());
+        for (std::size_t i = 0; i < linhas.size(); ++i)
+            p.linhas[i] = std::string_view(p.bytes.data() + (linhas[i].data() - inicio), linhas[i].size());
+        digestor_.Digere(p.linhas, arquivo_.Utf8(), digestos);
+        // Each digest is looked up in a table far larger than the cache: the slots of the next lines are
+        // fetched while this one is looked up.
+        constexpr std::size_t kAntecipa = 8;
+        const std::size_t m = digestos.size();
+        for (std::size_t i = 0; i < std::min(kAntecipa, m); ++i)
+            vistos_.Antecipa(digestos[i]);
+        p.repetida.resize(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            if (i + kAntecipa < m) vistos_.Antecipa(digestos[i + kAntecipa]);
+            p.repetida[i] = !vistos_.Insere(digestos[i]);
+        }
+    }
+
+    ArquivoLinhas& arquivo_;
+    DigestorLinhas digestor_;
+    ConjuntoDigestos vistos_;
+    std::mutex m_;
+    std::condition_variable pronto_, livre_;
+    std::deque<std::unique_ptr<PedacoLinhas>> prontos_;
+    std::vector<std::unique_ptr<PedacoLinhas>> livres_;
+    std::unique_ptr<PedacoLinhas> atual_;
+    std::size_t criados_ = 0;
+    bool fim_ = false, parar_ = false;
+    std::exception_ptr erro_;
+    std::thread trabalho_; // last: it starts once everything above is ready
+};
+
 // ---- the reader ----------------------------------------------------------------------------------------
 
 enum class Papel { Outro, Ie, Chave };
@@ -337,7 +511,7 @@ private:
     // Segue: on to the next line; FimDoPasso: the pass ends here (Escape, a wrong 111 line);
     // Cancelada: a problem met before a declaration line, the reading ends without its last steps.
     enum class Desfecho { Segue, FimDoPasso, Cancelada };
-    Desfecho LeLinha(std::string_view linha, const Digesto& digesto, qint64 n);
+    Desfecho LeLinha(std::string_view linha, bool repetida, qint64 n);
     void Estrutura();
     void Finaliza();
     void DefineColunas(Bloco& b, std::string_view lista);
@@ -345,9 +519,6 @@ private:
     void LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor);
     bool ConfereDeclarante(std::string_view linha);
 
-    // The digests of a block of lines, taken as GeraMD5Texto takes a text: every character outside
-    // ASCII counts as "?".
-    void Digestos(const std::vector<std::string_view>& linhas, std::vector<Digesto>& digestos);
     // Bytes as text, after the file's encoding.
     QString Texto(std::string_view b) const;
     void Texto(std::string_view b, QString& destino) const;
@@ -364,13 +535,9 @@ private:
     Tabela& notas_;
     ArquivoLinhas arquivo_;
     Bloco blocos_[kBlocos];
-    ConjuntoDigestos digestos_;
     std::vector<std::string_view> linhas_;
+    std::size_t linhasPasso1_ = 0;
     qint64 tamanho_ = 0, progresso_ = 0;
-    std::vector<std::string> copiasAscii_; // the lines with other characters, as digested
-    std::vector<int> copiaDaLinha_;
-    std::vector<std::string_view> textosDigesto_;
-    std::vector<DigestoMd5> md5_;
     qsizetype ColunasNaoIdentificadas_ = 0;
     std::size_t registros_[kBlocos] = {}; // data lines per table, as pass 1 counted them
     int linhas111_ = 0;
@@ -427,38 +594,6 @@ int LeitorTxt::BlocoDeclaracao(std::string_view l) {
     }
 }
 
-void LeitorTxt::Digestos(const std::vector<std::string_view>& linhas, std::vector<Digesto>& digestos) {
-    const std::size_t n = linhas.size();
-    // The copies first, the views of them after: a growing list of copies moves them.
-    std::size_t copias = 0;
-    copiaDaLinha_.assign(n, -1);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (SoAscii(linhas[i])) continue;
-        if (copias == copiasAscii_.size()) copiasAscii_.emplace_back();
-        std::string& ascii = copiasAscii_[copias];
-        ascii.clear();
-        for (char c : linhas[i]) {
-            const auto b = static_cast<unsigned char>(c);
-            if (b < 0x80)
-                ascii += c;
-            else if (!arquivo_.Utf8() || (b & 0xC0) != 0x80) // one "?" per character, not per byte
-                ascii += '?';
-        }
-        copiaDaLinha_[i] = static_cast<int>(copias++);
-    }
-    textosDigesto_.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        textosDigesto_[i] =
-            copiaDaLinha_[i] < 0 ? linhas[i] : std::string_view(copiasAscii_[copiaDaLinha_[i]]);
-    md5_.resize(n);
-    Md5Varios(textosDigesto_.data(), n, md5_.data());
-    digestos.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::memcpy(&digestos[i].a, md5_[i].data(), 8);
-        std::memcpy(&digestos[i].b, md5_[i].data() + 8, 8);
-    }
-}
-
 QString LeitorTxt::Cabecalho(const Coluna& c) const {
     return QStringLiteral("Linha ") + Num(PosLinhaLida_) + QStringLiteral(" Tipo ") + Inicio(LinhaTxtLida_) +
            QStringLiteral(" - campo ") + c.nome;
@@ -512,7 +647,7 @@ bool LeitorTxt::Passo1() {
         }
     ColunasNaoIdentificadas_ = s_.slErros.size();
     if (ColunasNaoIdentificadas_ != 0) return false;
-    digestos_.Reserva(linhas);
+    linhasPasso1_ = linhas;
     return true;
 }
 
@@ -624,9 +759,7 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
     };
     switch (c.tipo) {
     case TipoCampo::Texto:
-        if (c.papel == Papel::Ie && valor == ultimaIe_) {
-            t.DefineTexto(c.campo, ultimaIeTexto_);
-        } else if (SoAscii(valor)) {
+        if (SoAscii(valor)) {
             t.DefineTextoLatin1(c.campo,
                                 QLatin1StringView(valor.data(), static_cast<qsizetype>(valor.size())));
         } else {
@@ -734,20 +867,15 @@ void LeitorTxt::Passo2() {
         blocos_[i].tabela->Reserva(static_cast<int>(std::min<std::size_t>(registros_[i], 0x7FFFFFFF)));
     arquivo_.Rebobina();
     tamanho_ = arquivo_.Tamanho();
-    // Each line's digest is looked up in a table far larger than the cache: the slots of the next
-    // lines are fetched while this line is read.
-    constexpr std::size_t kAntecipa = 8;
-    std::vector<Digesto> digestos;
     qint64 n = 0;
     Desfecho desfecho = Desfecho::Segue;
-    while (desfecho == Desfecho::Segue && arquivo_.ProximoBloco(linhas_)) {
-        const std::size_t m = linhas_.size();
-        Digestos(linhas_, digestos);
-        for (std::size_t i = 0; i < std::min(kAntecipa, m); ++i)
-            digestos_.Antecipa(digestos[i]);
-        for (std::size_t i = 0; i < m && desfecho == Desfecho::Segue; ++i) {
-            if (i + kAntecipa < m) digestos_.Antecipa(digestos[i + kAntecipa]);
-            desfecho = LeLinha(linhas_[i], digestos[i], ++n);
+    {
+        LinhasAntecipadas leitura(arquivo_, linhasPasso1_);
+        while (desfecho == Desfecho::Segue) {
+            const PedacoLinhas* p = leitura.Proximo();
+            if (!p) break;
+            for (std::size_t i = 0; i < p->linhas.size() && desfecho == Desfecho::Segue; ++i)
+                desfecho = LeLinha(p->linhas[i], p->repetida[i] != 0, ++n);
         }
     }
     s_.ui.Progresso(tamanho_, tamanho_);
@@ -758,7 +886,7 @@ void LeitorTxt::Passo2() {
     Estrutura();
 }
 
-LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, const Digesto& digesto, qint64 n) {
+LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, bool repetida, qint64 n) {
     if (s_.ui.EscapePressionado() &&
         s_.ui.Pergunta(QStringLiteral("Interrupção de Tarefa"), QStringLiteral("Confirma cancelamento?"))) {
         s_.Cancelado = true;
@@ -767,7 +895,7 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, const Digesto& digest
     LinhaTxtLida_ = l;
     PosLinhaLida_ = n;
     s_.PosLinhaLida = static_cast<int>(n); // the producer rules number their lines by it
-    if (!digestos_.Insere(digesto)) {
+    if (repetida) {
         s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" Tipo ") + Inicio(l) +
                           QStringLiteral(" - informação duplicada para todo conteúdo da linha: ") + Texto(l);
         return Desfecho::Segue;
