@@ -12,83 +12,29 @@
 // high-water mark starts at its parent's size. bench/importa_txt.sh times both sides as separate
 // processes, memory included.
 
-#include "gerador_mes.h"
+#include "comum_importacao.h"
 
-#include "app/sistema.h"
 #include "import/leitor_txt.h"
-#include "import/periodo.h"
-#include "layout/leiautes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <string>
-#include <vector>
 
 using namespace brenvo;
-
-namespace {
-
-long StatusKb(const char* campo) {
-    std::ifstream f("/proc/self/status");
-    std::string linha;
-    const std::string chave = std::string(campo) + ":";
-    while (std::getline(f, linha))
-        if (linha.rfind(chave, 0) == 0) return std::stol(linha.substr(chave.size()));
-    return -1;
-}
-
-// A child process, timed; its output goes nowhere.
-double Executa(const std::vector<std::string>& args) {
-    std::fflush(stdout);
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int estado = 0;
-    waitpid(pid, &estado, 0);
-    return WIFEXITED(estado) && WEXITSTATUS(estado) == 0 ? t.nsecsElapsed() / 1e9 : -1;
-}
-
-} // namespace
+using namespace brenvo::bench;
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    gerador::OpcoesMes o;
-    o.produtores = 20000;
-    o.recebimentos = 30;
-    QString arquivo;
-    bool manter = false, semAwk = false;
+    OpcoesImportacao op;
+    const gerador::OpcoesMes& o = op.mes;
+    bool semAwk = false;
     int repeticoes = 3;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--produtores" && i + 1 < args.size())
-            o.produtores = args[++i].toInt();
-        else if (args[i] == "--recebimentos" && i + 1 < args.size())
-            o.recebimentos = args[++i].toInt();
-        else if (args[i] == "--arquivo" && i + 1 < args.size())
-            arquivo = args[++i];
-        else if (args[i] == "--repeticoes" && i + 1 < args.size())
+        if (op.Le(args, i)) continue;
+        if (args[i] == "--repeticoes" && i + 1 < args.size())
             repeticoes = std::max(1, args[++i].toInt());
-        else if (args[i] == "--manter")
-            manter = true;
         else if (args[i] == "--sem-awk")
             semAwk = true;
         else {
@@ -100,30 +46,21 @@ int main(int argc, char* argv[]) {
     }
 
     QTemporaryDir pasta;
-    pasta.setAutoRemove(!manter);
+    pasta.setAutoRemove(!op.manter);
+    QString arquivo = op.arquivo;
     if (arquivo.isEmpty()) {
-        arquivo = pasta.filePath(
-            QStringLiteral("BRV_H_01_%1_%2%3.txt").arg(o.ie).arg(o.ano).arg(o.mes, 2, 10, QLatin1Char('0')));
+        arquivo = NomeMes(pasta, o, "txt");
         QElapsedTimer t;
         t.start();
         gerador::GravaMesTxt(o, arquivo);
-        std::printf("mês gerado: %d produtores x %d recebimentos em %.2f s\n", o.produtores, o.recebimentos,
-                    t.nsecsElapsed() / 1e9);
+        MostraMesGerado(o, t.nsecsElapsed() / 1e9);
     }
     const double mb = QFileInfo(arquivo).size() / 1048576.0;
     std::printf("arquivo: %s (%.1f MiB)\n", qPrintable(arquivo), mb);
 
     InteracaoSilenciosa ui;
     Sistema s(ui, pasta.filePath(QStringLiteral("instalacao")));
-    CarregaLeiautes(s);
-    Tabela& decl = s.dados->cdsDeclarantes;
-    decl.Anexa();
-    decl.DefineTexto(QStringLiteral("NM_DECLARANTE"), o.nome);
-    decl.DefineTexto(QStringLiteral("CD_CNPJ"), o.cnpj);
-    decl.DefineTexto(QStringLiteral("CD_IE"), o.ie);
-    decl.DefineTexto(QStringLiteral("DS_EMAIL"), o.email);
-    decl.Grava();
-    s.Periodo = *RetornaPeriodo(o.ano, o.mes, QStringLiteral(".txt"));
+    PreparaSistema(s, o, "txt");
 
     const long antesKb = StatusKb("VmRSS");
     double melhor = 1e30;
@@ -148,9 +85,14 @@ int main(int argc, char* argv[]) {
     for (qsizetype i = 0; i < std::min<qsizetype>(s.slErros.size(), 5); ++i)
         std::printf("  %s\n", qPrintable(s.slErros[i].left(160)));
 
-    double awk = 1e30;
-    for (int r = 0; r < repeticoes && !semAwk; ++r)
-        awk = std::min(awk, Executa({"awk", "-F|", "{n+=NF} END{print n}", arquivo.toStdString()}));
+    const Medida awk =
+        semAwk ? Medida{}
+               : ExecutaMelhor(
+                     [&] {
+                         return ExecutaPrograma({"awk", "-F|", "{n+=NF} END{print n}", arquivo.toStdString()},
+                                                "/dev/null");
+                     },
+                     repeticoes);
 
     std::printf("\n%-44s %9s %12s %10s\n", "", "tempo (s)", "pico (MiB)", "pico/arq.");
     auto linha = [&](const char* nome, double seg, long kb) {
@@ -159,8 +101,8 @@ int main(int argc, char* argv[]) {
     linha("ImportaTabelasDoTxt (processo inteiro)", melhor, picoKb);
     std::printf("%-44s %9s %12.1f\n", "  dos quais antes de importar (RSS)", "", antesKb / 1024.0);
     if (!semAwk) {
-        std::printf("%-44s %9.3f\n", "awk -F'|' '{n+=NF}'", awk);
-        std::printf("\nimportação / awk: %.2fx o tempo\n", melhor / awk);
+        std::printf("%-44s %9.3f\n", "awk -F'|' '{n+=NF}'", awk.segundos);
+        std::printf("\nimportação / awk: %.2fx o tempo\n", melhor / awk.segundos);
     }
     return sucesso ? 0 : 1;
 }

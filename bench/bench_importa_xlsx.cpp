@@ -11,87 +11,29 @@
 // memory (the resident high-water mark) is its own; each runs K times (3 by default) and the fastest run
 // counts, since the machine is shared.
 
-#include "gerador_mes.h"
+#include "comum_importacao.h"
 
-#include "app/sistema.h"
 #include "import/leitor_xlsx.h"
-#include "import/periodo.h"
 #include "import/planilha_xlsx.h"
-#include "layout/leiautes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <zip.h>
 
-#include <cstdio>
-#include <functional>
 #include <iostream>
-#include <string>
 
 using namespace brenvo;
+using namespace brenvo::bench;
 
 namespace {
-
-struct Medida {
-    double segundos = 0; // wall time
-    double cpu = 0;      // user + system
-    long picoKb = -1;
-};
 
 int gVezes = 3;
 int gRodada = 0; // which run of a measure a child is (it reports only in the first)
 
-// A child process, timed, with its own peak memory: a program, or a function of this one.
-Medida ExecutaUmaVez(const std::function<int()>& filho) {
-    QElapsedTimer t;
-    t.start();
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int r = filho();
-        std::fflush(nullptr);
-        _exit(r);
-    }
-    int estado = 0;
-    struct rusage uso {};
-    wait4(pid, &estado, 0, &uso);
-    Medida m;
-    m.segundos = t.nsecsElapsed() / 1e9;
-    m.cpu = uso.ru_utime.tv_sec + uso.ru_stime.tv_sec + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-    if (WIFEXITED(estado) && WEXITSTATUS(estado) == 0) m.picoKb = uso.ru_maxrss;
-    return m;
-}
-
-Medida Executa(const std::function<int()>& filho, int vezes = gVezes) {
-    Medida melhor;
-    for (int i = 0; i < vezes; ++i) {
-        gRodada = i;
-        const Medida m = ExecutaUmaVez(filho);
-        if (m.picoKb < 0) return m;
-        if (i == 0 || m.segundos < melhor.segundos) melhor.segundos = m.segundos;
-        if (i == 0 || m.cpu < melhor.cpu) melhor.cpu = m.cpu;
-        melhor.picoKb = std::max(melhor.picoKb, m.picoKb);
-    }
-    return melhor;
-}
-
-int ExecutaPrograma(const std::vector<std::string>& args, const char* saida) {
-    if (saida) {
-        if (!std::freopen(saida, "w", stdout)) return 126;
-    }
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    return 127;
+Medida Executa(const std::function<int()>& filho) {
+    return ExecutaMelhor(filho, gVezes, &gRodada);
 }
 
 // Uncompressed bytes of the sheets and of the shared strings, as the package declares them.
@@ -115,40 +57,31 @@ std::pair<double, double> TamanhosPartes(const QString& arquivo) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    gerador::OpcoesMes o;
-    o.produtores = 20000;
-    o.recebimentos = 30;
-    QString arquivo;
-    bool manter = false, semUnzip = false;
+    OpcoesImportacao op;
+    const gerador::OpcoesMes& o = op.mes;
+    bool semUnzip = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--produtores" && i + 1 < args.size())
-            o.produtores = args[++i].toInt();
-        else if (args[i] == "--recebimentos" && i + 1 < args.size())
-            o.recebimentos = args[++i].toInt();
-        else if (args[i] == "--arquivo" && i + 1 < args.size())
-            arquivo = args[++i];
-        else if (args[i] == "--manter")
-            manter = true;
-        else if (args[i] == "--sem-unzip")
+        if (op.Le(args, i)) continue;
+        if (args[i] == "--sem-unzip")
             semUnzip = true;
         else if (args[i] == "--vezes" && i + 1 < args.size())
             gVezes = std::max(1, args[++i].toInt());
         else {
             std::cerr
                 << "uso: bench_importa_xlsx [--produtores N] [--recebimentos M] [--arquivo F] [--manter] "
-                   "[--sem-unzip]\n";
+                   "[--sem-unzip] [--vezes K]\n";
             return 2;
         }
     }
 
     QTemporaryDir pasta;
-    pasta.setAutoRemove(!manter);
+    pasta.setAutoRemove(!op.manter);
+    QString arquivo = op.arquivo;
     if (arquivo.isEmpty()) {
-        arquivo = pasta.filePath(
-            QStringLiteral("BRV_H_01_%1_%2%3.xlsx").arg(o.ie).arg(o.ano).arg(o.mes, 2, 10, QLatin1Char('0')));
+        arquivo = NomeMes(pasta, o, "xlsx");
         // In a child: the writer's memory must not stay in the process that forks the measures.
-        const Medida gera = ExecutaUmaVez([&] {
+        const Medida gera = ExecutaFilho([&] {
             try {
                 gerador::GravaMesXlsx(o, arquivo);
                 return 0;
@@ -158,8 +91,7 @@ int main(int argc, char* argv[]) {
             }
         });
         if (gera.picoKb < 0) return 1;
-        std::printf("mês gerado: %d produtores x %d recebimentos em %.2f s\n", o.produtores, o.recebimentos,
-                    gera.segundos);
+        MostraMesGerado(o, gera.segundos);
     }
     const double mb = QFileInfo(arquivo).size() / 1e6;
     const auto [folhasMb, textosMb] = TamanhosPartes(arquivo);
@@ -187,8 +119,7 @@ int main(int argc, char* argv[]) {
     const Medida importa = Executa([&] {
         InteracaoSilenciosa ui;
         Sistema s(ui, pasta.filePath(QStringLiteral("instalacao")));
-        CarregaLeiautes(s);
-        s.Periodo = *RetornaPeriodo(o.ano, o.mes, QStringLiteral(".xlsx"));
+        PreparaSistema(s, o, "xlsx");
         bool ok = false;
         try {
             ok = ImportaTabelasDoXLS(s, arquivo);

@@ -9,75 +9,23 @@
 // receipts by default: about 95 MB). Peak memory is the process's resident high-water mark, reset
 // just before the import, so the figure covers the file, the parse and the tables.
 
-#include "gerador_mes.h"
+#include "comum_importacao.h"
 
-#include "app/sistema.h"
 #include "import/leitor_xml.h"
 #include "import/mapa_xml.h"
-#include "import/periodo.h"
-#include "layout/leiautes.h"
 #include "media/dump_tabelas.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <pugixml.hpp>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <string>
 
 using namespace brenvo;
+using namespace brenvo::bench;
 
 namespace {
-
-long StatusKb(const char* campo) {
-    std::ifstream f("/proc/self/status");
-    std::string linha;
-    const std::string chave = std::string(campo) + ":";
-    while (std::getline(f, linha))
-        if (linha.rfind(chave, 0) == 0) return std::stol(linha.substr(chave.size()));
-    return -1;
-}
-
-void ZeraPico() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-struct Medida {
-    double segundos = 0;
-    long picoKb = 0;
-};
-
-// A child process, timed, with its own peak memory.
-Medida Executa(const std::vector<std::string>& args) {
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int estado = 0;
-    struct rusage uso {};
-    wait4(pid, &estado, 0, &uso);
-    Medida m;
-    m.segundos = t.nsecsElapsed() / 1e9;
-    m.picoKb = WIFEXITED(estado) && WEXITSTATUS(estado) == 0 ? uso.ru_maxrss : -1;
-    return m;
-}
 
 // The reading's first steps on their own, to show where the import's time goes: the streaming check
 // and map of the whole file, then reading every producer element again and parsing it with pugixml.
@@ -112,22 +60,13 @@ void MedeFases(const QString& arquivo) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    gerador::OpcoesMes o;
-    o.produtores = 20000;
-    o.recebimentos = 30;
-    QString arquivo;
-    bool manter = false, semXmllint = false, fases = false, semCopia = false;
+    OpcoesImportacao op;
+    const gerador::OpcoesMes& o = op.mes;
+    bool semXmllint = false, fases = false, semCopia = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--produtores" && i + 1 < args.size())
-            o.produtores = args[++i].toInt();
-        else if (args[i] == "--recebimentos" && i + 1 < args.size())
-            o.recebimentos = args[++i].toInt();
-        else if (args[i] == "--arquivo" && i + 1 < args.size())
-            arquivo = args[++i];
-        else if (args[i] == "--manter")
-            manter = true;
-        else if (args[i] == "--sem-xmllint")
+        if (op.Le(args, i)) continue;
+        if (args[i] == "--sem-xmllint")
             semXmllint = true;
         else if (args[i] == "--fases")
             fases = true;
@@ -141,30 +80,21 @@ int main(int argc, char* argv[]) {
     }
 
     QTemporaryDir pasta;
-    pasta.setAutoRemove(!manter);
+    pasta.setAutoRemove(!op.manter);
+    QString arquivo = op.arquivo;
     if (arquivo.isEmpty()) {
-        arquivo = pasta.filePath(
-            QStringLiteral("BRV_H_01_%1_%2%3.xml").arg(o.ie).arg(o.ano).arg(o.mes, 2, 10, QLatin1Char('0')));
+        arquivo = NomeMes(pasta, o, "xml");
         QElapsedTimer t;
         t.start();
         gerador::GravaMesXml(o, arquivo);
-        std::printf("mês gerado: %d produtores x %d recebimentos em %.2f s\n", o.produtores, o.recebimentos,
-                    t.nsecsElapsed() / 1e9);
+        MostraMesGerado(o, t.nsecsElapsed() / 1e9);
     }
     const double mb = QFileInfo(arquivo).size() / 1e6;
     std::printf("arquivo: %s (%.1f MB)\n", qPrintable(arquivo), mb);
 
     InteracaoSilenciosa ui;
     Sistema s(ui, pasta.filePath(QStringLiteral("instalacao")));
-    CarregaLeiautes(s);
-    Tabela& decl = s.dados->cdsDeclarantes;
-    decl.Anexa();
-    decl.DefineTexto(QStringLiteral("NM_DECLARANTE"), o.nome);
-    decl.DefineTexto(QStringLiteral("CD_CNPJ"), o.cnpj);
-    decl.DefineTexto(QStringLiteral("CD_IE"), o.ie);
-    decl.DefineTexto(QStringLiteral("DS_EMAIL"), o.email);
-    decl.Grava();
-    s.Periodo = *RetornaPeriodo(o.ano, o.mes, QStringLiteral(".xml"));
+    PreparaSistema(s, o, "xml");
 
     const long antesKb = StatusKb("VmRSS");
     ZeraPico();
@@ -190,7 +120,9 @@ int main(int argc, char* argv[]) {
     const double segCopia = t.nsecsElapsed() / 1e9;
     const long picoCopiaKb = StatusKb("VmHWM");
 
-    const Medida lint = semXmllint ? Medida{1, 0} : Executa({"xmllint", "--noout", arquivo.toStdString()});
+    const Medida lint = semXmllint ? Medida{1, 0, 0} : ExecutaFilho([&] {
+        return ExecutaPrograma({"xmllint", "--noout", arquivo.toStdString()});
+    });
 
     std::printf("\n%-44s %9s %12s %10s\n", "", "tempo (s)", "pico (MB)", "pico/arq.");
     auto linha = [&](const char* nome, double seg, long kb) {
