@@ -1,5 +1,7 @@
 #include "ambiente_teste.h"
 
+#include "data/modulo_dados.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,17 @@ QString CaminhoDados(const QString& subsistema, const QString& nome) {
     return QStringLiteral(DIR_DADOS_TESTE) + QLatin1Char('/') + subsistema + QStringLiteral("/dados/") + nome;
 }
 
+void AnexaDeclarante(Sistema& s, const QString& nome, const QString& cnpj, const QString& ie,
+                     const QString& email) {
+    Tabela& d = s.dados->cdsDeclarantes;
+    d.Anexa();
+    d.DefineTexto("NM_DECLARANTE", nome);
+    d.DefineTexto("CD_CNPJ", cnpj);
+    d.DefineTexto("CD_IE", ie);
+    d.DefineTexto("DS_EMAIL", email);
+    d.Grava();
+}
+
 AmbienteTeste::AmbienteTeste(const QDateTime& quando) : agora(quando) {
     sistema = std::make_unique<Sistema>(ui, pasta.path());
     sistema->relogio = [this]() { return agora; };
@@ -18,7 +31,9 @@ AmbienteTeste::AmbienteTeste(const QDateTime& quando) : agora(quando) {
 
 AmbienteTeste::~AmbienteTeste() = default;
 
-QString AmbienteTeste::Caminho(const QString& relativo) const { return pasta.filePath(relativo); }
+QString AmbienteTeste::Caminho(const QString& relativo) const {
+    return pasta.filePath(relativo);
+}
 
 void AmbienteTeste::Grava(const QString& relativo, const QByteArray& bytes) const {
     const QString c = Caminho(relativo);

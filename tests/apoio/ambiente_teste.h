@@ -18,6 +18,10 @@ namespace brenvo::teste {
 // Path of a test data file: tests/<subsistema>/dados/<nome>.
 QString CaminhoDados(const QString& subsistema, const QString& nome);
 
+// A declarant appended and posted with its four required values, through the register's own rules.
+void AnexaDeclarante(Sistema& s, const QString& nome, const QString& cnpj, const QString& ie,
+                     const QString& email);
+
 class AmbienteTeste {
 public:
     // agora: the fixed clock of the Sistema (default 15/03/2024 10:00:00).

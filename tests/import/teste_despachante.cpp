@@ -32,15 +32,7 @@ struct Despacho {
         a.Grava("CONFIG.ini", "[KORMAD30_PARAMETROS]\r\nTipo=1\r\nAno=0\r\nMes=0\r\n");
         o.produtores = 6;
         o.recebimentos = 4;
-        if (comDeclarante) {
-            Tabela& d = s.dados->cdsDeclarantes;
-            d.Anexa();
-            d.DefineTexto("NM_DECLARANTE", o.nome);
-            d.DefineTexto("CD_CNPJ", o.cnpj);
-            d.DefineTexto("CD_IE", o.ie);
-            d.DefineTexto("DS_EMAIL", o.email);
-            d.Grava();
-        }
+        if (comDeclarante) AnexaDeclarante(s, o.nome, o.cnpj, o.ie, o.email);
         PreparaListaDeclarantes(s);
     }
 

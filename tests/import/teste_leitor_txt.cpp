@@ -119,13 +119,7 @@ struct Bancada {
     Bancada() {
         Sistema& s = a.s();
         EXPECT_TRUE(CarregaLeiautes(s));
-        Tabela& d = s.dados->cdsDeclarantes;
-        d.Anexa();
-        d.DefineTexto("NM_DECLARANTE", "LATICÍNIO BOA VISTA");
-        d.DefineTexto("CD_CNPJ", kCnpj);
-        d.DefineTexto("CD_IE", kIeDecl);
-        d.DefineTexto("DS_EMAIL", kEmail);
-        d.Grava();
+        AnexaDeclarante(s, "LATICÍNIO BOA VISTA", kCnpj, kIeDecl, kEmail);
         s.Periodo = *RetornaPeriodo(2022, 1, ".txt");
     }
     bool Importa(const QByteArray& bytes) {

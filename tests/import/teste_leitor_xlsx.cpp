@@ -91,15 +91,8 @@ TEST(LeitorXlsx, MesGeradoIgualAoMesmoMesEmXml) {
     o.produtores = 60;
     o.recebimentos = 7;
     Bancada xml, xlsx;
-    for (Bancada* b : {&xml, &xlsx}) {
-        Tabela& d = b->s().dados->cdsDeclarantes;
-        d.Anexa();
-        d.DefineTexto("NM_DECLARANTE", o.nome);
-        d.DefineTexto("CD_CNPJ", o.cnpj);
-        d.DefineTexto("CD_IE", o.ie);
-        d.DefineTexto("DS_EMAIL", o.email);
-        d.Grava();
-    }
+    for (Bancada* b : {&xml, &xlsx})
+        AnexaDeclarante(b->s(), o.nome, o.cnpj, o.ie, o.email);
     gerador::GravaMesXml(o, xml.a.Caminho("mes.xml"));
     ASSERT_TRUE(ImportaTabelasDoXml(xml.s(), xml.a.Caminho("mes.xml"))) << xml.Erros().toStdString();
     gerador::GravaMesXlsx(o, xlsx.a.Caminho("mes.xlsx"));

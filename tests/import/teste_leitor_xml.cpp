@@ -94,13 +94,7 @@ struct Bancada {
     explicit Bancada(int modo = moModoOperacionalHomologacao) {
         Sistema& s = a.s();
         EXPECT_TRUE(CarregaLeiautes(s));
-        Tabela& d = s.dados->cdsDeclarantes;
-        d.Anexa();
-        d.DefineTexto("NM_DECLARANTE", "LATICÍNIO BOA VISTA");
-        d.DefineTexto("CD_CNPJ", kCnpj);
-        d.DefineTexto("CD_IE", kIeDecl);
-        d.DefineTexto("DS_EMAIL", kEmail);
-        d.Grava();
+        AnexaDeclarante(s, "LATICÍNIO BOA VISTA", kCnpj, kIeDecl, kEmail);
         s.Periodo = *RetornaPeriodo(2022, 1, ".xml");
         s.ModoOperacional = modo;
     }
@@ -542,7 +536,7 @@ TEST(LeitorXml, TipoDeDocumentoNaoExpandeNemBuscaEntidades) {
                   "<!DOCTYPE operacoesRecebimentoLeite [<!ENTITY ext SYSTEM \"file:///etc/hostname\">]>"
                   "<operacoesRecebimentoLeite>");
     EXPECT_TRUE(b.Importa(bytes)) << b.s().slErros.join("\n").toStdString();
-    EXPECT_EQ(b.s().dados->cdsProdutores.Texto("NM_PRODUTOR"), "A &EXT; B");  // names are kept in upper case
+    EXPECT_EQ(b.s().dados->cdsProdutores.Texto("NM_PRODUTOR"), "A &EXT; B"); // names are kept in upper case
 }
 
 TEST(LeitorXml, ParaDepoisDe1000Linhas) {
