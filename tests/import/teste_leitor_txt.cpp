@@ -1,4 +1,5 @@
 #include "ambiente_teste.h"
+#include "identificadores_exemplo.h"
 #include "gerador_mes.h"
 
 #include "import/despachante.h"
@@ -19,15 +20,6 @@ using namespace brenvo;
 using namespace brenvo::teste;
 
 namespace {
-
-const QString kCnpj = "11222333000181";
-const QString kIeDecl = "0000000000183";
-const QString kEmail = "leite@exemplo.com.br";
-
-const QString kIeA = gerador::CompletaIeZQ("06230790400"); // starts with a zero
-const QString kIeB = gerador::CompletaIeZQ("12345678901");
-const QString kCpfA = gerador::CompletaCpf("123456789");
-const QString kChave = gerador::CompletaChaveNFe("3122011122233300018155001000001000123456789");
 
 const QString kTracos182(182, '-');
 const QString kExplicacao =

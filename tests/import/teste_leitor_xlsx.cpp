@@ -1,4 +1,5 @@
 #include "ambiente_teste.h"
+#include "identificadores_exemplo.h"
 #include "gerador_mes.h"
 #include "planilhas_teste.h"
 
@@ -16,13 +17,7 @@ using namespace brenvo::teste;
 
 namespace {
 
-// A producer whose IE starts with zero: typed as a number it loses it.
-const QString kIeA = gerador::CompletaIeZQ("06230790400");
-const QString kIeB = gerador::CompletaIeZQ("12345678901");
-const QString kCpfA = gerador::CompletaCpf("123456789");
-const QString kCpfB = gerador::CompletaCpf("987654321");
-const QString kChave = gerador::CompletaChaveNFe("3122011122233300018155001000001000123456789");
-
+// An IE typed as a number (kIeA starts with a zero: so written it loses it).
 Cel Numero(const QString& ie) {
     return Cel(ie.toLongLong());
 }

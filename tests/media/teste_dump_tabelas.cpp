@@ -1,4 +1,5 @@
 #include "ambiente_teste.h"
+#include "identificadores_exemplo.h"
 #include "gerador_mes.h"
 
 #include "import/leitor_xml.h"
@@ -17,15 +18,6 @@ using namespace brenvo::teste;
 
 namespace {
 
-const QString kCnpj = "11222333000181";
-const QString kIeDecl = "0000000000183";
-const QString kEmail = "leite@exemplo.com.br";
-const QString kIeA = gerador::CompletaIeZQ("06230790400");
-const QString kIeB = gerador::CompletaIeZQ("12345678901");
-const QString kIeC = gerador::CompletaIeZQ("55555555555");
-const QString kCpfA = gerador::CompletaCpf("123456789");
-const QString kCpfB = gerador::CompletaCpf("987654321");
-const QString kChave = gerador::CompletaChaveNFe("3122011122233300018155001000001000123456789");
 const QString kNomeA = "JOSÉ <DA> SILVA & FILHOS";
 
 void Linha(Tabela& t, const std::vector<std::pair<QString, QVariant>>& valores) {
