@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,62 @@ TEST(Formatos, LeituraDeDatas) {
     EXPECT_EQ(FormataData(QDate(2024, 3, 5)), "05/03/2024");
     EXPECT_EQ(FormataDataHora(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))), "05/03/2024 07:08:09");
     EXPECT_EQ(FormataData(QDate()), "");
+}
+
+// The importers' fast readings take only what the general ones take, with the same value; what they
+// leave, the general ones still decide.
+TEST(Formatos, LeiturasRapidasConcordamComAsGerais) {
+    const char* decimais[] = {"1234,5",
+                              "-12",
+                              "0,001",
+                              "007",
+                              "1234,",
+                              ",5",
+                              "-,5",
+                              "1.234,5",
+                              "1,5E3",
+                              " 12",
+                              "12 ",
+                              "-",
+                              "",
+                              "1,2,3",
+                              "9999999999999,99",
+                              "12a",
+                              "+12",
+                              "-0",
+                              "0,10000000000000000000000000000000000000001"};
+    for (const char* t : decimais) {
+        double rapido = 0;
+        bool ok = false;
+        const double geral = LeDecimal(QString::fromLatin1(t), &ok);
+        if (LeDecimalRapido(t, rapido)) {
+            EXPECT_TRUE(ok) << t;
+            EXPECT_EQ(rapido, geral) << t;
+        }
+    }
+    double v = 0;
+    EXPECT_TRUE(LeDecimalRapido("1234,5", v));
+    EXPECT_FALSE(LeDecimalRapido("1.234,5", v));
+
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> dia(0, 32), mes(0, 13), ano(1, 2400);
+    std::vector<std::string> datas = {"29/02/2024", "29/02/2100",  "29/02/2000", "31/04/2023", "1/02/2024",
+                                      "01-02-2024", "01/02/2024 ", "0a/02/2024", "01/02/0000"};
+    for (int i = 0; i < 3000; ++i) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%02d/%02d/%04d", dia(rng), mes(rng), ano(rng));
+        datas.push_back(b);
+    }
+    for (const std::string& t : datas) {
+        QDate rapida;
+        bool ok = false;
+        const QDate geral = LeData(QString::fromStdString(t), &ok);
+        if (LeDataRapida(t, rapida)) {
+            EXPECT_EQ(rapida, geral) << t;
+        } else if (t.size() == 10 && t[2] == '/' && t[5] == '/') {
+            EXPECT_FALSE(ok && t.find_first_not_of("0123456789/") == std::string::npos) << t;
+        }
+    }
 }
 
 TEST(Formatos, ConversaoComExcecaoNomeiaOValor) {

@@ -30,40 +30,6 @@ std::string_view Apara(std::string_view t) {
     return t;
 }
 
-// "1234,5" and "-12" read straight from the bytes; anything else goes through the general reading,
-// which accepts the same texts.
-bool LeDecimalRapido(std::string_view s, double& v) {
-    char buf[64];
-    std::size_t n = 0, i = 0;
-    if (i < s.size() && s[i] == '-') buf[n++] = s[i++];
-    const std::size_t ini = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 40)
-        buf[n++] = s[i++];
-    if (i == ini) return false;
-    if (i < s.size() && s[i] == ',') {
-        buf[n++] = '.';
-        const std::size_t dec = ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 60)
-            buf[n++] = s[i++];
-        if (i == dec) return false;
-    }
-    if (i != s.size()) return false;
-    return std::from_chars(buf, buf + n, v).ec == std::errc();
-}
-
-bool LeDataRapida(std::string_view s, QDate& d) {
-    auto dig = [&](std::size_t i) { return s[i] >= '0' && s[i] <= '9'; };
-    if (s.size() != 10 || s[2] != '/' || s[5] != '/' || !dig(0) || !dig(1) || !dig(3) || !dig(4) || !dig(6) ||
-        !dig(7) || !dig(8) || !dig(9))
-        return false;
-    const int dia = (s[0] - '0') * 10 + (s[1] - '0');
-    const int mes = (s[3] - '0') * 10 + (s[4] - '0');
-    const int ano = (s[6] - '0') * 1000 + (s[7] - '0') * 100 + (s[8] - '0') * 10 + (s[9] - '0');
-    if (ano < 1) return false;
-    d = QDate(ano, mes, dia);
-    return d.isValid();
-}
-
 bool SoDigitos(const QString& s) {
     if (s.isEmpty()) return false;
     for (QChar c : s)

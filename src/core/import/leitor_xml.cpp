@@ -194,42 +194,6 @@ bool SoDigitos(const QString& s) {
 
 // The common shapes read straight from the bytes; anything else goes through the general readings,
 // which accept the same texts.
-bool LeDecimalRapido(const char* s, double& v) {
-    char buf[64];
-    std::size_t n = 0;
-    const char* p = s;
-    if (*p == '-') buf[n++] = *p++;
-    const char* digitos = p;
-    while (*p >= '0' && *p <= '9' && n < 40)
-        buf[n++] = *p++;
-    if (p == digitos) return false;
-    if (*p == ',') {
-        buf[n++] = '.';
-        ++p;
-        const char* dec = p;
-        while (*p >= '0' && *p <= '9' && n < 60)
-            buf[n++] = *p++;
-        if (p == dec) return false;
-    }
-    if (*p != '\0') return false;
-    return std::from_chars(buf, buf + n, v).ec == std::errc();
-}
-
-bool LeDataRapida(const char* s, QDate& d) {
-    auto dig = [&](int i) { return s[i] >= '0' && s[i] <= '9'; };
-    for (int i = 0; i < 10; ++i)
-        if (s[i] == '\0') return false;
-    if (s[10] != '\0' || s[2] != '/' || s[5] != '/' || !dig(0) || !dig(1) || !dig(3) || !dig(4) || !dig(6) ||
-        !dig(7) || !dig(8) || !dig(9))
-        return false;
-    const int dia = (s[0] - '0') * 10 + (s[1] - '0');
-    const int mes = (s[3] - '0') * 10 + (s[4] - '0');
-    const int ano = (s[6] - '0') * 1000 + (s[7] - '0') * 100 + (s[8] - '0') * 10 + (s[9] - '0');
-    if (ano < 1) return false;
-    d = QDate(ano, mes, dia);
-    return d.isValid();
-}
-
 bool LeDecimalTexto(const char* s, double& v) {
     if (LeDecimalRapido(s, v)) return true;
     bool ok = false;

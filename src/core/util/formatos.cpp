@@ -520,14 +520,18 @@ int ConverteInteiro(const QString& texto) {
 double ConverteDecimal(const QString& texto) {
     bool ok = false;
     const double v = LeDecimal(texto, &ok);
-    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é um valor de ponto flutuante válido"), texto);
+    if (!ok)
+        throw ErroConversao(Citado(texto) + QStringLiteral(" não é um valor de ponto flutuante válido"),
+                            texto);
     return v;
 }
 
 double ConverteDecimalComMilhar(const QString& texto) {
     bool ok = false;
     const double v = LeDecimalComMilhar(texto, &ok);
-    if (!ok) throw ErroConversao(Citado(texto) + QStringLiteral(" não é um valor de ponto flutuante válido"), texto);
+    if (!ok)
+        throw ErroConversao(Citado(texto) + QStringLiteral(" não é um valor de ponto flutuante válido"),
+                            texto);
     return v;
 }
 
@@ -578,6 +582,46 @@ QDateTime DeDataDelphi(double valor) {
     }
     const QDate data = DataVazia().addDays(static_cast<qint64>(dias));
     return QDateTime(data, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+// ---- Fast readings ---------------------------------------------------------------------------------
+
+bool LeDecimalRapido(std::string_view s, double& v) {
+    char buf[64];
+    std::size_t n = 0, i = 0;
+    if (i < s.size() && s[i] == '-') buf[n++] = s[i++];
+    const std::size_t ini = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 40)
+        buf[n++] = s[i++];
+    if (i == ini) return false;
+    if (i < s.size() && s[i] == ',') {
+        buf[n++] = '.';
+        const std::size_t dec = ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 60)
+            buf[n++] = s[i++];
+        if (i == dec) return false;
+    }
+    if (i != s.size()) return false;
+    return std::from_chars(buf, buf + n, v).ec == std::errc();
+}
+
+bool LeDataRapida(std::string_view s, QDate& d) {
+    if (s.size() != 10 || s[2] != '/' || s[5] != '/') return false;
+    for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (s[i] < '0' || s[i] > '9') return false;
+    const int dia = (s[0] - '0') * 10 + (s[1] - '0');
+    const int mes = (s[3] - '0') * 10 + (s[4] - '0');
+    const int ano = (s[6] - '0') * 1000 + (s[7] - '0') * 100 + (s[8] - '0') * 10 + (s[9] - '0');
+    if (ano < 1 || mes < 1 || mes > 12 || dia < 1) return false;
+    static constexpr int kDias[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = ano % 4 == 0 && (ano % 100 != 0 || ano % 400 == 0);
+    if (dia > kDias[mes - 1] + (mes == 2 && bissexto)) return false;
+    // The Julian day of a Gregorian date, as QDate counts it, without its calendar machinery.
+    const int a = (14 - mes) / 12;
+    const qint64 y = ano + 4800 - a;
+    const int m = mes + 12 * a - 3;
+    d = QDate::fromJulianDay(dia + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
+    return true;
 }
 
 } // namespace brenvo

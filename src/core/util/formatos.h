@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace brenvo {
 
@@ -49,6 +50,14 @@ double LeDecimalComMilhar(const QString& texto, bool* ok = nullptr);
 QDate LeData(const QString& texto, bool* ok = nullptr);
 // "dd/mm/yyyy hh:mm:ss", "dd/mm/yyyy hh:mm" or a date alone (midnight).
 QDateTime LeDataHora(const QString& texto, bool* ok = nullptr);
+
+// The common shapes read straight from bytes, for the importers' millions of values. Each gives false
+// for any other text, which the general readings above then decide: they accept all these do, with
+// the same result.
+// An optional minus, digits, optionally a comma and digits ("1234,5", "-12"); no blanks.
+bool LeDecimalRapido(std::string_view s, double& v);
+// "dd/mm/yyyy" exactly, a real day.
+bool LeDataRapida(std::string_view s, QDate& d);
 
 // The same readings, throwing ErroConversao with the runtime's texts:
 // "'x' não é um valor inteiro válido", "'x' não é um valor de ponto flutuante válido",
