@@ -221,14 +221,9 @@ public:
     const T& operator[](std::size_t i) const { return *Em(i); }
     // A new item, its first element set to `inicial` and the rest left as they come.
     T* Acrescenta(const T& inicial) {
-        const std::size_t j = n_ & (Cap - 1);
-        if (j == 0 && n_ > 0) {
-            // A block taken by Reserva, or a new one.
-            if ((n_ >> Bits) == blocos_.size()) blocos_.emplace_back(new T[Cap * largura_]);
-        } else if (j >= capPrimeiro_ && blocos_.size() <= 1) {
-            CresceoPrimeiro(std::max<std::size_t>(16, capPrimeiro_ * 2));
-        }
-        T* r = blocos_[n_ >> Bits].get() + j * largura_;
+        if (n_ >= pronto_) [[unlikely]]
+            AbreEspaco();
+        T* r = blocos_[n_ >> Bits].get() + (n_ & (Cap - 1)) * largura_;
         *r = inicial;
         ++n_;
         return r;
@@ -246,12 +241,14 @@ public:
             const std::size_t ate = std::min(Cap, n - b * Cap);
             AntecipaPaginas(blocos_[b].get() + de * largura_, (ate - de) * largura_ * sizeof(T));
         }
+        AtualizaPronto();
     }
     void Limpa() {
         blocos_.clear();
         blocos_.shrink_to_fit();
         n_ = 0;
         capPrimeiro_ = 0;
+        pronto_ = 0;
     }
     std::size_t Memoria() const {
         std::size_t r = blocos_.capacity() * sizeof(void*);
@@ -260,6 +257,28 @@ public:
     }
 
 private:
+    // Room for item n_: a block taken by Reserva, a new one, or a bigger first block.
+    void AbreEspaco() {
+        const std::size_t j = n_ & (Cap - 1);
+        if (j == 0 && n_ > 0) {
+            if ((n_ >> Bits) == blocos_.size()) blocos_.emplace_back(new T[Cap * largura_]);
+        } else if (j >= capPrimeiro_ && blocos_.size() <= 1) {
+            CresceoPrimeiro(std::max<std::size_t>(16, capPrimeiro_ * 2));
+        }
+        AtualizaPronto();
+        // Item n_ always has room now, whatever pronto_ says of the items after it.
+        if (pronto_ <= n_) pronto_ = n_ + 1;
+    }
+    // How many items the blocks at hand hold without any step of AbreEspaco (the first block may be
+    // shorter than the others while it is the only one).
+    void AtualizaPronto() {
+        if (blocos_.empty())
+            pronto_ = 0;
+        else if (blocos_.size() == 1)
+            pronto_ = std::min(capPrimeiro_, Cap);
+        else
+            pronto_ = blocos_.size() * Cap;
+    }
     // The first block grows as a vector does, so that small tables stay small.
     void CresceoPrimeiro(std::size_t cap) {
         cap = std::min(cap, Cap);
@@ -276,6 +295,7 @@ private:
     std::size_t largura_;
     std::size_t n_ = 0;
     std::size_t capPrimeiro_ = 0;
+    std::size_t pronto_ = 0; // below it, Acrescenta only writes
     std::vector<std::unique_ptr<T[]>> blocos_;
 };
 
@@ -536,6 +556,14 @@ struct Coluna {
             dbl.Acrescenta(c.nulo ? std::numeric_limits<double>::quiet_NaN() : c.d);
             break;
         }
+    }
+    // Row l, new, of a text column of fixed cells, holding a value (writing it cannot fail).
+    void AnexaTextoFixo(IdLinha l, const Celula& c) {
+        txt.Anexa();
+        if (c.emLatin1)
+            txt.GravaLatin1(l, c.latin1);
+        else
+            txt.Grava(l, c.texto);
     }
     void Grava(IdLinha l, const Celula& c) {
         switch (tipo) {
@@ -828,13 +856,26 @@ struct Tabela::Dados {
         if (Linhas() >= 0xFFFFFFF0u)
             throw ErroTabela(QStringLiteral("Linhas demais na tabela %1").arg(t.nome_));
         const IdLinha l = static_cast<IdLinha>(Linhas());
-        for (std::size_t i = 0; i < cols.size(); ++i)
-            cols[i].Anexa(buf[i]);
+        // Texts of fixed cells cannot fail: they are written as their rows are made. Texts of an arena
+        // may (it can fill up), so they are written once the row is whole.
+        bool arena = false;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            Coluna& c = cols[i];
+            const Celula& v = buf[i];
+            if (c.tipo == TipoCampo::Texto && c.txt.fixo && !v.nulo) {
+                c.AnexaTextoFixo(l, v);
+            } else {
+                c.Anexa(v);
+                arena |= c.tipo == TipoCampo::Texto && !v.nulo;
+            }
+        }
         ordem.Acrescenta(o);
         excluida.push_back(false);
         ++vivas;
-        for (std::size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].tipo == TipoCampo::Texto && !buf[i].nulo) cols[i].Grava(l, buf[i]);
+        if (arena)
+            for (std::size_t i = 0; i < cols.size(); ++i)
+                if (cols[i].tipo == TipoCampo::Texto && !cols[i].txt.fixo && !buf[i].nulo)
+                    cols[i].Grava(l, buf[i]);
         return l;
     }
 
