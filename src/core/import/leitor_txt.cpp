@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -165,13 +166,14 @@ struct Digesto {
 // The digests of the lines read so far: open addressing over a flat array, sized once from the number
 // of lines the first pass counted (a digest is already a good hash). A month's table is some
 // megabytes probed at random: it asks for huge pages, which spare most of the address-translation
-// misses.
+// misses. Such a table is mapped straight from the system and its pages asked for at once: they come
+// zeroed, so no pass of ours clears them again.
 class ConjuntoDigestos {
 public:
     ConjuntoDigestos() = default;
     ConjuntoDigestos(const ConjuntoDigestos&) = delete;
     ConjuntoDigestos& operator=(const ConjuntoDigestos&) = delete;
-    ~ConjuntoDigestos() { std::free(slots_); }
+    ~ConjuntoDigestos() { Libera(slots_, capacidade_); }
 
     void Reserva(std::size_t n) {
         std::size_t capacidade = 1024;
@@ -206,16 +208,44 @@ public:
     }
 
 private:
-    void Redimensiona(std::size_t capacidade) {
-        constexpr std::size_t kPaginaGrande = std::size_t(1) << 21;
+    static constexpr std::size_t kPaginaGrande = std::size_t(1) << 21;
+
+    // Zeroed slots: from the heap while they fill less than a huge page, else a mapping of their own,
+    // aligned to huge pages (one more is mapped, and what lies outside the alignment given back).
+    static Digesto* Aloca(std::size_t capacidade) {
         const std::size_t bytes = capacidade * sizeof(Digesto);
-        const std::size_t alinhamento = bytes >= kPaginaGrande ? kPaginaGrande : alignof(Digesto);
-        auto* novos = static_cast<Digesto*>(std::aligned_alloc(alinhamento, bytes));
-        if (!novos) throw std::bad_alloc();
+        if (bytes < kPaginaGrande) {
+            auto* p = static_cast<Digesto*>(std::calloc(capacidade, sizeof(Digesto)));
+            if (!p) throw std::bad_alloc();
+            return p;
+        }
+        const std::size_t mapeados = bytes + kPaginaGrande;
+        void* m = mmap(nullptr, mapeados, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) throw std::bad_alloc();
+        const auto ini = reinterpret_cast<std::uintptr_t>(m);
+        const std::uintptr_t alinhado = (ini + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
+        if (alinhado > ini) munmap(m, alinhado - ini);
+        const std::size_t depois = mapeados - (alinhado - ini) - bytes;
+        if (depois > 0) munmap(reinterpret_cast<void*>(alinhado + bytes), depois);
 #ifdef MADV_HUGEPAGE
-        if (alinhamento == kPaginaGrande) madvise(novos, bytes, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_HUGEPAGE);
 #endif
-        std::memset(static_cast<void*>(novos), 0, bytes);
+#ifdef MADV_POPULATE_WRITE
+        madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_POPULATE_WRITE);
+#endif
+        return reinterpret_cast<Digesto*>(alinhado);
+    }
+    static void Libera(Digesto* p, std::size_t capacidade) {
+        if (!p) return;
+        const std::size_t bytes = capacidade * sizeof(Digesto);
+        if (bytes < kPaginaGrande)
+            std::free(p);
+        else
+            munmap(p, bytes);
+    }
+
+    void Redimensiona(std::size_t capacidade) {
+        Digesto* novos = Aloca(capacidade);
         Digesto* antigos = slots_;
         const std::size_t capacidadeAntiga = capacidade_;
         slots_ = novos;
@@ -223,7 +253,7 @@ private:
         usados_ = 0;
         for (std::size_t i = 0; i < capacidadeAntiga; ++i)
             if (!antigos[i].Zero()) Insere(antigos[i]);
-        std::free(antigos);
+        Libera(antigos, capacidadeAntiga);
     }
 
     Digesto* slots_ = nullptr;
