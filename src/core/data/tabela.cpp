@@ -1844,8 +1844,7 @@ IdLinha Tabela::LinhaLida() const {
     return Aberta() ? d_->Lida() : SemLinha;
 }
 
-bool Tabela::Nulo(RefCampo campo) const {
-    const int i = Resolve(campo);
+bool Tabela::NuloNoCampo(int i) const {
     if (EmEdicao()) return d_->buf[i].nulo;
     const IdLinha l = LinhaLida();
     return l == SemLinha || d_->cols[i].Nulo(l);
@@ -1859,8 +1858,7 @@ QVariant Tabela::Valor(RefCampo campo) const {
     return CelulaParaVariant(campos_[i].Tipo(), d_->cols[i].Le(l));
 }
 
-QString Tabela::Texto(RefCampo campo) const {
-    const int i = Resolve(campo);
+QString Tabela::TextoNoCampo(int i) const {
     if (EmEdicao()) return CelulaParaTexto(campos_[i].Tipo(), d_->buf[i]);
     const IdLinha l = LinhaLida();
     if (l == SemLinha) return QString();
@@ -2008,15 +2006,13 @@ void MarcaDataHora(Celula& c, const QDateTime& d, const QString& campo) {
 }
 } // namespace
 
-void Tabela::DefineNulo(RefCampo campo) {
-    const int i = Resolve(campo);
+void Tabela::DefineNuloNoCampo(int i) {
     ExigeEdicao(i);
     d_->buf[i].nulo = true;
     ValorDefinido();
 }
 
-void Tabela::DefineTexto(RefCampo campo, const QString& texto) {
-    const int i = Resolve(campo);
+void Tabela::DefineTextoNoCampo(int i, const QString& texto) {
     ExigeEdicao(i);
     const Campo& c = campos_[i];
     Celula& cel = d_->buf[i];
@@ -2076,8 +2072,7 @@ void Tabela::DefineTexto(RefCampo campo, const QString& texto) {
     ValorDefinido();
 }
 
-void Tabela::DefineTextoLatin1(RefCampo campo, QLatin1StringView texto) {
-    const int i = Resolve(campo);
+void Tabela::DefineTextoLatin1NoCampo(int i, QLatin1StringView texto) {
     const Campo& c = campos_[i];
     if (c.Tipo() != TipoCampo::Texto) {
         DefineTexto(i, QString(texto));
@@ -2102,8 +2097,7 @@ void Tabela::AvisaValorDefinido() {
     Avisa(TipoAviso::LinhaAlterada, estado_ == EstadoTabela::Edicao && !congelamentos_ ? Posicao() : -1);
 }
 
-void Tabela::DefineInteiro(RefCampo campo, qint64 valor) {
-    const int i = Resolve(campo);
+void Tabela::DefineInteiroNoCampo(int i, qint64 valor) {
     const Campo& c = campos_[i];
     switch (c.Tipo()) {
     case TipoCampo::Texto:
@@ -2129,8 +2123,7 @@ void Tabela::DefineInteiro(RefCampo campo, qint64 valor) {
     ValorDefinido();
 }
 
-void Tabela::DefineDecimal(RefCampo campo, double valor) {
-    const int i = Resolve(campo);
+void Tabela::DefineDecimalNoCampo(int i, double valor) {
     const Campo& c = campos_[i];
     if (!std::isfinite(valor))
         throw ErroTabela(QStringLiteral("Valor numérico inválido para o campo %1").arg(c.Nome()));
@@ -2156,8 +2149,7 @@ void Tabela::DefineDecimal(RefCampo campo, double valor) {
     ValorDefinido();
 }
 
-void Tabela::DefineData(RefCampo campo, const QDate& valor) {
-    const int i = Resolve(campo);
+void Tabela::DefineDataNoCampo(int i, const QDate& valor) {
     const Campo& c = campos_[i];
     switch (c.Tipo()) {
     case TipoCampo::Texto:
@@ -2177,8 +2169,7 @@ void Tabela::DefineData(RefCampo campo, const QDate& valor) {
     ValorDefinido();
 }
 
-void Tabela::DefineDataHora(RefCampo campo, const QDateTime& valor) {
-    const int i = Resolve(campo);
+void Tabela::DefineDataHoraNoCampo(int i, const QDateTime& valor) {
     const Campo& c = campos_[i];
     switch (c.Tipo()) {
     case TipoCampo::Texto:
