@@ -559,6 +559,13 @@ struct Coluna {
     }
     // Row l, new, of a text column of fixed cells, holding a value (writing it cannot fail).
     void AnexaTextoFixo(IdLinha l, const Celula& c) {
+        // A reader's Latin-1 bytes into a Latin-1 column: the cell is made with them.
+        if (c.emLatin1 && !txt.ehLargo && !c.latin1.empty()) {
+            const std::size_t n = std::min(c.latin1.size(), static_cast<std::size_t>(txt.fixo));
+            unsigned char* d = txt.celLatin.Acrescenta(static_cast<unsigned char>(n));
+            std::memcpy(d + 1, c.latin1.data(), n);
+            return;
+        }
         txt.Anexa();
         if (c.emLatin1)
             txt.GravaLatin1(l, c.latin1);
@@ -881,12 +888,17 @@ struct Tabela::Dados {
 
     std::vector<IdLinha> LinhasEmOrdemNatural() const {
         std::vector<IdLinha> r;
+        LinhasEmOrdemNatural(r);
+        return r;
+    }
+    // The same into r, whose room is kept (the active index reuses its own).
+    void LinhasEmOrdemNatural(std::vector<IdLinha>& r) const {
+        r.clear();
         r.reserve(vivas);
         for (IdLinha l = 0; l < Linhas(); ++l)
             if (!excluida[l]) r.push_back(l);
         if (!ordemPorLinha)
             std::sort(r.begin(), r.end(), [&](IdLinha a, IdLinha b) { return ordem[a] < ordem[b]; });
-        return r;
     }
 
     void Renumera() {
@@ -1145,7 +1157,7 @@ struct Tabela::Dados {
     }
     void ReconstroiIndice() {
         pendentes.clear();
-        perm = LinhasEmOrdemNatural();
+        LinhasEmOrdemNatural(perm);
         if (!chaves.empty()) {
             auto menor = [this](IdLinha a, IdLinha b) { return ComparaChaves(a, b) < 0; };
             if (!std::is_sorted(perm.begin(), perm.end(), menor) && !OrdenaPorChaveNormal())
@@ -2246,12 +2258,14 @@ QVariant Tabela::ValorEm(int posicao, RefCampo campo) const {
     return CelulaParaVariant(campos_[i].Tipo(), d_->cols[i].Le(l));
 }
 
-QString Tabela::TextoEm(int posicao, RefCampo campo) const {
-    const int i = Resolve(campo);
+QString Tabela::TextoEmNoCampo(int posicao, int i) const {
     const IdLinha l = LinhaEm(posicao);
     if (estado_ == EstadoTabela::Edicao && l == d_->editada)
         return CelulaParaTexto(campos_[i].Tipo(), d_->buf[i]);
-    return CelulaParaTexto(campos_[i].Tipo(), d_->cols[i].Le(l));
+    const Coluna& c = d_->cols[i];
+    // A stored text straight from its cell (the walks over a whole column read millions).
+    if (c.tipo == TipoCampo::Texto) return c.txt.Nulo(l) ? QString() : c.txt.Ve(l).ParaQString();
+    return CelulaParaTexto(campos_[i].Tipo(), c.Le(l));
 }
 
 QString Tabela::TextoExibicaoEm(int posicao, RefCampo campo) const {

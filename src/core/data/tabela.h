@@ -257,7 +257,7 @@ public:
     // ---- reading any row of the current order without moving (the grid) ----
     // At the current row while it is being edited these give the values being edited.
     QVariant ValorEm(int posicao, RefCampo campo) const;
-    QString TextoEm(int posicao, RefCampo campo) const;
+    QString TextoEm(int posicao, RefCampo campo) const { return TextoEmNoCampo(posicao, Resolve(campo)); }
     QString TextoExibicaoEm(int posicao, RefCampo campo) const;
     bool NuloEm(int posicao, RefCampo campo) const;
     IdLinha LinhaEm(int posicao) const;
@@ -360,6 +360,7 @@ private:
     // caller giving a field number builds no reference to pass: an import makes millions of calls.
     bool NuloNoCampo(int i) const;
     QString TextoNoCampo(int i) const;
+    QString TextoEmNoCampo(int posicao, int i) const;
     void DefineNuloNoCampo(int i);
     void DefineTextoNoCampo(int i, const QString& texto);
     void DefineTextoLatin1NoCampo(int i, QLatin1StringView texto);

@@ -276,16 +276,30 @@ bool SoDigitos(std::string_view v) {
 }
 
 bool SoAscii(std::string_view v) {
-    // Eight bytes at a time: every line passes here.
-    std::size_t i = 0;
-    for (; i + 8 <= v.size(); i += 8) {
+    // Eight bytes at a time: every line and most values pass here. What is left of a long text is read
+    // as its last eight bytes, and a short one as two overlapping halves, not byte by byte.
+    constexpr std::uint64_t kAlto = 0x8080808080808080ull;
+    const char* p = v.data();
+    const std::size_t n = v.size();
+    if (n >= 8) {
         std::uint64_t w;
-        std::memcpy(&w, v.data() + i, 8);
-        if (w & 0x8080808080808080ull) return false;
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&w, p + i, 8);
+            if (w & kAlto) return false;
+        }
+        std::memcpy(&w, p + n - 8, 8);
+        return (w & kAlto) == 0;
     }
-    for (; i < v.size(); ++i)
-        if (static_cast<unsigned char>(v[i]) >= 0x80) return false;
-    return true;
+    if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        return ((a | b) & 0x80808080u) == 0;
+    }
+    unsigned char o = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        o |= static_cast<unsigned char>(p[i]);
+    return o < 0x80;
 }
 
 // dd/mm/yyyy, the shape every file uses; other shapes go through LeData.
