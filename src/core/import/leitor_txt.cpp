@@ -76,13 +76,12 @@ public:
     qint64 Tamanho() const { return arquivo_.size(); }
     bool Utf8() const { return utf8_; }
 
-    // The next lines of the file: those the buffer holds whole, at most a few thousand (at least one,
-    // unless the file is over). They stay valid until the next call.
-    bool ProximoBloco(std::vector<std::string_view>& linhas) {
-        constexpr std::size_t kMaximo = 4096;
+    // The next lines of the file: those the buffer holds whole, at most `maximo` (at least one, unless
+    // the file is over). They stay valid until the next call.
+    bool ProximoBloco(std::vector<std::string_view>& linhas, std::size_t maximo = 4096) {
         linhas.clear();
         for (;;) {
-            while (linhas.size() < kMaximo) {
+            while (linhas.size() < maximo) {
                 const void* nl = std::memchr(buf_.data() + ini_, '\n', fim_ - ini_);
                 if (!nl) break;
                 const std::size_t fim = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data());
@@ -445,7 +444,10 @@ private:
         try {
             std::vector<std::string_view> linhas;
             std::vector<Digesto> digestos;
-            while (arquivo_.ProximoBloco(linhas)) {
+            // A short first piece: the reading waits for it.
+            std::size_t maximo = 256;
+            while (arquivo_.ProximoBloco(linhas, maximo)) {
+                maximo = 4096;
                 std::unique_ptr<PedacoLinhas> p = Livre();
                 if (!p) return;
                 Preenche(*p, linhas, digestos);
