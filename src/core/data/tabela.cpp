@@ -2258,6 +2258,25 @@ QVariant Tabela::ValorEm(int posicao, RefCampo campo) const {
     return CelulaParaVariant(campos_[i].Tipo(), d_->cols[i].Le(l));
 }
 
+void Tabela::TextoEm(int posicao, RefCampo campo, QString& destino) const {
+    const int i = Resolve(campo);
+    const IdLinha l = LinhaEm(posicao);
+    const Coluna& c = d_->cols[i];
+    if (c.tipo != TipoCampo::Texto || (estado_ == EstadoTabela::Edicao && l == d_->editada)) {
+        destino = TextoEmNoCampo(posicao, i);
+        return;
+    }
+    if (c.txt.Nulo(l)) {
+        destino = QString();
+        return;
+    }
+    const VisaoTexto v = c.txt.Ve(l);
+    destino.resize(v.n);
+    QChar* d = destino.data();
+    for (qsizetype k = 0; k < v.n; ++k)
+        d[k] = QChar(v.Unidade(k));
+}
+
 QString Tabela::TextoEmNoCampo(int posicao, int i) const {
     const IdLinha l = LinhaEm(posicao);
     if (estado_ == EstadoTabela::Edicao && l == d_->editada)

@@ -258,6 +258,8 @@ public:
     // At the current row while it is being edited these give the values being edited.
     QVariant ValorEm(int posicao, RefCampo campo) const;
     QString TextoEm(int posicao, RefCampo campo) const { return TextoEmNoCampo(posicao, Resolve(campo)); }
+    // The same into destino, whose room is reused: a walk over a whole column makes no text per row.
+    void TextoEm(int posicao, RefCampo campo, QString& destino) const;
     QString TextoExibicaoEm(int posicao, RefCampo campo) const;
     bool NuloEm(int posicao, RefCampo campo) const;
     IdLinha LinhaEm(int posicao) const;
