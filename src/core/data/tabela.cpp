@@ -557,20 +557,16 @@ struct Coluna {
             break;
         }
     }
-    // Row l, new, of a text column of fixed cells, holding a value (writing it cannot fail).
-    void AnexaTextoFixo(IdLinha l, const Celula& c) {
-        // A reader's Latin-1 bytes into a Latin-1 column: the cell is made with them.
-        if (c.emLatin1 && !txt.ehLargo && !c.latin1.empty()) {
-            const std::size_t n = std::min(c.latin1.size(), static_cast<std::size_t>(txt.fixo));
-            unsigned char* d = txt.celLatin.Acrescenta(static_cast<unsigned char>(n));
-            std::memcpy(d + 1, c.latin1.data(), n);
-            return;
-        }
-        txt.Anexa();
-        if (c.emLatin1)
-            txt.GravaLatin1(l, c.latin1);
-        else
-            txt.Grava(l, c.texto);
+    // Whether AnexaLatin1 takes the value: a reader's Latin-1 bytes for a Latin-1 column of fixed cells.
+    bool RecebeLatin1(const Celula& c) const {
+        return tipo == TipoCampo::Texto && txt.fixo && !txt.ehLargo && !c.nulo && c.emLatin1 &&
+               !c.latin1.empty();
+    }
+    // A new row holding such a value: the cell is made with its bytes, as they are.
+    void AnexaLatin1(const Celula& c) {
+        const std::size_t n = std::min(c.latin1.size(), static_cast<std::size_t>(txt.fixo));
+        unsigned char* d = txt.celLatin.Acrescenta(static_cast<unsigned char>(n));
+        std::memcpy(d + 1, c.latin1.data(), n);
     }
     void Grava(IdLinha l, const Celula& c) {
         switch (tipo) {
@@ -863,25 +859,26 @@ struct Tabela::Dados {
         if (Linhas() >= 0xFFFFFFF0u)
             throw ErroTabela(QStringLiteral("Linhas demais na tabela %1").arg(t.nome_));
         const IdLinha l = static_cast<IdLinha>(Linhas());
-        // Texts of fixed cells cannot fail: they are written as their rows are made. Texts of an arena
-        // may (it can fill up), so they are written once the row is whole.
-        bool arena = false;
+        // A reader's Latin-1 value for a cell of its size is written as the row is made. Other texts
+        // may fail (an arena fills up, a column turns to two bytes a character), so they are written
+        // once the row is whole.
+        bool depois = false;
         for (std::size_t i = 0; i < cols.size(); ++i) {
             Coluna& c = cols[i];
             const Celula& v = buf[i];
-            if (c.tipo == TipoCampo::Texto && c.txt.fixo && !v.nulo) {
-                c.AnexaTextoFixo(l, v);
+            if (c.RecebeLatin1(v)) {
+                c.AnexaLatin1(v);
             } else {
                 c.Anexa(v);
-                arena |= c.tipo == TipoCampo::Texto && !v.nulo;
+                depois |= c.tipo == TipoCampo::Texto && !v.nulo;
             }
         }
         ordem.Acrescenta(o);
         excluida.push_back(false);
         ++vivas;
-        if (arena)
+        if (depois)
             for (std::size_t i = 0; i < cols.size(); ++i)
-                if (cols[i].tipo == TipoCampo::Texto && !cols[i].txt.fixo && !buf[i].nulo)
+                if (!buf[i].nulo && cols[i].tipo == TipoCampo::Texto && !cols[i].RecebeLatin1(buf[i]))
                     cols[i].Grava(l, buf[i]);
         return l;
     }
