@@ -98,6 +98,10 @@ Sistema* ContextoCli::AbreSistema() {
 }
 
 ContextoCli::~ContextoCli() {
+    // The command is over and the process ends with it: the tables (a month may hold a million rows)
+    // are left to the system, which takes their memory back at once, instead of being freed block by
+    // block. Nothing of theirs is written on the way out.
+    if (sistema_) (void)sistema_->dados.release();
     sistema_.reset();
     trava_.reset();
 }

@@ -698,3 +698,27 @@ TEST(Tabela, TextoLatin1ComoTexto) {
     EXPECT_EQ(t.ValorEm(0, "NM_DECLARANTE").toString(), "JOSÉ DA CONCEIÇÃO");
     EXPECT_EQ(t.ValorEm(2, "CD_IE").toString(), "0623079040081");
 }
+
+TEST(Tabela, TextoEmNoDestinoComoTexto) {
+    Tabela t("cdsProdutores");
+    DefineCampos(t);
+    t.AdicionaCampo("DT_NF", TipoCampo::Data);
+    t.AdicionaCampo("DS_OBS", TipoCampo::Texto); // no size: kept apart from the row
+    t.Abre();
+    Poe(t, 1, "JOSÉ DA CONCEIÇÃO", "0623079040081");
+    Poe(t, 2, "ANA");         // null IE
+    Poe(t, 3, "ŁUKASZ", "1"); // beyond Latin-1: the column turns to two bytes a character
+    t.Primeiro();
+    t.Edita();
+    t.DefineTexto("DS_OBS", "sendo editada");
+    t.DefineData("DT_NF", QDate(2024, 3, 2));
+    QString destino = QStringLiteral("texto anterior, mais longo que todos os valores");
+    for (int p = 0; p < t.QuantidadeRegistros(); ++p)
+        for (int c = 0; c < t.QuantidadeCampos(); ++c) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(p).arg(t.CampoDef(c).Nome()).toStdString());
+            t.TextoEm(p, c, destino);
+            const QString esperado = t.TextoEm(p, c);
+            EXPECT_EQ(destino, esperado);
+            EXPECT_EQ(destino.isNull(), esperado.isNull());
+        }
+}

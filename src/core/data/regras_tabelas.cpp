@@ -53,7 +53,13 @@ struct CopiaIeProdutor {
         const int campo = ie.Em(t);
         if (campo < 0) return;
         const Tabela& produtores = s.dados->cdsProdutores;
-        t.DefineTexto(campo, produtores.Texto(ieProdutor.Exige(produtores)));
+        const int origem = ieProdutor.Exige(produtores);
+        // An import fills the receipts before the producers: the common case is no producer at all,
+        // and then no text needs making.
+        if (produtores.Nulo(origem))
+            t.DefineNulo(campo);
+        else
+            t.DefineTexto(campo, produtores.Texto(origem));
     }
 };
 

@@ -221,14 +221,9 @@ public:
     const T& operator[](std::size_t i) const { return *Em(i); }
     // A new item, its first element set to `inicial` and the rest left as they come.
     T* Acrescenta(const T& inicial) {
-        const std::size_t j = n_ & (Cap - 1);
-        if (j == 0 && n_ > 0) {
-            // A block taken by Reserva, or a new one.
-            if ((n_ >> Bits) == blocos_.size()) blocos_.emplace_back(new T[Cap * largura_]);
-        } else if (j >= capPrimeiro_ && blocos_.size() <= 1) {
-            CresceoPrimeiro(std::max<std::size_t>(16, capPrimeiro_ * 2));
-        }
-        T* r = blocos_[n_ >> Bits].get() + j * largura_;
+        if (n_ >= pronto_) [[unlikely]]
+            AbreEspaco();
+        T* r = blocos_[n_ >> Bits].get() + (n_ & (Cap - 1)) * largura_;
         *r = inicial;
         ++n_;
         return r;
@@ -246,12 +241,14 @@ public:
             const std::size_t ate = std::min(Cap, n - b * Cap);
             AntecipaPaginas(blocos_[b].get() + de * largura_, (ate - de) * largura_ * sizeof(T));
         }
+        AtualizaPronto();
     }
     void Limpa() {
         blocos_.clear();
         blocos_.shrink_to_fit();
         n_ = 0;
         capPrimeiro_ = 0;
+        pronto_ = 0;
     }
     std::size_t Memoria() const {
         std::size_t r = blocos_.capacity() * sizeof(void*);
@@ -260,6 +257,28 @@ public:
     }
 
 private:
+    // Room for item n_: a block taken by Reserva, a new one, or a bigger first block.
+    void AbreEspaco() {
+        const std::size_t j = n_ & (Cap - 1);
+        if (j == 0 && n_ > 0) {
+            if ((n_ >> Bits) == blocos_.size()) blocos_.emplace_back(new T[Cap * largura_]);
+        } else if (j >= capPrimeiro_ && blocos_.size() <= 1) {
+            CresceoPrimeiro(std::max<std::size_t>(16, capPrimeiro_ * 2));
+        }
+        AtualizaPronto();
+        // Item n_ always has room now, whatever pronto_ says of the items after it.
+        if (pronto_ <= n_) pronto_ = n_ + 1;
+    }
+    // How many items the blocks at hand hold without any step of AbreEspaco (the first block may be
+    // shorter than the others while it is the only one).
+    void AtualizaPronto() {
+        if (blocos_.empty())
+            pronto_ = 0;
+        else if (blocos_.size() == 1)
+            pronto_ = std::min(capPrimeiro_, Cap);
+        else
+            pronto_ = blocos_.size() * Cap;
+    }
     // The first block grows as a vector does, so that small tables stay small.
     void CresceoPrimeiro(std::size_t cap) {
         cap = std::min(cap, Cap);
@@ -276,6 +295,7 @@ private:
     std::size_t largura_;
     std::size_t n_ = 0;
     std::size_t capPrimeiro_ = 0;
+    std::size_t pronto_ = 0; // below it, Acrescenta only writes
     std::vector<std::unique_ptr<T[]>> blocos_;
 };
 
@@ -536,6 +556,17 @@ struct Coluna {
             dbl.Acrescenta(c.nulo ? std::numeric_limits<double>::quiet_NaN() : c.d);
             break;
         }
+    }
+    // Whether AnexaLatin1 takes the value: a reader's Latin-1 bytes for a Latin-1 column of fixed cells.
+    bool RecebeLatin1(const Celula& c) const {
+        return tipo == TipoCampo::Texto && txt.fixo && !txt.ehLargo && !c.nulo && c.emLatin1 &&
+               !c.latin1.empty();
+    }
+    // A new row holding such a value: the cell is made with its bytes, as they are.
+    void AnexaLatin1(const Celula& c) {
+        const std::size_t n = std::min(c.latin1.size(), static_cast<std::size_t>(txt.fixo));
+        unsigned char* d = txt.celLatin.Acrescenta(static_cast<unsigned char>(n));
+        std::memcpy(d + 1, c.latin1.data(), n);
     }
     void Grava(IdLinha l, const Celula& c) {
         switch (tipo) {
@@ -828,24 +859,43 @@ struct Tabela::Dados {
         if (Linhas() >= 0xFFFFFFF0u)
             throw ErroTabela(QStringLiteral("Linhas demais na tabela %1").arg(t.nome_));
         const IdLinha l = static_cast<IdLinha>(Linhas());
-        for (std::size_t i = 0; i < cols.size(); ++i)
-            cols[i].Anexa(buf[i]);
+        // A reader's Latin-1 value for a cell of its size is written as the row is made. Other texts
+        // may fail (an arena fills up, a column turns to two bytes a character), so they are written
+        // once the row is whole.
+        bool depois = false;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            Coluna& c = cols[i];
+            const Celula& v = buf[i];
+            if (c.RecebeLatin1(v)) {
+                c.AnexaLatin1(v);
+            } else {
+                c.Anexa(v);
+                depois |= c.tipo == TipoCampo::Texto && !v.nulo;
+            }
+        }
         ordem.Acrescenta(o);
         excluida.push_back(false);
         ++vivas;
-        for (std::size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].tipo == TipoCampo::Texto && !buf[i].nulo) cols[i].Grava(l, buf[i]);
+        if (depois)
+            for (std::size_t i = 0; i < cols.size(); ++i)
+                if (!buf[i].nulo && cols[i].tipo == TipoCampo::Texto && !cols[i].RecebeLatin1(buf[i]))
+                    cols[i].Grava(l, buf[i]);
         return l;
     }
 
     std::vector<IdLinha> LinhasEmOrdemNatural() const {
         std::vector<IdLinha> r;
+        LinhasEmOrdemNatural(r);
+        return r;
+    }
+    // The same into r, whose room is kept (the active index reuses its own).
+    void LinhasEmOrdemNatural(std::vector<IdLinha>& r) const {
+        r.clear();
         r.reserve(vivas);
         for (IdLinha l = 0; l < Linhas(); ++l)
             if (!excluida[l]) r.push_back(l);
         if (!ordemPorLinha)
             std::sort(r.begin(), r.end(), [&](IdLinha a, IdLinha b) { return ordem[a] < ordem[b]; });
-        return r;
     }
 
     void Renumera() {
@@ -1104,7 +1154,7 @@ struct Tabela::Dados {
     }
     void ReconstroiIndice() {
         pendentes.clear();
-        perm = LinhasEmOrdemNatural();
+        LinhasEmOrdemNatural(perm);
         if (!chaves.empty()) {
             auto menor = [this](IdLinha a, IdLinha b) { return ComparaChaves(a, b) < 0; };
             if (!std::is_sorted(perm.begin(), perm.end(), menor) && !OrdenaPorChaveNormal())
@@ -1803,8 +1853,7 @@ IdLinha Tabela::LinhaLida() const {
     return Aberta() ? d_->Lida() : SemLinha;
 }
 
-bool Tabela::Nulo(RefCampo campo) const {
-    const int i = Resolve(campo);
+bool Tabela::NuloNoCampo(int i) const {
     if (EmEdicao()) return d_->buf[i].nulo;
     const IdLinha l = LinhaLida();
     return l == SemLinha || d_->cols[i].Nulo(l);
@@ -1818,8 +1867,7 @@ QVariant Tabela::Valor(RefCampo campo) const {
     return CelulaParaVariant(campos_[i].Tipo(), d_->cols[i].Le(l));
 }
 
-QString Tabela::Texto(RefCampo campo) const {
-    const int i = Resolve(campo);
+QString Tabela::TextoNoCampo(int i) const {
     if (EmEdicao()) return CelulaParaTexto(campos_[i].Tipo(), d_->buf[i]);
     const IdLinha l = LinhaLida();
     if (l == SemLinha) return QString();
@@ -1967,15 +2015,13 @@ void MarcaDataHora(Celula& c, const QDateTime& d, const QString& campo) {
 }
 } // namespace
 
-void Tabela::DefineNulo(RefCampo campo) {
-    const int i = Resolve(campo);
+void Tabela::DefineNuloNoCampo(int i) {
     ExigeEdicao(i);
     d_->buf[i].nulo = true;
     ValorDefinido();
 }
 
-void Tabela::DefineTexto(RefCampo campo, const QString& texto) {
-    const int i = Resolve(campo);
+void Tabela::DefineTextoNoCampo(int i, const QString& texto) {
     ExigeEdicao(i);
     const Campo& c = campos_[i];
     Celula& cel = d_->buf[i];
@@ -2035,8 +2081,7 @@ void Tabela::DefineTexto(RefCampo campo, const QString& texto) {
     ValorDefinido();
 }
 
-void Tabela::DefineTextoLatin1(RefCampo campo, QLatin1StringView texto) {
-    const int i = Resolve(campo);
+void Tabela::DefineTextoLatin1NoCampo(int i, QLatin1StringView texto) {
     const Campo& c = campos_[i];
     if (c.Tipo() != TipoCampo::Texto) {
         DefineTexto(i, QString(texto));
@@ -2061,8 +2106,7 @@ void Tabela::AvisaValorDefinido() {
     Avisa(TipoAviso::LinhaAlterada, estado_ == EstadoTabela::Edicao && !congelamentos_ ? Posicao() : -1);
 }
 
-void Tabela::DefineInteiro(RefCampo campo, qint64 valor) {
-    const int i = Resolve(campo);
+void Tabela::DefineInteiroNoCampo(int i, qint64 valor) {
     const Campo& c = campos_[i];
     switch (c.Tipo()) {
     case TipoCampo::Texto:
@@ -2088,8 +2132,7 @@ void Tabela::DefineInteiro(RefCampo campo, qint64 valor) {
     ValorDefinido();
 }
 
-void Tabela::DefineDecimal(RefCampo campo, double valor) {
-    const int i = Resolve(campo);
+void Tabela::DefineDecimalNoCampo(int i, double valor) {
     const Campo& c = campos_[i];
     if (!std::isfinite(valor))
         throw ErroTabela(QStringLiteral("Valor numérico inválido para o campo %1").arg(c.Nome()));
@@ -2115,8 +2158,7 @@ void Tabela::DefineDecimal(RefCampo campo, double valor) {
     ValorDefinido();
 }
 
-void Tabela::DefineData(RefCampo campo, const QDate& valor) {
-    const int i = Resolve(campo);
+void Tabela::DefineDataNoCampo(int i, const QDate& valor) {
     const Campo& c = campos_[i];
     switch (c.Tipo()) {
     case TipoCampo::Texto:
@@ -2136,8 +2178,7 @@ void Tabela::DefineData(RefCampo campo, const QDate& valor) {
     ValorDefinido();
 }
 
-void Tabela::DefineDataHora(RefCampo campo, const QDateTime& valor) {
-    const int i = Resolve(campo);
+void Tabela::DefineDataHoraNoCampo(int i, const QDateTime& valor) {
     const Campo& c = campos_[i];
     switch (c.Tipo()) {
     case TipoCampo::Texto:
@@ -2214,12 +2255,33 @@ QVariant Tabela::ValorEm(int posicao, RefCampo campo) const {
     return CelulaParaVariant(campos_[i].Tipo(), d_->cols[i].Le(l));
 }
 
-QString Tabela::TextoEm(int posicao, RefCampo campo) const {
+void Tabela::TextoEm(int posicao, RefCampo campo, QString& destino) const {
     const int i = Resolve(campo);
+    const IdLinha l = LinhaEm(posicao);
+    const Coluna& c = d_->cols[i];
+    if (c.tipo != TipoCampo::Texto || (estado_ == EstadoTabela::Edicao && l == d_->editada)) {
+        destino = TextoEmNoCampo(posicao, i);
+        return;
+    }
+    if (c.txt.Nulo(l)) {
+        destino = QString();
+        return;
+    }
+    const VisaoTexto v = c.txt.Ve(l);
+    destino.resize(v.n);
+    QChar* d = destino.data();
+    for (qsizetype k = 0; k < v.n; ++k)
+        d[k] = QChar(v.Unidade(k));
+}
+
+QString Tabela::TextoEmNoCampo(int posicao, int i) const {
     const IdLinha l = LinhaEm(posicao);
     if (estado_ == EstadoTabela::Edicao && l == d_->editada)
         return CelulaParaTexto(campos_[i].Tipo(), d_->buf[i]);
-    return CelulaParaTexto(campos_[i].Tipo(), d_->cols[i].Le(l));
+    const Coluna& c = d_->cols[i];
+    // A stored text straight from its cell (the walks over a whole column read millions).
+    if (c.tipo == TipoCampo::Texto) return c.txt.Nulo(l) ? QString() : c.txt.Ve(l).ParaQString();
+    return CelulaParaTexto(campos_[i].Tipo(), c.Le(l));
 }
 
 QString Tabela::TextoExibicaoEm(int posicao, RefCampo campo) const {

@@ -230,29 +230,36 @@ public:
     bool Modificada() const { return modificada_; }
 
     // ---- the current row's values ----
-    bool Nulo(RefCampo campo) const;
-    QVariant Valor(RefCampo campo) const; // null: an invalid QVariant
-    QString Texto(RefCampo campo) const;  // plain text form (Brazilian), null: ""
+    bool Nulo(RefCampo campo) const { return NuloNoCampo(Resolve(campo)); }
+    QVariant Valor(RefCampo campo) const;                                        // null: an invalid QVariant
+    QString Texto(RefCampo campo) const { return TextoNoCampo(Resolve(campo)); } // Brazilian form; null: ""
     qint64 Inteiro(RefCampo campo) const;
     double Decimal(RefCampo campo) const;
     QDate Data(RefCampo campo) const;
     QDateTime DataHora(RefCampo campo) const;
     QString TextoExibicao(RefCampo campo) const;
     // Writes (edit or insert state only).
-    void DefineNulo(RefCampo campo);
+    void DefineNulo(RefCampo campo) { DefineNuloNoCampo(Resolve(campo)); }
     void DefineValor(RefCampo campo, const QVariant& valor); // invalid or null QVariant: null
-    void DefineTexto(RefCampo campo, const QString& texto);  // read by the field's type; "" = null
+    // Read by the field's type; "" = null.
+    void DefineTexto(RefCampo campo, const QString& texto) { DefineTextoNoCampo(Resolve(campo), texto); }
     // The same for a text already in Latin-1 (a reader's bytes), without making a QString first.
-    void DefineTextoLatin1(RefCampo campo, QLatin1StringView texto);
-    void DefineInteiro(RefCampo campo, qint64 valor);
-    void DefineDecimal(RefCampo campo, double valor);
-    void DefineData(RefCampo campo, const QDate& valor);
-    void DefineDataHora(RefCampo campo, const QDateTime& valor);
+    void DefineTextoLatin1(RefCampo campo, QLatin1StringView texto) {
+        DefineTextoLatin1NoCampo(Resolve(campo), texto);
+    }
+    void DefineInteiro(RefCampo campo, qint64 valor) { DefineInteiroNoCampo(Resolve(campo), valor); }
+    void DefineDecimal(RefCampo campo, double valor) { DefineDecimalNoCampo(Resolve(campo), valor); }
+    void DefineData(RefCampo campo, const QDate& valor) { DefineDataNoCampo(Resolve(campo), valor); }
+    void DefineDataHora(RefCampo campo, const QDateTime& valor) {
+        DefineDataHoraNoCampo(Resolve(campo), valor);
+    }
 
     // ---- reading any row of the current order without moving (the grid) ----
     // At the current row while it is being edited these give the values being edited.
     QVariant ValorEm(int posicao, RefCampo campo) const;
-    QString TextoEm(int posicao, RefCampo campo) const;
+    QString TextoEm(int posicao, RefCampo campo) const { return TextoEmNoCampo(posicao, Resolve(campo)); }
+    // The same into destino, whose room is reused: a walk over a whole column makes no text per row.
+    void TextoEm(int posicao, RefCampo campo, QString& destino) const;
     QString TextoExibicaoEm(int posicao, RefCampo campo) const;
     bool NuloEm(int posicao, RefCampo campo) const;
     IdLinha LinhaEm(int posicao) const;
@@ -351,6 +358,18 @@ private:
         return ResolveNome(campo);
     }
     int ResolveNome(const RefCampo& campo) const;
+    // The value operations on a field already resolved. The public ones resolve inline, so that a
+    // caller giving a field number builds no reference to pass: an import makes millions of calls.
+    bool NuloNoCampo(int i) const;
+    QString TextoNoCampo(int i) const;
+    QString TextoEmNoCampo(int posicao, int i) const;
+    void DefineNuloNoCampo(int i);
+    void DefineTextoNoCampo(int i, const QString& texto);
+    void DefineTextoLatin1NoCampo(int i, QLatin1StringView texto);
+    void DefineInteiroNoCampo(int i, qint64 valor);
+    void DefineDecimalNoCampo(int i, double valor);
+    void DefineDataNoCampo(int i, const QDate& valor);
+    void DefineDataHoraNoCampo(int i, const QDateTime& valor);
     // What every write ends with.
     void ValorDefinido() {
         modificada_ = true;

@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -75,13 +76,12 @@ public:
     qint64 Tamanho() const { return arquivo_.size(); }
     bool Utf8() const { return utf8_; }
 
-    // The next lines of the file: those the buffer holds whole, at most a few thousand (at least one,
-    // unless the file is over). They stay valid until the next call.
-    bool ProximoBloco(std::vector<std::string_view>& linhas) {
-        constexpr std::size_t kMaximo = 4096;
+    // The next lines of the file: those the buffer holds whole, at most `maximo` (at least one, unless
+    // the file is over). They stay valid until the next call.
+    bool ProximoBloco(std::vector<std::string_view>& linhas, std::size_t maximo = 4096) {
         linhas.clear();
         for (;;) {
-            while (linhas.size() < kMaximo) {
+            while (linhas.size() < maximo) {
                 const void* nl = std::memchr(buf_.data() + ini_, '\n', fim_ - ini_);
                 if (!nl) break;
                 const std::size_t fim = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data());
@@ -165,13 +165,14 @@ struct Digesto {
 // The digests of the lines read so far: open addressing over a flat array, sized once from the number
 // of lines the first pass counted (a digest is already a good hash). A month's table is some
 // megabytes probed at random: it asks for huge pages, which spare most of the address-translation
-// misses.
+// misses. Such a table is mapped straight from the system and its pages asked for at once: they come
+// zeroed, so no pass of ours clears them again.
 class ConjuntoDigestos {
 public:
     ConjuntoDigestos() = default;
     ConjuntoDigestos(const ConjuntoDigestos&) = delete;
     ConjuntoDigestos& operator=(const ConjuntoDigestos&) = delete;
-    ~ConjuntoDigestos() { std::free(slots_); }
+    ~ConjuntoDigestos() { Libera(slots_, capacidade_); }
 
     void Reserva(std::size_t n) {
         std::size_t capacidade = 1024;
@@ -206,16 +207,44 @@ public:
     }
 
 private:
-    void Redimensiona(std::size_t capacidade) {
-        constexpr std::size_t kPaginaGrande = std::size_t(1) << 21;
+    static constexpr std::size_t kPaginaGrande = std::size_t(1) << 21;
+
+    // Zeroed slots: from the heap while they fill less than a huge page, else a mapping of their own,
+    // aligned to huge pages (one more is mapped, and what lies outside the alignment given back).
+    static Digesto* Aloca(std::size_t capacidade) {
         const std::size_t bytes = capacidade * sizeof(Digesto);
-        const std::size_t alinhamento = bytes >= kPaginaGrande ? kPaginaGrande : alignof(Digesto);
-        auto* novos = static_cast<Digesto*>(std::aligned_alloc(alinhamento, bytes));
-        if (!novos) throw std::bad_alloc();
+        if (bytes < kPaginaGrande) {
+            auto* p = static_cast<Digesto*>(std::calloc(capacidade, sizeof(Digesto)));
+            if (!p) throw std::bad_alloc();
+            return p;
+        }
+        const std::size_t mapeados = bytes + kPaginaGrande;
+        void* m = mmap(nullptr, mapeados, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) throw std::bad_alloc();
+        const auto ini = reinterpret_cast<std::uintptr_t>(m);
+        const std::uintptr_t alinhado = (ini + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
+        if (alinhado > ini) munmap(m, alinhado - ini);
+        const std::size_t depois = mapeados - (alinhado - ini) - bytes;
+        if (depois > 0) munmap(reinterpret_cast<void*>(alinhado + bytes), depois);
 #ifdef MADV_HUGEPAGE
-        if (alinhamento == kPaginaGrande) madvise(novos, bytes, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_HUGEPAGE);
 #endif
-        std::memset(static_cast<void*>(novos), 0, bytes);
+#ifdef MADV_POPULATE_WRITE
+        madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_POPULATE_WRITE);
+#endif
+        return reinterpret_cast<Digesto*>(alinhado);
+    }
+    static void Libera(Digesto* p, std::size_t capacidade) {
+        if (!p) return;
+        const std::size_t bytes = capacidade * sizeof(Digesto);
+        if (bytes < kPaginaGrande)
+            std::free(p);
+        else
+            munmap(p, bytes);
+    }
+
+    void Redimensiona(std::size_t capacidade) {
+        Digesto* novos = Aloca(capacidade);
         Digesto* antigos = slots_;
         const std::size_t capacidadeAntiga = capacidade_;
         slots_ = novos;
@@ -223,7 +252,7 @@ private:
         usados_ = 0;
         for (std::size_t i = 0; i < capacidadeAntiga; ++i)
             if (!antigos[i].Zero()) Insere(antigos[i]);
-        std::free(antigos);
+        Libera(antigos, capacidadeAntiga);
     }
 
     Digesto* slots_ = nullptr;
@@ -246,16 +275,30 @@ bool SoDigitos(std::string_view v) {
 }
 
 bool SoAscii(std::string_view v) {
-    // Eight bytes at a time: every line passes here.
-    std::size_t i = 0;
-    for (; i + 8 <= v.size(); i += 8) {
+    // Eight bytes at a time: every line and most values pass here. What is left of a long text is read
+    // as its last eight bytes, and a short one as two overlapping halves, not byte by byte.
+    constexpr std::uint64_t kAlto = 0x8080808080808080ull;
+    const char* p = v.data();
+    const std::size_t n = v.size();
+    if (n >= 8) {
         std::uint64_t w;
-        std::memcpy(&w, v.data() + i, 8);
-        if (w & 0x8080808080808080ull) return false;
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&w, p + i, 8);
+            if (w & kAlto) return false;
+        }
+        std::memcpy(&w, p + n - 8, 8);
+        return (w & kAlto) == 0;
     }
-    for (; i < v.size(); ++i)
-        if (static_cast<unsigned char>(v[i]) >= 0x80) return false;
-    return true;
+    if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        return ((a | b) & 0x80808080u) == 0;
+    }
+    unsigned char o = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        o |= static_cast<unsigned char>(p[i]);
+    return o < 0x80;
 }
 
 // dd/mm/yyyy, the shape every file uses; other shapes go through LeData.
@@ -401,7 +444,10 @@ private:
         try {
             std::vector<std::string_view> linhas;
             std::vector<Digesto> digestos;
-            while (arquivo_.ProximoBloco(linhas)) {
+            // A short first piece: the reading waits for it.
+            std::size_t maximo = 256;
+            while (arquivo_.ProximoBloco(linhas, maximo)) {
+                maximo = 4096;
                 std::unique_ptr<PedacoLinhas> p = Livre();
                 if (!p) return;
                 Preenche(*p, linhas, digestos);

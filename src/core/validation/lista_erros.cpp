@@ -4,7 +4,9 @@
 #include "util/codificacao.h"
 #include "util/texto.h"
 
-#include <QSet>
+#include <QHash>
+
+#include <vector>
 
 namespace brenvo {
 
@@ -30,16 +32,24 @@ namespace {
 
 const QString kCampoIe = QStringLiteral("CD_PRODUTOR_IE");
 
-// The IEs held by a table (null ones as the empty text), over its current filter.
-QSet<QString> IesDaTabela(const Tabela& t) {
-    QSet<QString> ies;
-    if (!t.Aberta()) return ies;
+// Which of the IEs looked for (each the positions in the list where it stands) some row of a table holds,
+// null ones as the empty text, over its current filter. The rows' IEs are only looked up, never kept:
+// a month's table would otherwise make a text and a set entry for each of its rows.
+std::vector<char> IesPresentes(const Tabela& t, const QHash<QString, std::vector<qsizetype>>& procuradas,
+                               qsizetype quantas) {
+    std::vector<char> presente(static_cast<std::size_t>(quantas), 0);
+    if (!t.Aberta()) return presente;
     const int campo = t.IndiceCampo(kCampoIe);
     const int n = t.QuantidadeRegistros();
-    ies.reserve(n);
-    for (int i = 0; i < n; ++i)
-        ies.insert(t.TextoEm(i, campo));
-    return ies;
+    QString ie;
+    for (int i = 0; i < n; ++i) {
+        t.TextoEm(i, campo, ie);
+        const auto it = procuradas.constFind(ie);
+        if (it != procuradas.cend())
+            for (const qsizetype k : *it)
+                presente[static_cast<std::size_t>(k)] = 1;
+    }
+    return presente;
 }
 
 // Field types in the appendix: name, size and decimals.
@@ -96,14 +106,19 @@ void ConsisteIntegridadeEntreTabelas(Sistema& s, const TextosConsistencia& texto
     if (s.slIeDados.isEmpty() || !s.slErros.isEmpty()) return;
     if (textos.mostraStatus) s.ui.Status(QStringLiteral("Consistindo integridade entre tabelas..."));
 
-    const QSet<QString> notas = IesDaTabela(s.dados->cdsNotasFiscais);
-    const QSet<QString> produtores = IesDaTabela(s.dados->cdsProdutores);
+    const QStringList& ies = s.slIeDados;
+    QHash<QString, std::vector<qsizetype>> procuradas;
+    procuradas.reserve(ies.size());
+    for (qsizetype k = 0; k < ies.size(); ++k)
+        procuradas[textos.comparaAparado ? TrimDelphi(ies[k]) : ies[k]].push_back(k);
+    const std::vector<char> notas = IesPresentes(s.dados->cdsNotasFiscais, procuradas, ies.size());
+    const std::vector<char> produtores = IesPresentes(s.dados->cdsProdutores, procuradas, ies.size());
     const qsizetype antes = s.slErros.size();
-    for (const QString& ie : std::as_const(s.slIeDados)) {
-        const QString chave = textos.comparaAparado ? TrimDelphi(ie) : ie;
-        if (!notas.contains(chave)) s.slErros << QStringLiteral("IE_Produtor ") + ie + textos.semNotaFiscal;
-        if (!produtores.contains(chave))
-            s.slErros << QStringLiteral("IE_Produtor ") + ie + textos.semProdutor;
+    for (qsizetype k = 0; k < ies.size(); ++k) {
+        if (!notas[static_cast<std::size_t>(k)])
+            s.slErros << QStringLiteral("IE_Produtor ") + ies[k] + textos.semNotaFiscal;
+        if (!produtores[static_cast<std::size_t>(k)])
+            s.slErros << QStringLiteral("IE_Produtor ") + ies[k] + textos.semProdutor;
     }
     if (s.slErros.size() > antes) {
         s.slErros << QString(182, QLatin1Char('-'));
