@@ -301,26 +301,6 @@ bool SoAscii(std::string_view v) {
     return o < 0x80;
 }
 
-// dd/mm/yyyy, the shape every file uses; other shapes go through LeData.
-bool LeDataRapida(std::string_view s, QDate& d) {
-    if (s.size() != 10 || s[2] != '/' || s[5] != '/') return false;
-    for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
-        if (!Digito(s[i])) return false;
-    const int dia = (s[0] - '0') * 10 + (s[1] - '0');
-    const int mes = (s[3] - '0') * 10 + (s[4] - '0');
-    const int ano = (s[6] - '0') * 1000 + (s[7] - '0') * 100 + (s[8] - '0') * 10 + (s[9] - '0');
-    if (ano < 1 || mes < 1 || mes > 12 || dia < 1) return false;
-    static constexpr int kDias[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool bissexto = ano % 4 == 0 && (ano % 100 != 0 || ano % 400 == 0);
-    if (dia > kDias[mes - 1] + (mes == 2 && bissexto)) return false;
-    // The Julian day of a Gregorian date, as QDate counts it, without its calendar machinery.
-    const int a = (14 - mes) / 12;
-    const qint64 y = ano + 4800 - a;
-    const int m = mes + 12 * a - 3;
-    d = QDate::fromJulianDay(dia + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
-    return true;
-}
-
 // A value of fewer than 14 digits and commas, read as LeDecimal reads it: at least one digit, at most
 // one comma ("5," is 5, ",5" is 0,5). The digits make an exact whole number and the comma a power of
 // ten, so the one division rounds as a decimal reading does.
