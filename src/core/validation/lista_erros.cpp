@@ -32,12 +32,11 @@ namespace {
 
 const QString kCampoIe = QStringLiteral("CD_PRODUTOR_IE");
 
-// Which of the IEs looked for (each the positions in the list where it stands) some row of a table holds,
-// null ones as the empty text, over its current filter. The rows' IEs are only looked up, never kept:
-// a month's table would otherwise make a text and a set entry for each of its rows.
-std::vector<char> IesPresentes(const Tabela& t, const QHash<QString, std::vector<qsizetype>>& procuradas,
-                               qsizetype quantas) {
-    std::vector<char> presente(static_cast<std::size_t>(quantas), 0);
+// Which of the IEs looked for (each numbered once, however often the list repeats it) some row of a
+// table holds, null ones as the empty text, over its current filter. The rows' IEs are only looked up,
+// never kept: a month's table would otherwise make a text and a set entry for each of its rows.
+std::vector<char> IesPresentes(const Tabela& t, const QHash<QString, int>& procuradas) {
+    std::vector<char> presente(static_cast<std::size_t>(procuradas.size()), 0);
     if (!t.Aberta()) return presente;
     const int campo = t.IndiceCampo(kCampoIe);
     const int n = t.QuantidadeRegistros();
@@ -45,9 +44,7 @@ std::vector<char> IesPresentes(const Tabela& t, const QHash<QString, std::vector
     for (int i = 0; i < n; ++i) {
         t.TextoEm(i, campo, ie);
         const auto it = procuradas.constFind(ie);
-        if (it != procuradas.cend())
-            for (const qsizetype k : *it)
-                presente[static_cast<std::size_t>(k)] = 1;
+        if (it != procuradas.cend()) presente[static_cast<std::size_t>(*it)] = 1;
     }
     return presente;
 }
@@ -107,17 +104,23 @@ void ConsisteIntegridadeEntreTabelas(Sistema& s, const TextosConsistencia& texto
     if (textos.mostraStatus) s.ui.Status(QStringLiteral("Consistindo integridade entre tabelas..."));
 
     const QStringList& ies = s.slIeDados;
-    QHash<QString, std::vector<qsizetype>> procuradas;
-    procuradas.reserve(ies.size());
-    for (qsizetype k = 0; k < ies.size(); ++k)
-        procuradas[textos.comparaAparado ? TrimDelphi(ies[k]) : ies[k]].push_back(k);
-    const std::vector<char> notas = IesPresentes(s.dados->cdsNotasFiscais, procuradas, ies.size());
-    const std::vector<char> produtores = IesPresentes(s.dados->cdsProdutores, procuradas, ies.size());
+    // The list may hold an IE per receipt: each distinct one is numbered, each entry keeps its number.
+    QHash<QString, int> procuradas;
+    std::vector<int> numeroDe(static_cast<std::size_t>(ies.size()));
+    for (qsizetype k = 0; k < ies.size(); ++k) {
+        const QString chave = textos.comparaAparado ? TrimDelphi(ies[k]) : ies[k];
+        auto it = procuradas.constFind(chave);
+        if (it == procuradas.cend()) it = procuradas.insert(chave, static_cast<int>(procuradas.size()));
+        numeroDe[static_cast<std::size_t>(k)] = *it;
+    }
+    const std::vector<char> notas = IesPresentes(s.dados->cdsNotasFiscais, procuradas);
+    const std::vector<char> produtores = IesPresentes(s.dados->cdsProdutores, procuradas);
     const qsizetype antes = s.slErros.size();
     for (qsizetype k = 0; k < ies.size(); ++k) {
-        if (!notas[static_cast<std::size_t>(k)])
+        const auto numero = static_cast<std::size_t>(numeroDe[static_cast<std::size_t>(k)]);
+        if (!notas[numero])
             s.slErros << QStringLiteral("IE_Produtor ") + ies[k] + textos.semNotaFiscal;
-        if (!produtores[static_cast<std::size_t>(k)])
+        if (!produtores[numero])
             s.slErros << QStringLiteral("IE_Produtor ") + ies[k] + textos.semProdutor;
     }
     if (s.slErros.size() > antes) {
