@@ -62,6 +62,12 @@ TEST(ConfigIni, GravacaoMantemOrdemCodificacaoEComentarios) {
     // A hand edit made while the program runs is seen by the next read.
     a.Grava("CONFIG.ini", "[KORMAD30_PARAMETROS]\r\nAno=9\r\nExtra=1\r\n");
     EXPECT_EQ(c.LeInteiro(kSecaoParametros, "Ano", 0), 9);
+    // A value the key holds already is not written again (the file keeps its bytes); a new one is.
+    a.Grava("CONFIG.ini", "[KORMAD30_PARAMETROS]\nAno=9\n");
+    c.GravaInteiro(kSecaoParametros, "Ano", 9);
+    EXPECT_EQ(a.Le("CONFIG.ini"), "[KORMAD30_PARAMETROS]\nAno=9\n");
+    c.GravaInteiro(kSecaoParametros, "Ano", 10);
+    EXPECT_EQ(a.Le("CONFIG.ini"), "[KORMAD30_PARAMETROS]\r\nAno=10\r\n");
 }
 
 TEST(ConfigIni, FalhaDeGravacaoDaMensagemNumeradaESegue) {

@@ -157,6 +157,7 @@ void IniArquivo::GravaTexto(const QString& secao, const QString& chave, const QS
         linhas_.append(QLatin1Char('[') + secao + QLatin1Char(']'));
         linhas_.append(linha);
     }
+    if (linhas_ == antes) return; // the key holds that value already: nothing to write
     try {
         Grava();
     } catch (...) {
