@@ -1,5 +1,6 @@
 // brenvo-cli comprimir / descomprimir, run as the user runs them.
 
+#include "executa_cli.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,24 +10,19 @@
 
 namespace {
 
-struct Resultado {
-    int saida;
-    QString saidaPadrao;
-    QString saidaErro;
-};
+using brenvo::teste::ExecutaCli;
+using brenvo::teste::Resultado;
 
 Resultado Executa(const QString& pasta, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // A workspace these commands must not touch.
-    env.insert(QStringLiteral("BRENVO_PASTA"), pasta + QStringLiteral("/trabalho"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(pasta);
-    p.start(QStringLiteral(DIR_BIN "/brenvo-cli"), args);
-    EXPECT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
+    const Resultado r = ExecutaCli(args, [&](QProcess& p) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // A workspace these commands must not touch.
+        env.insert(QStringLiteral("BRENVO_PASTA"), pasta + QStringLiteral("/trabalho"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(pasta);
+    });
     EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("/trabalho")));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(p.readAllStandardError()).trimmed()};
+    return r;
 }
 
 QByteArray Le(const QString& caminho) {

@@ -1,5 +1,6 @@
 // brenvo-cli declarante, run as a dairy's batch job runs it, on a temporary workspace.
 
+#include "executa_cli.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,24 +10,13 @@
 
 namespace {
 
-struct Resultado {
-    int saida;
-    QString saidaPadrao;
-    QString saidaErro;
-};
+using brenvo::teste::ExecutaCli;
+using brenvo::teste::Resultado;
 
 struct DeclaranteCli : ::testing::Test {
     QTemporaryDir pasta;
 
-    Resultado Executa(QStringList args) {
-        args << "--pasta" << pasta.path();
-        QProcess p;
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start(QStringLiteral(DIR_BIN "/brenvo-cli"), args);
-        EXPECT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-                QString::fromUtf8(p.readAllStandardError()).trimmed()};
-    }
+    Resultado Executa(QStringList args) { return ExecutaCli(args << "--pasta" << pasta.path()); }
     QByteArray Registro() {
         QFile f(pasta.filePath("Declarantes.txt"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -1,5 +1,6 @@
 // brenvo-cli importar, run as a dairy's batch job runs it, on a temporary workspace.
 
+#include "executa_cli.h"
 #include "gerador_mes.h"
 
 #include <QDir>
@@ -11,13 +12,10 @@
 
 namespace {
 
-using namespace brenvo;
+using brenvo::teste::ExecutaCli;
+using brenvo::teste::Resultado;
 
-struct Resultado {
-    int saida;
-    QString saidaPadrao;
-    QString saidaErro;
-};
+using namespace brenvo;
 
 const QString kNome = "BRV_H_01_0000000000183_202201.xml";
 
@@ -34,15 +32,7 @@ struct ImportacaoCli : ::testing::Test {
         ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString();
     }
 
-    Resultado Executa(QStringList args) {
-        args << "--pasta" << pasta.path();
-        QProcess p;
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start(QStringLiteral(DIR_BIN "/brenvo-cli"), args);
-        EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-                QString::fromUtf8(p.readAllStandardError()).trimmed()};
-    }
+    Resultado Executa(QStringList args) { return ExecutaCli(args << "--pasta" << pasta.path()); }
     QString Fonte() {
         const QString c = fora.filePath(kNome);
         gerador::GravaMesXml(o, c);

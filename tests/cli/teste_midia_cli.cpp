@@ -1,5 +1,6 @@
 // brenvo-cli gerar-midia and demo, run as a terminal user runs them, on temporary workspaces.
 
+#include "executa_cli.h"
 #include "gerador_mes.h"
 
 #include <QDir>
@@ -12,22 +13,10 @@
 
 namespace {
 
+using brenvo::teste::ExecutaCli;
+using brenvo::teste::Resultado;
+
 using namespace brenvo;
-
-struct Resultado {
-    int saida;
-    QString saidaPadrao;
-    QString saidaErro;
-};
-
-Resultado Executa(const QStringList& args) {
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(DIR_BIN "/brenvo-cli"), args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(p.readAllStandardError()).trimmed()};
-}
 
 const QString kNome = "BRV_H_01_0000000000183_202201";
 
@@ -38,8 +27,8 @@ TEST(MidiaCli, GerarMidiaComRelatorioOuSemMovimento) {
     gerador::OpcoesMes o;
     o.produtores = 3;
     o.recebimentos = 2;
-    Resultado r = Executa({"declarante", "incluir", "--nome", "Laticínio Exemplo", "--cnpj", o.cnpj, "--ie",
-                           o.ie, "--email", o.email, "--pasta", pasta.path()});
+    Resultado r = ExecutaCli({"declarante", "incluir", "--nome", "Laticínio Exemplo", "--cnpj", o.cnpj,
+                              "--ie", o.ie, "--email", o.email, "--pasta", pasta.path()});
     ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString();
 
     // One more producer in the register, without receipts or invoice: the import takes him, the media
@@ -59,14 +48,14 @@ TEST(MidiaCli, GerarMidiaComRelatorioOuSemMovimento) {
     const QString xml = pasta.filePath("Arquivos_XML/" + kNome + ".xml");
     const QString zib = pasta.filePath("Arquivos_ZIB/" + kNome + ".zib");
 
-    r = Executa({"gerar-midia", fonte, "--pasta", pasta.path(), "--sim"});
+    r = ExecutaCli({"gerar-midia", fonte, "--pasta", pasta.path(), "--sim"});
     EXPECT_EQ(r.saida, 1) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
     EXPECT_TRUE(r.saidaPadrao.contains("Registros de produtores: 4\n")) << r.saidaPadrao.toStdString();
     EXPECT_TRUE(r.saidaPadrao.contains("[Visualização Texto]\nValidação prévia à geração da mídia"));
     EXPECT_TRUE(r.saidaPadrao.contains("PARADO......"));
     EXPECT_FALSE(QFileInfo::exists(xml));
 
-    r = Executa({"gerar-midia", fonte, "--pasta", pasta.path(), "--sim", "--sem-movimento"});
+    r = ExecutaCli({"gerar-midia", fonte, "--pasta", pasta.path(), "--sim", "--sem-movimento"});
     ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
     EXPECT_TRUE(r.saidaPadrao.contains("Mídia de transmissão gerada como " + QDir::toNativeSeparators(xml)));
     EXPECT_TRUE(r.saidaPadrao.endsWith("Mídia XML: " + QDir::toNativeSeparators(xml) +
@@ -76,7 +65,7 @@ TEST(MidiaCli, GerarMidiaComRelatorioOuSemMovimento) {
 
     // Without --sim the confirmation is answered No: no media this time.
     QFile::remove(xml);
-    r = Executa({"gerar-midia", fonte, "--pasta", pasta.path(), "--sem-movimento"});
+    r = ExecutaCli({"gerar-midia", fonte, "--pasta", pasta.path(), "--sem-movimento"});
     EXPECT_EQ(r.saida, 2);
     EXPECT_FALSE(QFileInfo::exists(xml));
 }
@@ -84,7 +73,7 @@ TEST(MidiaCli, GerarMidiaComRelatorioOuSemMovimento) {
 TEST(MidiaCli, DemoRepetidaRefazTudoSemPerguntar) {
     QTemporaryDir pasta;
     for (int vez = 0; vez < 2; ++vez) {
-        const Resultado r = Executa({"demo", "--pasta", pasta.path()});
+        const Resultado r = ExecutaCli({"demo", "--pasta", pasta.path()});
         ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
         EXPECT_TRUE(r.saidaPadrao.contains(vez == 0
                                                ? "Declarante de exemplo cadastrado: IE 0000000000183"
@@ -101,6 +90,6 @@ TEST(MidiaCli, DemoRepetidaRefazTudoSemPerguntar) {
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
     EXPECT_TRUE(config.readAll().contains("IndexModoOperacao=0"));
 
-    const Resultado p = Executa({"demo", "--pasta", pasta.path(), "--modo", "P"});
+    const Resultado p = ExecutaCli({"demo", "--pasta", pasta.path(), "--modo", "P"});
     EXPECT_EQ(p.saida, 2);
 }

@@ -1,5 +1,6 @@
 // brenvo-cli verificar / formatar, run as the user runs them.
 
+#include "executa_cli.h"
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,24 +9,19 @@
 
 namespace {
 
-struct Resultado {
-    int saida;
-    QString saidaPadrao;
-    QString saidaErro;
-};
+using brenvo::teste::ExecutaCli;
+using brenvo::teste::Resultado;
 
 Resultado Executa(const QStringList& args) {
     // An empty workspace that must stay empty: these commands never open it.
     static QTemporaryDir pasta;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("BRENVO_PASTA"), pasta.path());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DIR_BIN "/brenvo-cli"), args);
-    EXPECT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
+    const Resultado r = ExecutaCli(args, [&](QProcess& p) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BRENVO_PASTA"), pasta.path());
+        p.setProcessEnvironment(env);
+    });
     EXPECT_TRUE(QDir(pasta.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(p.readAllStandardError()).trimmed()};
+    return r;
 }
 
 } // namespace
