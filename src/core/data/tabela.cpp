@@ -26,6 +26,12 @@ constexpr std::int64_t Nulo64 = std::numeric_limits<std::int64_t>::min();
 constexpr std::int32_t Nulo32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::uint16_t TextoNulo = 0xFFFF;
 constexpr qsizetype MaxTexto = 0xFFFE; // longest text a cell keeps
+
+// How much of a text of `tamanho` characters a text field keeps: its size, and never past a cell's limit.
+qsizetype TamanhoGuardado(const Campo& c, qsizetype tamanho) {
+    if (c.Tamanho() > 0) tamanho = std::min<qsizetype>(tamanho, c.Tamanho());
+    return std::min(tamanho, MaxTexto);
+}
 constexpr std::int64_t MsDia = 86400000;
 constexpr std::uint32_t PassoOrdem = 16;
 
@@ -2029,9 +2035,7 @@ void Tabela::DefineTextoNoCampo(int i, const QString& texto) {
         return ErroTabela(QStringLiteral("'%1' não é %2 válido para o campo %3").arg(texto, tipo, c.Nome()));
     };
     if (c.Tipo() == TipoCampo::Texto) {
-        qsizetype n = texto.size();
-        if (c.Tamanho() > 0) n = std::min<qsizetype>(n, c.Tamanho());
-        n = std::min(n, MaxTexto);
+        const qsizetype n = TamanhoGuardado(c, texto.size());
         if (n == 0) {
             cel.nulo = true;
         } else {
@@ -2089,9 +2093,7 @@ void Tabela::DefineTextoLatin1NoCampo(int i, QLatin1StringView texto) {
     }
     ExigeEdicao(i);
     Celula& cel = d_->buf[i];
-    qsizetype n = texto.size();
-    if (c.Tamanho() > 0) n = std::min<qsizetype>(n, c.Tamanho());
-    n = std::min(n, MaxTexto);
+    const qsizetype n = TamanhoGuardado(c, texto.size());
     if (n == 0) {
         cel.nulo = true;
     } else {
