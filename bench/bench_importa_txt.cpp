@@ -47,14 +47,8 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir pasta;
     pasta.setAutoRemove(!op.manter);
-    QString arquivo = op.arquivo;
-    if (arquivo.isEmpty()) {
-        arquivo = NomeMes(pasta, o, "txt");
-        QElapsedTimer t;
-        t.start();
-        gerador::GravaMesTxt(o, arquivo);
-        MostraMesGerado(o, t.nsecsElapsed() / 1e9);
-    }
+    const QString arquivo = MesParaImportar(op, pasta, "txt", gerador::GravaMesTxt);
+    if (arquivo.isEmpty()) return 1;
     const double mb = QFileInfo(arquivo).size() / 1048576.0;
     std::printf("arquivo: %s (%.1f MiB)\n", qPrintable(arquivo), mb);
 

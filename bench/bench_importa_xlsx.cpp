@@ -77,22 +77,8 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir pasta;
     pasta.setAutoRemove(!op.manter);
-    QString arquivo = op.arquivo;
-    if (arquivo.isEmpty()) {
-        arquivo = NomeMes(pasta, o, "xlsx");
-        // In a child: the writer's memory must not stay in the process that forks the measures.
-        const Medida gera = ExecutaFilho([&] {
-            try {
-                gerador::GravaMesXlsx(o, arquivo);
-                return 0;
-            } catch (const std::exception& e) {
-                std::printf("falha: %s\n", e.what());
-                return 1;
-            }
-        });
-        if (gera.picoKb < 0) return 1;
-        MostraMesGerado(o, gera.segundos);
-    }
+    const QString arquivo = MesParaImportar(op, pasta, "xlsx", gerador::GravaMesXlsx);
+    if (arquivo.isEmpty()) return 1;
     const double mb = QFileInfo(arquivo).size() / 1e6;
     const auto [folhasMb, textosMb] = TamanhosPartes(arquivo);
     std::printf("arquivo: %s (%.1f MB; planilhas descomprimidas %.1f MB, textos compartilhados %.2f MB)\n",

@@ -81,14 +81,8 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir pasta;
     pasta.setAutoRemove(!op.manter);
-    QString arquivo = op.arquivo;
-    if (arquivo.isEmpty()) {
-        arquivo = NomeMes(pasta, o, "xml");
-        QElapsedTimer t;
-        t.start();
-        gerador::GravaMesXml(o, arquivo);
-        MostraMesGerado(o, t.nsecsElapsed() / 1e9);
-    }
+    const QString arquivo = MesParaImportar(op, pasta, "xml", gerador::GravaMesXml);
+    if (arquivo.isEmpty()) return 1;
     const double mb = QFileInfo(arquivo).size() / 1e6;
     std::printf("arquivo: %s (%.1f MB)\n", qPrintable(arquivo), mb);
 

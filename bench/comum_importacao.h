@@ -53,20 +53,6 @@ struct OpcoesImportacao {
     }
 };
 
-// Where a month of the given extension is written in pasta, under the name the import expects.
-inline QString NomeMes(const QTemporaryDir& pasta, const gerador::OpcoesMes& o, const char* extensao) {
-    return pasta.filePath(QStringLiteral("BRV_H_01_%1_%2%3.%4")
-                              .arg(o.ie)
-                              .arg(o.ano)
-                              .arg(o.mes, 2, 10, QLatin1Char('0'))
-                              .arg(QLatin1String(extensao)));
-}
-
-inline void MostraMesGerado(const gerador::OpcoesMes& o, double segundos) {
-    std::printf("mês gerado: %d produtores x %d recebimentos em %.2f s\n", o.produtores, o.recebimentos,
-                segundos);
-}
-
 // The example declarant registered and the month's period selected, as before a user's import.
 inline void PreparaSistema(Sistema& s, const gerador::OpcoesMes& o, const char* extensao) {
     CarregaLeiautes(s);
@@ -146,6 +132,33 @@ inline int ExecutaPrograma(const std::vector<std::string>& args, const char* sai
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     return 127;
+}
+
+// The month to import: the file given by --arquivo, or a synthetic one written into pasta under the name
+// the import expects, by `grava` in a child process (the writer's memory must not stay in the process
+// that measures). Empty when the writing failed.
+inline QString MesParaImportar(const OpcoesImportacao& op, const QTemporaryDir& pasta, const char* extensao,
+                               void (*grava)(const gerador::OpcoesMes&, const QString&)) {
+    if (!op.arquivo.isEmpty()) return op.arquivo;
+    const gerador::OpcoesMes& o = op.mes;
+    const QString arquivo = pasta.filePath(QStringLiteral("BRV_H_01_%1_%2%3.%4")
+                                               .arg(o.ie)
+                                               .arg(o.ano)
+                                               .arg(o.mes, 2, 10, QLatin1Char('0'))
+                                               .arg(QLatin1String(extensao)));
+    const Medida m = ExecutaFilho([&] {
+        try {
+            grava(o, arquivo);
+            return 0;
+        } catch (const std::exception& e) {
+            std::printf("falha: %s\n", e.what());
+            return 1;
+        }
+    });
+    if (m.picoKb < 0) return QString();
+    std::printf("mês gerado: %d produtores x %d recebimentos em %.2f s\n", o.produtores, o.recebimentos,
+                m.segundos);
+    return arquivo;
 }
 
 } // namespace brenvo::bench
