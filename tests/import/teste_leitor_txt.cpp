@@ -1,6 +1,6 @@
 #include "ambiente_teste.h"
-#include "identificadores_exemplo.h"
 #include "gerador_mes.h"
+#include "identificadores_exemplo.h"
 
 #include "import/despachante.h"
 #include "import/leitor_txt.h"
@@ -378,6 +378,30 @@ TEST(LeitorTxt, LinhaRepetidaESegundaIgnorada) {
                   Linha(n) + " Tipo " + c.repetida.left(4) +
                       " - informação duplicada para todo conteúdo da linha: " + c.repetida);
     }
+}
+
+// A block declared again reads its later lines in the new column order; a declaration that repeats an
+// earlier line is skipped as any repeated line, and the order in force stays.
+TEST(LeitorTxt, NovaDeclaracaoMudaAOrdemDasColunas) {
+    Bancada b;
+    Fonte f;
+    const QString primeira = f.declaracoes[1];
+    f.recebimentos = {Recebimento(kIeA, "03/01/2022", "100,00", "AAA1111"),
+                      "200|CD_PLACA|QT_LITROS|DT_RECEBIMENTO|CD_PRODUTOR_IE|",
+                      "211|BBB2222|250,50|04/01/2022|" + kIeA + "|", primeira,
+                      "211|CCC3333|300|05/01/2022|" + kIeA + "|"};
+    b.Importa(f);
+    ASSERT_FALSE(b.Erros().isEmpty());
+    EXPECT_EQ(b.Erros().first(),
+              Linha(9) + " Tipo 200| - informação duplicada para todo conteúdo da linha: " + primeira);
+    Tabela& t = b.s().dados->cdsDados;
+    ASSERT_EQ(b.Recebimentos(), 3);
+    QStringList lidos;
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+        lidos << t.Texto("CD_PRODUTOR_IE") + " " + t.Texto("DT_RECEBIMENTO") + " " + t.Texto("QT_LITROS") +
+                     " " + t.Texto("CD_PLACA");
+    EXPECT_EQ(lidos, QStringList({kIeA + " 03/01/2022 100 AAA1111", kIeA + " 04/01/2022 250,5 BBB2222",
+                                  kIeA + " 05/01/2022 300 CCC3333"}));
 }
 
 TEST(LeitorTxt, RecebimentoAntesDaDeclaracaoIgnoradoEmSilencio) {

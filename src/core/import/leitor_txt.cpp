@@ -36,187 +36,38 @@ namespace brenvo {
 namespace {
 
 const QString kTracos182 = QString(182, QLatin1Char('-'));
-constexpr std::size_t kPedaco = std::size_t(1) << 20;
 
 // ---- the file's lines ------------------------------------------------------------------------------
 
-// The lines of a text file, read a megabyte at a time. Windows-1252 and UTF-8 bytes are handed over as
-// they are; UTF-16 is turned into UTF-8 on the way, so that the reader deals with two byte encodings
-// only. A line is valid until the next call.
-class ArquivoLinhas {
+// Zeroed memory for a large buffer: a mapping of its own, aligned to huge pages so that a buffer of
+// some megabytes costs a few page faults instead of thousands. Small buffers come from the heap.
+class Regiao {
 public:
-    // Throws std::runtime_error when the file cannot be opened or read.
-    void Abre(const QString& caminho) {
-        caminho_ = caminho;
-        arquivo_.setFileName(caminho);
-        if (!arquivo_.open(QIODevice::ReadOnly)) Falha();
-        unsigned char marca[3] = {};
-        const qint64 lidos = arquivo_.read(reinterpret_cast<char*>(marca), 3);
-        if (lidos < 0) Falha();
-        if (lidos >= 3 && marca[0] == 0xEF && marca[1] == 0xBB && marca[2] == 0xBF) {
-            utf8_ = true;
-            inicio_ = 3;
-        } else if (lidos >= 2 &&
-                   ((marca[0] == 0xFF && marca[1] == 0xFE) || (marca[0] == 0xFE && marca[1] == 0xFF))) {
-            utf8_ = true;
-            utf16_ = marca[0] == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
-            inicio_ = 2;
-        }
-        buf_.resize(kPedaco);
-        Rebobina();
+    Regiao() = default;
+    Regiao(const Regiao&) = delete;
+    Regiao& operator=(const Regiao&) = delete;
+    Regiao(Regiao&& o) noexcept { Troca(o); }
+    Regiao& operator=(Regiao&& o) noexcept {
+        Troca(o);
+        return *this;
+    }
+    ~Regiao() { Libera(); }
+    void Troca(Regiao& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(bytes_, o.bytes_);
+        std::swap(mapeada_, o.mapeada_);
     }
 
-    void Rebobina() {
-        if (!arquivo_.seek(inicio_)) Falha();
-        ini_ = fim_ = 0;
-        fimArquivo_ = false;
-        if (utf16_) decodificador_.emplace(*utf16_);
-    }
-
-    qint64 Tamanho() const { return arquivo_.size(); }
-    bool Utf8() const { return utf8_; }
-
-    // The next lines of the file: those the buffer holds whole, at most `maximo` (at least one, unless
-    // the file is over). They stay valid until the next call.
-    bool ProximoBloco(std::vector<std::string_view>& linhas, std::size_t maximo = 4096) {
-        linhas.clear();
-        for (;;) {
-            while (linhas.size() < maximo) {
-                const void* nl = std::memchr(buf_.data() + ini_, '\n', fim_ - ini_);
-                if (!nl) break;
-                const std::size_t fim = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data());
-                linhas.push_back(Corta(ini_, fim));
-                ini_ = fim + 1;
-            }
-            if (!linhas.empty()) return true;
-            if (fimArquivo_) {
-                if (ini_ == fim_) return false;
-                linhas.push_back(Corta(ini_, fim_));
-                ini_ = fim_;
-                return true;
-            }
-            // What is left of the buffer goes to its start; a line longer than the buffer makes it grow.
-            const std::size_t resto = fim_ - ini_;
-            if (ini_ > 0) {
-                std::memmove(buf_.data(), buf_.data() + ini_, resto);
-                ini_ = 0;
-                fim_ = resto;
-            }
-            if (fim_ == buf_.size()) buf_.resize(buf_.size() * 2);
-            Enche();
-        }
-    }
-
-private:
-    [[noreturn]] void Falha() {
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                     .arg(caminho_, arquivo_.errorString())
-                                     .toStdString());
-    }
-
-    std::string_view Corta(std::size_t ini, std::size_t fim) const {
-        if (fim > ini && buf_[fim - 1] == '\r') --fim;
-        return {buf_.data() + ini, fim - ini};
-    }
-
-    void Enche() {
-        if (!utf16_) {
-            const qint64 n = arquivo_.read(buf_.data() + fim_, static_cast<qint64>(buf_.size() - fim_));
-            if (n < 0) Falha();
-            if (n == 0) fimArquivo_ = true;
-            fim_ += static_cast<std::size_t>(n);
-            return;
-        }
-        bruto_.resize(static_cast<qsizetype>(kPedaco));
-        const qint64 n = arquivo_.read(bruto_.data(), bruto_.size());
-        if (n < 0) Falha();
-        if (n == 0) {
-            fimArquivo_ = true;
-            return;
-        }
-        const QByteArray utf8 =
-            QString(decodificador_->decode(QByteArrayView(bruto_.constData(), n))).toUtf8();
-        const auto tamanho = static_cast<std::size_t>(utf8.size());
-        if (buf_.size() - fim_ < tamanho) buf_.resize(fim_ + tamanho);
-        std::memcpy(buf_.data() + fim_, utf8.constData(), tamanho);
-        fim_ += tamanho;
-    }
-
-    QString caminho_;
-    QFile arquivo_;
-    qint64 inicio_ = 0; // past the byte-order mark
-    bool utf8_ = false;
-    std::optional<QStringDecoder::Encoding> utf16_;
-    std::optional<QStringDecoder> decodificador_;
-    std::vector<char> buf_;
-    QByteArray bruto_;
-    std::size_t ini_ = 0, fim_ = 0;
-    bool fimArquivo_ = false;
-};
-
-// ---- repeated lines -----------------------------------------------------------------------------------
-
-struct Digesto {
-    quint64 a = 0, b = 0;
-    bool Zero() const { return a == 0 && b == 0; }
-    bool operator==(const Digesto& o) const { return a == o.a && b == o.b; }
-};
-
-// The digests of the lines read so far: open addressing over a flat array, sized once from the number
-// of lines the first pass counted (a digest is already a good hash). A month's table is some
-// megabytes probed at random: it asks for huge pages, which spare most of the address-translation
-// misses. Such a table is mapped straight from the system and its pages asked for at once: they come
-// zeroed, so no pass of ours clears them again.
-class ConjuntoDigestos {
-public:
-    ConjuntoDigestos() = default;
-    ConjuntoDigestos(const ConjuntoDigestos&) = delete;
-    ConjuntoDigestos& operator=(const ConjuntoDigestos&) = delete;
-    ~ConjuntoDigestos() { Libera(slots_, capacidade_); }
-
-    void Reserva(std::size_t n) {
-        std::size_t capacidade = 1024;
-        while (capacidade * 5 < n * 8)
-            capacidade *= 2;
-        if (capacidade > capacidade_) Redimensiona(capacidade);
-    }
-
-    // Brings the digest's first slot towards the cache ahead of its Insere.
-    void Antecipa(const Digesto& d) const {
-        if (capacidade_) __builtin_prefetch(slots_ + (static_cast<std::size_t>(d.a) & (capacidade_ - 1)));
-    }
-
-    // False when the digest was already there.
-    bool Insere(const Digesto& d) {
-        if (d.Zero()) {
-            if (temZero_) return false;
-            temZero_ = true;
-            return true;
-        }
-        if ((usados_ + 1) * 8 > capacidade_ * 5) Redimensiona(std::max<std::size_t>(capacidade_ * 2, 1024));
-        const std::size_t mascara = capacidade_ - 1;
-        for (std::size_t i = static_cast<std::size_t>(d.a) & mascara;; i = (i + 1) & mascara) {
-            Digesto& s = slots_[i];
-            if (s.Zero()) {
-                s = d;
-                ++usados_;
-                return true;
-            }
-            if (s == d) return false;
-        }
-    }
-
-private:
-    static constexpr std::size_t kPaginaGrande = std::size_t(1) << 21;
-
-    // Zeroed slots: from the heap while they fill less than a huge page, else a mapping of their own,
-    // aligned to huge pages (one more is mapped, and what lies outside the alignment given back).
-    static Digesto* Aloca(std::size_t capacidade) {
-        const std::size_t bytes = capacidade * sizeof(Digesto);
+    // `bytes` zeroed bytes; `popula`: their pages are taken at once (the caller is about to write all
+    // of them at random).
+    void Aloca(std::size_t bytes, bool popula) {
+        Libera();
         if (bytes < kPaginaGrande) {
-            auto* p = static_cast<Digesto*>(std::calloc(capacidade, sizeof(Digesto)));
-            if (!p) throw std::bad_alloc();
-            return p;
+            p_ = static_cast<char*>(std::calloc(bytes ? bytes : 1, 1));
+            if (!p_) throw std::bad_alloc();
+            bytes_ = bytes;
+            mapeada_ = false;
+            return;
         }
         const std::size_t mapeados = bytes + kPaginaGrande;
         void* m = mmap(nullptr, mapeados, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -230,35 +81,261 @@ private:
         madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-        madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_POPULATE_WRITE);
+        if (popula) madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_POPULATE_WRITE);
+#else
+        (void)popula;
 #endif
-        return reinterpret_cast<Digesto*>(alinhado);
+        p_ = reinterpret_cast<char*>(alinhado);
+        bytes_ = bytes;
+        mapeada_ = true;
     }
-    static void Libera(Digesto* p, std::size_t capacidade) {
-        if (!p) return;
-        const std::size_t bytes = capacidade * sizeof(Digesto);
-        if (bytes < kPaginaGrande)
-            std::free(p);
+    void Libera() {
+        if (!p_) return;
+        if (mapeada_)
+            munmap(p_, bytes_);
         else
-            munmap(p, bytes);
+            std::free(p_);
+        p_ = nullptr;
+        bytes_ = 0;
     }
+    char* Dados() const {
+        return p_;
+    }
+    std::size_t Bytes() const {
+        return bytes_;
+    }
+
+private:
+    static constexpr std::size_t kPaginaGrande = std::size_t(1) << 21;
+    char* p_ = nullptr;
+    std::size_t bytes_ = 0;
+    bool mapeada_ = false;
+};
+
+// The lines of a text file, the whole file read into memory at once: both passes walk it, and every
+// line stays valid until the reading ends (a repeated line is compared with the earlier one). Windows-1252
+// and UTF-8 bytes are kept as they are; UTF-16 is turned into UTF-8, so that the reader deals with two
+// byte encodings only.
+class ArquivoLinhas {
+public:
+    // Throws std::runtime_error when the file cannot be opened or read.
+    void Abre(const QString& caminho) {
+        caminho_ = caminho;
+        QFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::ReadOnly)) Falha(arquivo);
+        tamanhoArquivo_ = arquivo.size();
+        // A file that grows while it is read is read up to its end all the same.
+        std::size_t capacidade = static_cast<std::size_t>(std::max<qint64>(tamanhoArquivo_, 0)) + 1;
+        Regiao bruto;
+        bruto.Aloca(capacidade, false);
+        std::size_t lidos = 0;
+        for (;;) {
+            if (lidos == capacidade) {
+                Regiao maior;
+                maior.Aloca(capacidade * 2, false);
+                std::memcpy(maior.Dados(), bruto.Dados(), lidos);
+                std::swap(bruto, maior);
+                capacidade *= 2;
+            }
+            const qint64 n = arquivo.read(bruto.Dados() + lidos, static_cast<qint64>(capacidade - lidos));
+            if (n < 0) Falha(arquivo);
+            if (n == 0) break;
+            lidos += static_cast<std::size_t>(n);
+        }
+        const auto* b = reinterpret_cast<const unsigned char*>(bruto.Dados());
+        std::size_t inicio = 0;
+        std::optional<QStringDecoder::Encoding> utf16;
+        if (lidos >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+            utf8_ = true;
+            inicio = 3;
+        } else if (lidos >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+            utf8_ = true;
+            utf16 = b[0] == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
+            inicio = 2;
+        }
+        if (!utf16) {
+            std::swap(buf_, bruto);
+            ini_ = inicio;
+            fim_ = lidos;
+        } else {
+            QStringDecoder decodificador(*utf16);
+            const QByteArray utf8 =
+                QString(decodificador.decode(
+                            QByteArrayView(bruto.Dados() + inicio, static_cast<qsizetype>(lidos - inicio))))
+                    .toUtf8();
+            bruto.Libera();
+            buf_.Aloca(static_cast<std::size_t>(utf8.size()) + 1, false);
+            std::memcpy(buf_.Dados(), utf8.constData(), static_cast<std::size_t>(utf8.size()));
+            ini_ = 0;
+            fim_ = static_cast<std::size_t>(utf8.size());
+        }
+        Rebobina();
+    }
+
+    void Rebobina() { pos_ = ini_; }
+
+    qint64 Tamanho() const { return tamanhoArquivo_; }
+    bool Utf8() const { return utf8_; }
+
+    // The next lines, at most `maximo` (false once the file is over).
+    bool ProximoBloco(std::vector<std::string_view>& linhas, std::size_t maximo = 4096) {
+        linhas.clear();
+        const char* d = buf_.Dados();
+        while (linhas.size() < maximo && pos_ < fim_) {
+            const void* nl = std::memchr(d + pos_, '\n', fim_ - pos_);
+            const std::size_t fim = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - d) : fim_;
+            linhas.push_back(Corta(pos_, fim));
+            pos_ = nl ? fim + 1 : fim_;
+        }
+        return !linhas.empty();
+    }
+
+    // Where a line of this file starts, and the line that starts there.
+    std::size_t Inicio(std::string_view linha) const {
+        return static_cast<std::size_t>(linha.data() - buf_.Dados());
+    }
+    std::string_view LinhaEm(std::size_t inicio) const {
+        const void* nl = std::memchr(buf_.Dados() + inicio, '\n', fim_ - inicio);
+        return Corta(inicio,
+                     nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.Dados()) : fim_);
+    }
+
+private:
+    [[noreturn]] void Falha(const QFile& arquivo) {
+        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                                     .arg(caminho_, arquivo.errorString())
+                                     .toStdString());
+    }
+
+    std::string_view Corta(std::size_t ini, std::size_t fim) const {
+        if (fim > ini && buf_.Dados()[fim - 1] == '\r') --fim;
+        return {buf_.Dados() + ini, fim - ini};
+    }
+
+    QString caminho_;
+    Regiao buf_;
+    qint64 tamanhoArquivo_ = 0;
+    bool utf8_ = false;
+    std::size_t ini_ = 0, fim_ = 0, pos_ = 0;
+};
+
+// ---- repeated lines -----------------------------------------------------------------------------------
+
+// The text a line is digested as, GeraMD5Texto's reading of it: every character outside ASCII counts
+// as "?". An ASCII line is its own text; any other is written into `copia`.
+std::string_view TextoDigerido(std::string_view linha, bool utf8, std::string& copia);
+
+// A 64-bit fingerprint of a text: equal texts have equal fingerprints, and unequal ones almost never do.
+std::uint64_t Impressao(std::string_view t) {
+    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
+    const auto mistura = [](std::uint64_t a, std::uint64_t b) {
+        const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+        return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+    };
+    const char* p = t.data();
+    const std::size_t n = t.size();
+    std::uint64_t h = n * k2 ^ k1;
+    std::uint64_t w;
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            std::uint64_t w2;
+            std::memcpy(&w, p + i, 8);
+            std::memcpy(&w2, p + i + 8, 8);
+            h = mistura(w ^ h ^ k1, w2 ^ k2);
+        }
+        if (i + 8 <= n) {
+            std::memcpy(&w, p + i, 8);
+            h = mistura(w ^ h ^ k1, k2);
+        }
+        std::memcpy(&w, p + n - 8, 8); // the last eight bytes, overlapping what was read
+        h = mistura(w ^ h ^ k2, k1);
+    } else {
+        w = 0;
+        std::memcpy(&w, p, n);
+        h = mistura(w ^ h ^ k2, k1);
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// The lines read so far, to tell a repeated one. A line repeats an earlier one when their MD5 digests
+// are equal; the digests are taken only of lines whose fingerprints match, since digesting every line
+// of a month was the costliest step of the reading. Open addressing over a flat array sized once from
+// the number of lines the first pass counted; each slot holds a fingerprint and where its line starts.
+class ConjuntoLinhas {
+public:
+    explicit ConjuntoLinhas(const ArquivoLinhas& arquivo) : arquivo_(arquivo) {}
+    ConjuntoLinhas(const ConjuntoLinhas&) = delete;
+    ConjuntoLinhas& operator=(const ConjuntoLinhas&) = delete;
+
+    void Reserva(std::size_t n) {
+        std::size_t capacidade = 1024;
+        while (capacidade * 5 < n * 8)
+            capacidade *= 2;
+        if (capacidade > capacidade_) Redimensiona(capacidade);
+    }
+
+    // Brings the fingerprint's first slot towards the cache ahead of its Insere.
+    void Antecipa(std::uint64_t impressao) const {
+        if (capacidade_) __builtin_prefetch(Slots() + (impressao & (capacidade_ - 1)));
+    }
+
+    // False when an earlier line has the same digest. `texto` is the line as digested.
+    bool Insere(std::uint64_t impressao, std::size_t inicio, std::string_view texto) {
+        if ((usados_ + 1) * 8 > capacidade_ * 5) Redimensiona(std::max<std::size_t>(capacidade_ * 2, 1024));
+        const std::size_t mascara = capacidade_ - 1;
+        std::optional<DigestoMd5> digesto;
+        Slot* slots = Slots();
+        for (std::size_t i = impressao & mascara;; i = (i + 1) & mascara) {
+            Slot& s = slots[i];
+            if (s.inicio1 == 0) {
+                s = Slot{impressao, inicio + 1};
+                ++usados_;
+                return true;
+            }
+            if (s.impressao != impressao) continue;
+            if (!digesto) digesto = Md5(texto.data(), texto.size());
+            const std::string_view anterior =
+                TextoDigerido(arquivo_.LinhaEm(s.inicio1 - 1), arquivo_.Utf8(), copia_);
+            if (Md5(anterior.data(), anterior.size()) == *digesto) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t impressao;
+        std::size_t inicio1; // where the line starts, plus one; 0: free
+    };
+    Slot* Slots() const { return reinterpret_cast<Slot*>(slots_.Dados()); }
 
     void Redimensiona(std::size_t capacidade) {
-        Digesto* novos = Aloca(capacidade);
-        Digesto* antigos = slots_;
+        Regiao novos;
+        novos.Aloca(capacidade * sizeof(Slot), true);
+        const Slot* antigos = Slots();
         const std::size_t capacidadeAntiga = capacidade_;
-        slots_ = novos;
+        Slot* s = reinterpret_cast<Slot*>(novos.Dados());
+        const std::size_t mascara = capacidade - 1;
+        for (std::size_t i = 0; i < capacidadeAntiga; ++i) {
+            if (antigos[i].inicio1 == 0) continue;
+            std::size_t j = antigos[i].impressao & mascara;
+            while (s[j].inicio1 != 0)
+                j = (j + 1) & mascara;
+            s[j] = antigos[i];
+        }
+        std::swap(slots_, novos);
         capacidade_ = capacidade;
-        usados_ = 0;
-        for (std::size_t i = 0; i < capacidadeAntiga; ++i)
-            if (!antigos[i].Zero()) Insere(antigos[i]);
-        Libera(antigos, capacidadeAntiga);
     }
 
-    Digesto* slots_ = nullptr;
+    const ArquivoLinhas& arquivo_;
+    Regiao slots_;
     std::size_t capacidade_ = 0;
     std::size_t usados_ = 0;
-    bool temZero_ = false;
+    std::string copia_;
 };
 
 // ---- small readings on bytes -------------------------------------------------------------------------
@@ -326,65 +403,263 @@ bool LeDecimalDigitos(std::string_view s, double& v) {
     return true;
 }
 
+// ---- declared columns ----------------------------------------------------------------------------------
+
+// Bytes as text, after the file's encoding (Windows-1252, or UTF-8 when `utf8`).
+void BytesParaTexto(std::string_view b, bool utf8, QString& destino) {
+    if (utf8 && !SoAscii(b)) {
+        destino = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
+        return;
+    }
+    destino.resize(static_cast<qsizetype>(b.size()));
+    QChar* d = destino.data();
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        d[i] = QChar(c < 0x80 ? char16_t(c) : DeByteWindows1252(c));
+    }
+}
+
+QString BytesParaTexto(std::string_view b, bool utf8) {
+    QString r;
+    BytesParaTexto(b, utf8, r);
+    return r;
+}
+
+std::string_view TextoDigerido(std::string_view linha, bool utf8, std::string& copia) {
+    if (SoAscii(linha)) return linha;
+    copia.clear();
+    for (char c : linha) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            copia += c;
+        else if (!utf8 || (b & 0xC0) != 0x80) // one "?" per character, not per byte
+            copia += '?';
+    }
+    return copia;
+}
+
+bool ChaveValida(const QString& chave) {
+    try {
+        return TestaChaveNFe(chave);
+    } catch (const ErroConversao&) {
+        return false; // a blank among the digits: as wrong as any other key
+    }
+}
+
+enum class Papel { Outro, Ie, Chave };
+
+// One declared column of a block, resolved once per declaration line.
+struct Coluna {
+    QString nome; // upper-cased, as the messages show it
+    int campo = -1;
+    TipoCampo tipo = TipoCampo::Texto;
+    bool numerico = false;
+    Papel papel = Papel::Outro;
+};
+
+enum IndiceBloco { bDeclarante, bDados, bNotas, bProdutores, kBlocos };
+
+// What the last declaration line of a block made of its columns.
+struct Colunas {
+    QString texto;             // the column list ("" before any declaration)
+    bool temSeparador = false; // texto holds a "|"
+    std::vector<Coluna> lista;
+    const char* declaracao = nullptr; // the declaration line they come from
+};
+
+// The columns a declaration line declares, resolved against its table's fields (which it only reads).
+void ResolveColunas(Colunas& r, const Tabela& t, std::string_view linha, bool utf8) {
+    r.declaracao = linha.data();
+    r.texto = BytesParaTexto(linha.substr(4), utf8);
+    r.temSeparador = r.texto.contains(QLatin1Char('|'));
+    r.lista.clear();
+    // A name counts only when a "|" follows it.
+    qsizetype inicio = 0;
+    for (;;) {
+        const qsizetype barra = r.texto.indexOf(QLatin1Char('|'), inicio);
+        if (barra < 0) break;
+        Coluna c;
+        c.nome = r.texto.mid(inicio, barra - inicio).toUpper();
+        c.campo = t.ProcuraCampo(c.nome);
+        if (c.campo >= 0) {
+            const Campo& campo = t.CampoDef(c.campo);
+            c.tipo = campo.Tipo();
+            c.numerico = campo.Numerico();
+        }
+        if (c.nome == QLatin1String("CD_PRODUTOR_IE"))
+            c.papel = Papel::Ie;
+        else if (c.nome == QLatin1String("CD_CHAVE"))
+            c.papel = Papel::Chave;
+        r.lista.push_back(std::move(c));
+        inicio = barra + 1;
+    }
+}
+
+// The record type of a line that starts with three digits and "|" (-1 for any other start).
+int TipoDaLinha(std::string_view l) {
+    if (l.size() < 4 || !Digito(l[0]) || !Digito(l[1]) || !Digito(l[2]) || l[3] != '|') return -1;
+    return (l[0] - '0') * 100 + (l[1] - '0') * 10 + (l[2] - '0');
+}
+
+// The next value of a record line: up to the next "|", or the rest; values missing at the end are empty.
+std::string_view ProximoValor(std::string_view& resto) {
+    const std::size_t barra = resto.find('|');
+    if (barra == std::string_view::npos) {
+        const std::string_view v = resto;
+        resto = {};
+        return v;
+    }
+    const std::string_view v = resto.substr(0, barra);
+    resto.remove_prefix(barra + 1);
+    return v;
+}
+
 // ---- the lines read ahead -----------------------------------------------------------------------------
 
-// The digests of lines, taken as GeraMD5Texto takes a text: every character outside ASCII counts as "?".
-class DigestorLinhas {
+// A value of a record line read ahead: its bytes and, for a number, a date or an access key, its
+// reading when the quick one settles it.
+// Small, since every one of them passes from one thread to the other.
+struct ValorPreparado {
+    std::uint16_t inicio = 0, tamanho = 0; // where the value lies in its line
+    bool ascii = false;                    // its bytes are all ASCII
+    bool lido = false;                     // numero or inteiro holds the value
+    bool chaveConferida = false;           // chaveValida says whether the access key is valid
+    bool chaveValida = false;
+    union {
+        double numero = 0; // a decimal
+        qint64 inteiro;    // an integer, or the Julian day of a date
+    };
+
+    std::string_view Bytes(std::string_view linha) const { return linha.substr(inicio, tamanho); }
+};
+static_assert(sizeof(ValorPreparado) == 16);
+
+// Lines longer than this are not read ahead (their values could not be placed in a ValorPreparado).
+constexpr std::size_t kLinhaPreparada = 0xFFFF;
+
+// A record line read ahead: its block, the declaration its values follow, where its values start.
+struct RegistroPreparado {
+    const char* declaracao = nullptr;
+    std::int32_t bloco = -1; // -1: not read ahead
+    std::uint32_t primeiro = 0;
+};
+
+// Some thousand lines of the file, each told whether an earlier line of the file had the same digest,
+// and the record lines among them split and read.
+struct PedacoLinhas {
+    std::vector<std::string_view> linhas;
+    std::vector<unsigned char> repetida;
+    std::vector<RegistroPreparado> registros;
+    std::vector<ValorPreparado> valores; // the first nValores hold this piece's values
+    std::size_t nValores = 0;
+};
+
+// Splits and reads the values of record lines ahead of the reader, following the declaration lines as
+// the reader does. The reader uses a line's values only when both followed the same declaration.
+class PreparadorRegistros {
 public:
-    void Digere(const std::vector<std::string_view>& linhas, bool utf8, std::vector<Digesto>& digestos) {
-        const std::size_t n = linhas.size();
-        // The copies first, the views of them after: a growing list of copies moves them.
-        std::size_t copias = 0;
-        copiaDaLinha_.assign(n, -1);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (SoAscii(linhas[i])) continue;
-            if (copias == copiasAscii_.size()) copiasAscii_.emplace_back();
-            std::string& ascii = copiasAscii_[copias];
-            ascii.clear();
-            for (char c : linhas[i]) {
-                const auto b = static_cast<unsigned char>(c);
-                if (b < 0x80)
-                    ascii += c;
-                else if (!utf8 || (b & 0xC0) != 0x80) // one "?" per character, not per byte
-                    ascii += '?';
+    PreparadorRegistros(const Tabela* const (&tabelas)[kBlocos], bool utf8) : utf8_(utf8) {
+        for (int i = 0; i < kBlocos; ++i)
+            tabelas_[i] = tabelas[i];
+    }
+
+    void Prepara(std::string_view l, bool repetida, PedacoLinhas& p) {
+        RegistroPreparado r;
+        const int tipo = repetida ? -1 : TipoDaLinha(l);
+        switch (tipo) {
+        case 100:
+        case 200:
+        case 300:
+        case 400: {
+            const int ib = tipo / 100 - 1;
+            ResolveColunas(colunas_[ib], *tabelas_[ib], l, utf8_);
+            break;
+        }
+        case 211:
+        case 311:
+        case 411: {
+            const int ib = tipo / 100 - 1;
+            const Colunas& c = colunas_[ib];
+            if (c.texto.isEmpty() || !c.temSeparador || l.size() > kLinhaPreparada) break;
+            r.bloco = ib;
+            r.declaracao = c.declaracao;
+            r.primeiro = static_cast<std::uint32_t>(p.nValores);
+            p.nValores += c.lista.size();
+            if (p.nValores > p.valores.size()) p.valores.resize(std::max(p.nValores, p.valores.size() * 2));
+            ValorPreparado* v = p.valores.data() + r.primeiro;
+            std::string_view resto = l.substr(4);
+            for (const Coluna& col : c.lista) {
+                const std::string_view valor = ProximoValor(resto);
+                *v = ValorPreparado();
+                v->inicio = static_cast<std::uint16_t>(valor.empty() ? 0 : valor.data() - l.data());
+                v->tamanho = static_cast<std::uint16_t>(valor.size());
+                Le(col, valor, *v++);
             }
-            copiaDaLinha_[i] = static_cast<int>(copias++);
+            break;
         }
-        textos_.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            textos_[i] = copiaDaLinha_[i] < 0 ? linhas[i] : std::string_view(copiasAscii_[copiaDaLinha_[i]]);
-        md5_.resize(n);
-        Md5Varios(textos_.data(), n, md5_.data());
-        digestos.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::memcpy(&digestos[i].a, md5_[i].data(), 8);
-            std::memcpy(&digestos[i].b, md5_[i].data() + 8, 8);
+        default:
+            break;
         }
+        p.registros.push_back(r);
     }
 
 private:
-    std::vector<std::string> copiasAscii_; // the lines with other characters, as digested
-    std::vector<int> copiaDaLinha_;
-    std::vector<std::string_view> textos_;
-    std::vector<DigestoMd5> md5_;
+    void Le(const Coluna& c, std::string_view valor, ValorPreparado& v) {
+        v.ascii = SoAscii(valor);
+        if (c.papel == Papel::Chave && !valor.empty()) {
+            BytesParaTexto(valor, utf8_, texto_);
+            v.chaveConferida = true;
+            v.chaveValida = ChaveValida(texto_);
+        }
+        if (c.campo < 0 || valor.empty()) return;
+        switch (c.tipo) {
+        case TipoCampo::Decimal:
+        case TipoCampo::Inteiro: {
+            if (valor.size() >= 14) break;
+            const bool decimal = c.tipo == TipoCampo::Decimal;
+            bool permitido = true;
+            for (char ch : valor)
+                if (!Digito(ch) && !(decimal && ch == ',')) permitido = false;
+            if (!permitido) break;
+            if (decimal) {
+                v.lido = LeDecimalDigitos(valor, v.numero);
+            } else {
+                qint64 n = 0;
+                for (char ch : valor)
+                    n = n * 10 + (ch - '0');
+                v.inteiro = n;
+                v.lido = n <= std::numeric_limits<qint32>::max();
+            }
+            break;
+        }
+        case TipoCampo::Data: {
+            QDate d;
+            if (LeDataRapida(valor, d)) {
+                v.lido = true;
+                v.inteiro = d.toJulianDay();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    const Tabela* tabelas_[kBlocos] = {};
+    bool utf8_ = false;
+    Colunas colunas_[kBlocos];
+    QString texto_;
 };
 
-// Some thousand lines of the file, held in their own bytes, each told whether an earlier line of the
-// file had the same digest.
-struct PedacoLinhas {
-    std::vector<char> bytes;
-    std::vector<std::string_view> linhas;
-    std::vector<unsigned char> repetida;
-};
-
-// The second pass's lines, read, split, digested and looked up among the earlier ones on a thread of
-// their own, a few pieces ahead of the reading. Only that pure work on bytes goes there; everything the
-// user sees, the tables and the lists stay with the caller's thread, in the file's order. A failure to
-// read reaches the caller when it comes to the piece that could not be read.
+// The second pass's lines, split, fingerprinted, looked up among the earlier ones and their values read
+// on a thread of their own, a few pieces ahead of the reading. Only that pure work on bytes goes there;
+// everything the user sees, the tables and the lists stay with the caller's thread, in the file's order.
 class LinhasAntecipadas {
 public:
-    // Reads from arquivo's current position; `linhas` (as the first pass counted them) sizes the digests.
-    LinhasAntecipadas(ArquivoLinhas& arquivo, std::size_t linhas) : arquivo_(arquivo) {
+    // Reads from arquivo's current position; `linhas` (as the first pass counted them) sizes the set of
+    // lines seen.
+    LinhasAntecipadas(ArquivoLinhas& arquivo, std::size_t linhas, PreparadorRegistros& preparador)
+        : arquivo_(arquivo), preparador_(preparador), vistos_(arquivo) {
         vistos_.Reserva(linhas);
         trabalho_ = std::thread([this] { Trabalha(); });
     }
@@ -399,8 +674,8 @@ public:
     LinhasAntecipadas(const LinhasAntecipadas&) = delete;
     LinhasAntecipadas& operator=(const LinhasAntecipadas&) = delete;
 
-    // The next piece, valid until the next call; null at the end of the file. Rethrows the reading's
-    // failure once the pieces read before it are used.
+    // The next piece, valid until the next call; null at the end of the file. Rethrows a failure of the
+    // work ahead once the pieces made before it are used.
     const PedacoLinhas* Proximo() {
         std::unique_lock<std::mutex> trava(m_);
         if (atual_) {
@@ -423,14 +698,13 @@ private:
     void Trabalha() {
         try {
             std::vector<std::string_view> linhas;
-            std::vector<Digesto> digestos;
             // A short first piece: the reading waits for it.
             std::size_t maximo = 256;
             while (arquivo_.ProximoBloco(linhas, maximo)) {
                 maximo = 4096;
                 std::unique_ptr<PedacoLinhas> p = Livre();
                 if (!p) return;
-                Preenche(*p, linhas, digestos);
+                Preenche(*p, linhas);
                 std::lock_guard<std::mutex> trava(m_);
                 prontos_.push_back(std::move(p));
                 pronto_.notify_one();
@@ -459,33 +733,50 @@ private:
         return p;
     }
 
-    void Preenche(PedacoLinhas& p, const std::vector<std::string_view>& linhas,
-                  std::vector<Digesto>& digestos) {
-        // The lines of a block lie one after the other in the reading's buffer: one copy keeps them.
-        const char* inicio = linhas.front().data();
-        const std::size_t tamanho =
-            static_cast<std::size_t>(linhas.back().data() + linhas.back().size() - inicio);
-        p.bytes.assign(inicio, inicio + tamanho);
-        p.linhas.resize(linhas.size());
-        for (std::size_t i = 0; i < linhas.size(); ++i)
-            p.linhas[i] = std::string_view(p.bytes.data() + (linhas[i].data() - inicio), linhas[i].size());
-        digestor_.Digere(p.linhas, arquivo_.Utf8(), digestos);
-        // Each digest is looked up in a table far larger than the cache: the slots of the next lines are
-        // fetched while this one is looked up.
+    void Preenche(PedacoLinhas& p, const std::vector<std::string_view>& linhas) {
+        const std::size_t m = linhas.size();
+        p.linhas.assign(linhas.begin(), linhas.end());
+        // The lines with characters outside ASCII are digested as copies: the copies first, the views
+        // of them after (a growing list of copies moves them).
+        const bool utf8 = arquivo_.Utf8();
+        textos_.resize(m);
+        copiaDaLinha_.assign(m, -1);
+        std::size_t copias = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            if (SoAscii(linhas[i])) continue;
+            if (copias == copias_.size()) copias_.emplace_back();
+            std::string& copia = copias_[copias];
+            TextoDigerido(linhas[i], utf8, copia);
+            copiaDaLinha_[i] = static_cast<int>(copias++);
+        }
+        impressoes_.resize(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            textos_[i] = copiaDaLinha_[i] < 0 ? linhas[i] : std::string_view(copias_[copiaDaLinha_[i]]);
+            impressoes_[i] = Impressao(textos_[i]);
+        }
+        // Each fingerprint is looked up in a table far larger than the cache: the slots of the next
+        // lines are fetched while this one is looked up.
         constexpr std::size_t kAntecipa = 8;
-        const std::size_t m = digestos.size();
         for (std::size_t i = 0; i < std::min(kAntecipa, m); ++i)
-            vistos_.Antecipa(digestos[i]);
+            vistos_.Antecipa(impressoes_[i]);
         p.repetida.resize(m);
         for (std::size_t i = 0; i < m; ++i) {
-            if (i + kAntecipa < m) vistos_.Antecipa(digestos[i + kAntecipa]);
-            p.repetida[i] = !vistos_.Insere(digestos[i]);
+            if (i + kAntecipa < m) vistos_.Antecipa(impressoes_[i + kAntecipa]);
+            p.repetida[i] = !vistos_.Insere(impressoes_[i], arquivo_.Inicio(linhas[i]), textos_[i]);
         }
+        p.registros.clear();
+        p.nValores = 0;
+        for (std::size_t i = 0; i < m; ++i)
+            preparador_.Prepara(linhas[i], p.repetida[i] != 0, p);
     }
 
     ArquivoLinhas& arquivo_;
-    DigestorLinhas digestor_;
-    ConjuntoDigestos vistos_;
+    PreparadorRegistros& preparador_;
+    ConjuntoLinhas vistos_;
+    std::vector<std::string> copias_;
+    std::vector<int> copiaDaLinha_;
+    std::vector<std::string_view> textos_;
+    std::vector<std::uint64_t> impressoes_;
     std::mutex m_;
     std::condition_variable pronto_, livre_;
     std::deque<std::unique_ptr<PedacoLinhas>> prontos_;
@@ -499,26 +790,11 @@ private:
 
 // ---- the reader ----------------------------------------------------------------------------------------
 
-enum class Papel { Outro, Ie, Chave };
-
-// One declared column of a block, resolved once per declaration line.
-struct Coluna {
-    QString nome; // upper-cased, as the messages show it
-    int campo = -1;
-    TipoCampo tipo = TipoCampo::Texto;
-    bool numerico = false;
-    Papel papel = Papel::Outro;
-};
-
-enum IndiceBloco { bDeclarante, bDados, bNotas, bProdutores, kBlocos };
-
 struct Bloco {
     Tabela* tabela = nullptr;
     QStringList visiveis;          // the visible fields of the table
     QStringList visiveisSeparador; // the same, each followed by "|"
-    QString colunas;               // the column list of the last declaration ("" before any)
-    bool temSeparador = false;     // colunas holds a "|"
-    std::vector<Coluna> lista;
+    Colunas colunas;
     int declaracoes = 0;
 };
 
@@ -537,17 +813,22 @@ private:
     // Segue: on to the next line; FimDoPasso: the pass ends here (Escape, a wrong 111 line);
     // Cancelada: a problem met before a declaration line, the reading ends without its last steps.
     enum class Desfecho { Segue, FimDoPasso, Cancelada };
-    Desfecho LeLinha(std::string_view linha, bool repetida, qint64 n);
+    // `preparado`: the line as read ahead; `valores`: the values read ahead of its piece.
+    Desfecho LeLinha(std::string_view linha, bool repetida, qint64 n, const RegistroPreparado& preparado,
+                     const ValorPreparado* valores);
     void Estrutura();
     void Finaliza();
-    void DefineColunas(Bloco& b, std::string_view lista);
-    void LeRegistro(IndiceBloco ib, std::string_view linha, qint64 n);
-    void LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor);
+    // `valores`: the line's values as read ahead, or null.
+    void LeRegistro(IndiceBloco ib, std::string_view linha, qint64 n, const RegistroPreparado& preparado,
+                    const ValorPreparado* valores);
+    void LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor, const ValorPreparado* preparado);
+    // Stores a value read ahead that needs no problem line; false leaves it to LeValor.
+    bool GuardaPreparado(IndiceBloco ib, const Coluna& c, std::string_view linha, const ValorPreparado& v);
     bool ConfereDeclarante(std::string_view linha);
 
     // Bytes as text, after the file's encoding.
-    QString Texto(std::string_view b) const;
-    void Texto(std::string_view b, QString& destino) const;
+    QString Texto(std::string_view b) const { return BytesParaTexto(b, arquivo_.Utf8()); }
+    void Texto(std::string_view b, QString& destino) const { BytesParaTexto(b, arquivo_.Utf8(), destino); }
     // The first four characters of a line (sixteen bytes hold them in any encoding).
     QString Inicio(std::string_view linha) const { return Texto(linha.substr(0, 16)).left(4); }
     static int BlocoDeclaracao(std::string_view linha);
@@ -582,27 +863,9 @@ private:
     bool ultimaIeEmDados_ = false; // already looked up in iesDados_
     QString ultimaIeTexto_;
     QSet<QString> iesDados_;
-    QString valor_; // reused for the text values
+    QString valor_;                  // reused for the text values
+    qint64 iniMes_ = 0, fimMes_ = 0; // the period, as Julian days
 };
-
-QString LeitorTxt::Texto(std::string_view b) const {
-    QString r;
-    Texto(b, r);
-    return r;
-}
-
-void LeitorTxt::Texto(std::string_view b, QString& destino) const {
-    if (arquivo_.Utf8() && !SoAscii(b)) {
-        destino = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
-        return;
-    }
-    destino.resize(static_cast<qsizetype>(b.size()));
-    QChar* d = destino.data();
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        const auto c = static_cast<unsigned char>(b[i]);
-        d[i] = QChar(c < 0x80 ? char16_t(c) : DeByteWindows1252(c));
-    }
-}
 
 int LeitorTxt::BlocoDeclaracao(std::string_view l) {
     if (l.size() < 3 || l[1] != '0' || l[2] != '0') return -1;
@@ -677,32 +940,6 @@ bool LeitorTxt::Passo1() {
     return true;
 }
 
-void LeitorTxt::DefineColunas(Bloco& b, std::string_view lista) {
-    b.colunas = Texto(lista);
-    b.temSeparador = b.colunas.contains(QLatin1Char('|'));
-    b.lista.clear();
-    // A name counts only when a "|" follows it.
-    qsizetype inicio = 0;
-    for (;;) {
-        const qsizetype barra = b.colunas.indexOf(QLatin1Char('|'), inicio);
-        if (barra < 0) break;
-        Coluna c;
-        c.nome = b.colunas.mid(inicio, barra - inicio).toUpper();
-        c.campo = b.tabela->ProcuraCampo(c.nome);
-        if (c.campo >= 0) {
-            const Campo& campo = b.tabela->CampoDef(c.campo);
-            c.tipo = campo.Tipo();
-            c.numerico = campo.Numerico();
-        }
-        if (c.nome == QLatin1String("CD_PRODUTOR_IE"))
-            c.papel = Papel::Ie;
-        else if (c.nome == QLatin1String("CD_CHAVE"))
-            c.papel = Papel::Chave;
-        b.lista.push_back(std::move(c));
-        inicio = barra + 1;
-    }
-}
-
 bool LeitorTxt::ConfereDeclarante(std::string_view l) {
     const QString linha = Texto(l);
     // An empty registration is in no line.
@@ -719,7 +956,8 @@ bool LeitorTxt::ConfereDeclarante(std::string_view l) {
     return ok;
 }
 
-void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor) {
+void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor,
+                        const ValorPreparado* preparado) {
     QStringList& erros = s_.slErros;
     std::string preenchida;
     if (c.papel == Papel::Ie) {
@@ -762,15 +1000,8 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
             }
         }
     } else if (c.papel == Papel::Chave && !valor.empty()) {
-        const QString chave = Texto(valor);
-        bool valida = false;
-        try {
-            valida = TestaChaveNFe(chave);
-        } catch (const ErroConversao&) {
-            valida = false; // a blank among the digits: as wrong as any other key
-        }
-        if (!valida)
-            erros << Cabecalho(c) + QLatin1Char('(') + chave +
+        if (preparado && preparado->chaveConferida ? !preparado->chaveValida : !ChaveValida(Texto(valor)))
+            erros << Cabecalho(c) + QLatin1Char('(') + Texto(valor) +
                          QStringLiteral(") - chave de acesso inválida.");
     }
 
@@ -796,6 +1027,13 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
     case TipoCampo::Decimal:
     case TipoCampo::Inteiro: {
         const bool decimal = c.tipo == TipoCampo::Decimal;
+        if (preparado && preparado->lido) {
+            if (decimal)
+                t.DefineDecimal(c.campo, preparado->numero);
+            else
+                t.DefineInteiro(c.campo, preparado->inteiro);
+            break;
+        }
         bool permitido = true;
         for (char ch : valor)
             if (!Digito(ch) && !(decimal && ch == ',')) permitido = false;
@@ -828,7 +1066,11 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
         const bool soData = c.tipo == TipoCampo::Data;
         QDate d;
         QDateTime dh;
-        bool ok = soData && LeDataRapida(valor, d);
+        bool ok = soData && preparado && preparado->lido;
+        if (ok)
+            d = QDate::fromJulianDay(preparado->inteiro);
+        else
+            ok = soData && LeDataRapida(valor, d);
         if (!ok) {
             if (soData) {
                 d = LeData(Texto(valor), &ok);
@@ -853,32 +1095,68 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
     }
 }
 
-void LeitorTxt::LeRegistro(IndiceBloco ib, std::string_view l, qint64 n) {
+bool LeitorTxt::GuardaPreparado(IndiceBloco ib, const Coluna& c, std::string_view linha,
+                                const ValorPreparado& v) {
+    // Only a value LeValor would store without a word: the rest goes to it.
+    if (c.campo < 0 || v.tamanho == 0 || s_.slErros.size() != errosAntesDaLinha_) return false;
+    const std::string_view bytes = v.Bytes(linha);
+    if (c.papel == Papel::Chave) return false;
+    if (c.papel == Papel::Ie &&
+        (!ultimaIeValida_ || bytes != ultimaIe_ || (ib == bDados && !ultimaIeEmDados_)))
+        return false;
+    Tabela& t = *blocos_[ib].tabela;
+    switch (c.tipo) {
+    case TipoCampo::Texto:
+        if (!v.ascii) return false;
+        t.DefineTextoLatin1(c.campo, QLatin1StringView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        return true;
+    case TipoCampo::Decimal:
+        if (!v.lido) return false;
+        t.DefineDecimal(c.campo, v.numero);
+        return true;
+    case TipoCampo::Inteiro:
+        if (!v.lido) return false;
+        t.DefineInteiro(c.campo, v.inteiro);
+        return true;
+    case TipoCampo::Data:
+        if (!v.lido || (ib == bDados && (v.inteiro < iniMes_ || v.inteiro > fimMes_)) ||
+            (ib == bNotas && v.inteiro < iniMes_))
+            return false;
+        t.DefineData(c.campo, QDate::fromJulianDay(v.inteiro));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LeitorTxt::LeRegistro(IndiceBloco ib, std::string_view l, qint64 n, const RegistroPreparado& preparado,
+                           const ValorPreparado* valores) {
     Bloco& b = blocos_[ib];
-    if (b.colunas.isEmpty()) return; // before its block's declaration
-    if (!b.temSeparador) {
+    const Colunas& colunas = b.colunas;
+    if (colunas.texto.isEmpty()) return; // before its block's declaration
+    if (!colunas.temSeparador) {
         s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" - Linha de cabeçalho ") +
-                          QLatin1Char('(') + b.colunas +
+                          QLatin1Char('(') + colunas.texto +
                           QStringLiteral(
                               ") não contém o separador de lista esperado (tipo barra vertical -|-)");
         return;
     }
+    // The values read ahead count only when they followed the same declaration as this reading.
+    const ValorPreparado* v = valores && preparado.bloco == ib && preparado.declaracao == colunas.declaracao
+                                  ? valores + preparado.primeiro
+                                  : nullptr;
     Tabela& t = *b.tabela;
     errosAntesDaLinha_ = s_.slErros.size();
     t.Anexa();
-    std::string_view resto = l.substr(4);
-    for (const Coluna& c : b.lista) {
-        // Values missing at the end of the line are empty.
-        std::string_view valor;
-        const std::size_t barra = resto.find('|');
-        if (barra == std::string_view::npos) {
-            valor = resto;
-            resto = {};
-        } else {
-            valor = resto.substr(0, barra);
-            resto.remove_prefix(barra + 1);
+    if (v) {
+        for (const Coluna& c : colunas.lista) {
+            if (!GuardaPreparado(ib, c, l, *v)) LeValor(ib, c, v->Bytes(l), v);
+            ++v;
         }
-        LeValor(ib, c, valor);
+    } else {
+        std::string_view resto = l.substr(4);
+        for (const Coluna& c : colunas.lista)
+            LeValor(ib, c, ProximoValor(resto), nullptr);
     }
     if (s_.slErros.size() == errosAntesDaLinha_)
         t.Grava();
@@ -887,21 +1165,28 @@ void LeitorTxt::LeRegistro(IndiceBloco ib, std::string_view l, qint64 n) {
 }
 
 void LeitorTxt::Passo2() {
-    s_.slIeDados.clear();
-    produtores_.Esvazia();
-    for (int i = bDados; i < kBlocos; ++i)
-        blocos_[i].tabela->Reserva(static_cast<int>(std::min<std::size_t>(registros_[i], 0x7FFFFFFF)));
+    iniMes_ = s_.Periodo.IniMes.toJulianDay();
+    fimMes_ = s_.Periodo.FimMes.toJulianDay();
     arquivo_.Rebobina();
     tamanho_ = arquivo_.Tamanho();
     qint64 n = 0;
     Desfecho desfecho = Desfecho::Segue;
     {
-        LinhasAntecipadas leitura(arquivo_, linhasPasso1_);
+        // The work ahead only reads the tables' fields: it starts while the tables take their room.
+        const Tabela* const tabelas[kBlocos] = {blocos_[0].tabela, blocos_[1].tabela, blocos_[2].tabela,
+                                                blocos_[3].tabela};
+        PreparadorRegistros preparador(tabelas, arquivo_.Utf8());
+        LinhasAntecipadas leitura(arquivo_, linhasPasso1_, preparador);
+        s_.slIeDados.clear();
+        produtores_.Esvazia();
+        for (int i = bDados; i < kBlocos; ++i)
+            blocos_[i].tabela->Reserva(static_cast<int>(std::min<std::size_t>(registros_[i], 0x7FFFFFFF)));
         while (desfecho == Desfecho::Segue) {
             const PedacoLinhas* p = leitura.Proximo();
             if (!p) break;
             for (std::size_t i = 0; i < p->linhas.size() && desfecho == Desfecho::Segue; ++i)
-                desfecho = LeLinha(p->linhas[i], p->repetida[i] != 0, ++n);
+                desfecho =
+                    LeLinha(p->linhas[i], p->repetida[i] != 0, ++n, p->registros[i], p->valores.data());
         }
     }
     s_.ui.Progresso(tamanho_, tamanho_);
@@ -912,7 +1197,8 @@ void LeitorTxt::Passo2() {
     Estrutura();
 }
 
-LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, bool repetida, qint64 n) {
+LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, bool repetida, qint64 n,
+                                       const RegistroPreparado& preparado, const ValorPreparado* valores) {
     if (s_.ui.EscapePressionado() &&
         s_.ui.Pergunta(QStringLiteral("Interrupção de Tarefa"), QStringLiteral("Confirma cancelamento?"))) {
         s_.Cancelado = true;
@@ -998,7 +1284,7 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, bool repetida, qint64
     case 300:
     case 400: {
         Bloco& b = blocos_[ib];
-        DefineColunas(b, l.substr(4));
+        ResolveColunas(b.colunas, *b.tabela, l, arquivo_.Utf8());
         ++b.declaracoes;
         break;
     }
@@ -1007,13 +1293,13 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, bool repetida, qint64
         if (!ConfereDeclarante(l)) return Desfecho::FimDoPasso;
         break;
     case 211:
-        LeRegistro(bDados, l, n);
+        LeRegistro(bDados, l, n, preparado, valores);
         break;
     case 311:
-        LeRegistro(bNotas, l, n);
+        LeRegistro(bNotas, l, n, preparado, valores);
         break;
     case 411:
-        LeRegistro(bProdutores, l, n);
+        LeRegistro(bProdutores, l, n, preparado, valores);
         break;
     default: // 299, 399, 499 and 999 carry nothing to read
         break;
