@@ -13,7 +13,9 @@
 #include <QStringDecoder>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -112,111 +114,160 @@ private:
     bool mapeada_ = false;
 };
 
-// The lines of a text file, the whole file read into memory at once: both passes walk it, and every
-// line stays valid until the reading ends (a repeated line is compared with the earlier one). Windows-1252
-// and UTF-8 bytes are kept as they are; UTF-16 is turned into UTF-8, so that the reader deals with two
-// byte encodings only.
+// The lines of a text file, read a megabyte at a time. Windows-1252 and UTF-8 bytes are handed over as
+// they are; UTF-16 is turned into UTF-8 first, the whole file at once, so that the reader deals with two
+// byte encodings only. A line is valid until the next call; LinhaEm reads one again by where it starts.
 class ArquivoLinhas {
 public:
     // Throws std::runtime_error when the file cannot be opened or read.
     void Abre(const QString& caminho) {
         caminho_ = caminho;
-        QFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::ReadOnly)) Falha(arquivo);
-        tamanhoArquivo_ = arquivo.size();
-        // A file that grows while it is read is read up to its end all the same.
-        std::size_t capacidade = static_cast<std::size_t>(std::max<qint64>(tamanhoArquivo_, 0)) + 1;
-        Regiao bruto;
-        bruto.Aloca(capacidade, false);
-        std::size_t lidos = 0;
-        for (;;) {
-            if (lidos == capacidade) {
-                Regiao maior;
-                maior.Aloca(capacidade * 2, false);
-                std::memcpy(maior.Dados(), bruto.Dados(), lidos);
-                std::swap(bruto, maior);
-                capacidade *= 2;
-            }
-            const qint64 n = arquivo.read(bruto.Dados() + lidos, static_cast<qint64>(capacidade - lidos));
-            if (n < 0) Falha(arquivo);
-            if (n == 0) break;
-            lidos += static_cast<std::size_t>(n);
-        }
-        const auto* b = reinterpret_cast<const unsigned char*>(bruto.Dados());
-        std::size_t inicio = 0;
-        std::optional<QStringDecoder::Encoding> utf16;
-        if (lidos >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        arquivo_.setFileName(caminho);
+        if (!arquivo_.open(QIODevice::ReadOnly)) Falha();
+        unsigned char marca[3] = {};
+        const qint64 lidos = arquivo_.read(reinterpret_cast<char*>(marca), 3);
+        if (lidos < 0) Falha();
+        if (lidos >= 3 && marca[0] == 0xEF && marca[1] == 0xBB && marca[2] == 0xBF) {
             utf8_ = true;
-            inicio = 3;
-        } else if (lidos >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+            inicio_ = 3;
+        } else if (lidos >= 2 &&
+                   ((marca[0] == 0xFF && marca[1] == 0xFE) || (marca[0] == 0xFE && marca[1] == 0xFF))) {
             utf8_ = true;
-            utf16 = b[0] == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
-            inicio = 2;
+            inicio_ = 2;
+            if (!arquivo_.seek(inicio_)) Falha();
+            const QByteArray bruto = arquivo_.readAll();
+            if (arquivo_.error() != QFileDevice::NoError) Falha();
+            QStringDecoder decodificador(marca[0] == 0xFF ? QStringDecoder::Utf16LE
+                                                          : QStringDecoder::Utf16BE);
+            const QByteArray utf8 = QString(decodificador.decode(bruto)).toUtf8();
+            convertido_.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+            emMemoria_ = true;
         }
-        if (!utf16) {
-            std::swap(buf_, bruto);
-            ini_ = inicio;
-            fim_ = lidos;
-        } else {
-            QStringDecoder decodificador(*utf16);
-            const QByteArray utf8 =
-                QString(decodificador.decode(
-                            QByteArrayView(bruto.Dados() + inicio, static_cast<qsizetype>(lidos - inicio))))
-                    .toUtf8();
-            bruto.Libera();
-            buf_.Aloca(static_cast<std::size_t>(utf8.size()) + 1, false);
-            std::memcpy(buf_.Dados(), utf8.constData(), static_cast<std::size_t>(utf8.size()));
-            ini_ = 0;
-            fim_ = static_cast<std::size_t>(utf8.size());
-        }
+        if (!emMemoria_) buf_.resize(kPedaco);
         Rebobina();
     }
 
-    void Rebobina() { pos_ = ini_; }
+    void Rebobina() {
+        if (emMemoria_) {
+            ini_ = 0;
+            fim_ = convertido_.size();
+            base_ = 0;
+            fimArquivo_ = true;
+            return;
+        }
+        if (!arquivo_.seek(inicio_)) Falha();
+        ini_ = fim_ = 0;
+        base_ = 0;
+        fimArquivo_ = false;
+    }
 
-    qint64 Tamanho() const { return tamanhoArquivo_; }
+    qint64 Tamanho() const { return arquivo_.size(); }
     bool Utf8() const { return utf8_; }
 
-    // The next lines, at most `maximo` (false once the file is over).
-    bool ProximoBloco(std::vector<std::string_view>& linhas, std::size_t maximo = 4096) {
+    // The next lines of the file: those the buffer holds whole, at most `maximo` (at least one, unless
+    // the file is over), and where each starts. They stay valid until the next call.
+    bool ProximoBloco(std::vector<std::string_view>& linhas, std::size_t maximo = 4096,
+                      std::vector<std::uint64_t>* inicios = nullptr) {
         linhas.clear();
-        const char* d = buf_.Dados();
-        while (linhas.size() < maximo && pos_ < fim_) {
-            const void* nl = std::memchr(d + pos_, '\n', fim_ - pos_);
-            const std::size_t fim = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - d) : fim_;
-            linhas.push_back(Corta(pos_, fim));
-            pos_ = nl ? fim + 1 : fim_;
+        if (inicios) inicios->clear();
+        const char* d = Dados();
+        for (;;) {
+            while (linhas.size() < maximo) {
+                const void* nl = std::memchr(d + ini_, '\n', fim_ - ini_);
+                if (!nl) break;
+                const std::size_t fim = static_cast<std::size_t>(static_cast<const char*>(nl) - d);
+                Junta(linhas, inicios, ini_, fim);
+                ini_ = fim + 1;
+            }
+            if (!linhas.empty()) return true;
+            if (fimArquivo_) {
+                if (ini_ == fim_) return false;
+                Junta(linhas, inicios, ini_, fim_);
+                ini_ = fim_;
+                return true;
+            }
+            // What is left of the buffer goes to its start; a line longer than the buffer makes it grow.
+            const std::size_t resto = fim_ - ini_;
+            if (ini_ > 0) {
+                std::memmove(buf_.data(), buf_.data() + ini_, resto);
+                base_ += ini_;
+                ini_ = 0;
+                fim_ = resto;
+            }
+            if (fim_ == buf_.size()) buf_.resize(buf_.size() * 2);
+            Enche();
+            d = Dados();
         }
-        return !linhas.empty();
     }
 
-    // Where a line of this file starts, and the line that starts there.
-    std::size_t Inicio(std::string_view linha) const {
-        return static_cast<std::size_t>(linha.data() - buf_.Dados());
-    }
-    std::string_view LinhaEm(std::size_t inicio) const {
-        const void* nl = std::memchr(buf_.Dados() + inicio, '\n', fim_ - inicio);
-        return Corta(inicio,
-                     nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.Dados()) : fim_);
+    // The line that starts at `inicio` (as ProximoBloco told), read again; `copia` may hold its bytes.
+    // Reading again from the file spares keeping every line of a month in memory.
+    std::string_view LinhaEm(std::uint64_t inicio, std::string& copia) const {
+        if (emMemoria_) {
+            const void* nl = std::memchr(convertido_.data() + inicio, '\n', convertido_.size() - inicio);
+            const std::size_t fim =
+                nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - convertido_.data())
+                   : convertido_.size();
+            return Sem0D(std::string_view(convertido_.data() + inicio, fim - inicio));
+        }
+        copia.clear();
+        char pedaco[4096];
+        for (std::uint64_t pos = static_cast<std::uint64_t>(inicio_) + inicio;;) {
+            const ssize_t n = ::pread(arquivo_.handle(), pedaco, sizeof pedaco, static_cast<off_t>(pos));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw std::runtime_error(
+                    QStringLiteral("Não foi possível ler o arquivo %1").arg(caminho_).toStdString());
+            }
+            if (n == 0) break;
+            const void* nl = std::memchr(pedaco, '\n', static_cast<std::size_t>(n));
+            if (nl) {
+                copia.append(pedaco, static_cast<std::size_t>(static_cast<const char*>(nl) - pedaco));
+                break;
+            }
+            copia.append(pedaco, static_cast<std::size_t>(n));
+            pos += static_cast<std::uint64_t>(n);
+        }
+        return Sem0D(copia);
     }
 
 private:
-    [[noreturn]] void Falha(const QFile& arquivo) {
+    static constexpr std::size_t kPedaco = std::size_t(1) << 20;
+
+    [[noreturn]] void Falha() {
         throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                     .arg(caminho_, arquivo.errorString())
+                                     .arg(caminho_, arquivo_.errorString())
                                      .toStdString());
     }
 
-    std::string_view Corta(std::size_t ini, std::size_t fim) const {
-        if (fim > ini && buf_.Dados()[fim - 1] == '\r') --fim;
-        return {buf_.Dados() + ini, fim - ini};
+    const char* Dados() const { return emMemoria_ ? convertido_.data() : buf_.data(); }
+    static std::string_view Sem0D(std::string_view l) {
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        return l;
+    }
+    void Junta(std::vector<std::string_view>& linhas, std::vector<std::uint64_t>* inicios, std::size_t ini,
+               std::size_t fim) const {
+        linhas.push_back(Sem0D(std::string_view(Dados() + ini, fim - ini)));
+        if (inicios) inicios->push_back(base_ + ini);
+    }
+
+    void Enche() {
+        const qint64 n = arquivo_.read(buf_.data() + fim_, static_cast<qint64>(buf_.size() - fim_));
+        if (n < 0) Falha();
+        if (n == 0) fimArquivo_ = true;
+        fim_ += static_cast<std::size_t>(n);
     }
 
     QString caminho_;
-    Regiao buf_;
-    qint64 tamanhoArquivo_ = 0;
+    QFile arquivo_;
+    qint64 inicio_ = 0; // past the byte-order mark
     bool utf8_ = false;
-    std::size_t ini_ = 0, fim_ = 0, pos_ = 0;
+    bool emMemoria_ = false; // a UTF-16 file, held converted
+    std::string convertido_; // its UTF-8 bytes
+    std::vector<char> buf_;
+    std::uint64_t base_ = 0; // where buf_[0] lies in the lines' bytes
+    std::size_t ini_ = 0, fim_ = 0;
+    bool fimArquivo_ = false;
 };
 
 // ---- repeated lines -----------------------------------------------------------------------------------
@@ -301,7 +352,7 @@ public:
             if (s.impressao != impressao) continue;
             if (!digesto) digesto = Md5(texto.data(), texto.size());
             const std::string_view anterior =
-                TextoDigerido(arquivo_.LinhaEm(s.inicio1 - 1), arquivo_.Utf8(), copia_);
+                TextoDigerido(arquivo_.LinhaEm(s.inicio1 - 1, linha_), arquivo_.Utf8(), copia_);
             if (Md5(anterior.data(), anterior.size()) == *digesto) return false;
         }
     }
@@ -315,7 +366,7 @@ private:
 
     void Redimensiona(std::size_t capacidade) {
         Regiao novos;
-        novos.Aloca(capacidade * sizeof(Slot), true);
+        novos.Aloca(capacidade * sizeof(Slot), false);
         const Slot* antigos = Slots();
         const std::size_t capacidadeAntiga = capacidade_;
         Slot* s = reinterpret_cast<Slot*>(novos.Dados());
@@ -335,7 +386,7 @@ private:
     Regiao slots_;
     std::size_t capacidade_ = 0;
     std::size_t usados_ = 0;
-    std::string copia_;
+    std::string linha_, copia_;
 };
 
 // ---- small readings on bytes -------------------------------------------------------------------------
@@ -459,17 +510,19 @@ struct Coluna {
 
 enum IndiceBloco { bDeclarante, bDados, bNotas, bProdutores, kBlocos };
 
+constexpr std::uint64_t kNenhuma = ~std::uint64_t(0);
+
 // What the last declaration line of a block made of its columns.
 struct Colunas {
     QString texto;             // the column list ("" before any declaration)
     bool temSeparador = false; // texto holds a "|"
     std::vector<Coluna> lista;
-    const char* declaracao = nullptr; // the declaration line they come from
+    std::uint64_t declaracao = kNenhuma; // where the declaration line they come from starts
 };
 
 // The columns a declaration line declares, resolved against its table's fields (which it only reads).
-void ResolveColunas(Colunas& r, const Tabela& t, std::string_view linha, bool utf8) {
-    r.declaracao = linha.data();
+void ResolveColunas(Colunas& r, const Tabela& t, std::string_view linha, std::uint64_t onde, bool utf8) {
+    r.declaracao = onde;
     r.texto = BytesParaTexto(linha.substr(4), utf8);
     r.temSeparador = r.texto.contains(QLatin1Char('|'));
     r.lista.clear();
@@ -539,7 +592,7 @@ constexpr std::size_t kLinhaPreparada = 0xFFFF;
 
 // A record line read ahead: its block, the declaration its values follow, where its values start.
 struct RegistroPreparado {
-    const char* declaracao = nullptr;
+    std::uint64_t declaracao = kNenhuma;
     std::int32_t bloco = -1; // -1: not read ahead
     std::uint32_t primeiro = 0;
 };
@@ -547,7 +600,9 @@ struct RegistroPreparado {
 // Some thousand lines of the file, each told whether an earlier line of the file had the same digest,
 // and the record lines among them split and read.
 struct PedacoLinhas {
+    std::vector<char> bytes;
     std::vector<std::string_view> linhas;
+    std::vector<std::uint64_t> inicios; // where each line starts in the file's lines
     std::vector<unsigned char> repetida;
     std::vector<RegistroPreparado> registros;
     std::vector<ValorPreparado> valores; // the first nValores hold this piece's values
@@ -563,7 +618,7 @@ public:
             tabelas_[i] = tabelas[i];
     }
 
-    void Prepara(std::string_view l, bool repetida, PedacoLinhas& p) {
+    void Prepara(std::string_view l, std::uint64_t inicio, bool repetida, PedacoLinhas& p) {
         RegistroPreparado r;
         const int tipo = repetida ? -1 : TipoDaLinha(l);
         switch (tipo) {
@@ -572,7 +627,7 @@ public:
         case 300:
         case 400: {
             const int ib = tipo / 100 - 1;
-            ResolveColunas(colunas_[ib], *tabelas_[ib], l, utf8_);
+            ResolveColunas(colunas_[ib], *tabelas_[ib], l, inicio, utf8_);
             break;
         }
         case 211:
@@ -698,13 +753,14 @@ private:
     void Trabalha() {
         try {
             std::vector<std::string_view> linhas;
+            std::vector<std::uint64_t> inicios;
             // A short first piece: the reading waits for it.
             std::size_t maximo = 256;
-            while (arquivo_.ProximoBloco(linhas, maximo)) {
+            while (arquivo_.ProximoBloco(linhas, maximo, &inicios)) {
                 maximo = 4096;
                 std::unique_ptr<PedacoLinhas> p = Livre();
                 if (!p) return;
-                Preenche(*p, linhas);
+                Preenche(*p, linhas, inicios);
                 std::lock_guard<std::mutex> trava(m_);
                 prontos_.push_back(std::move(p));
                 pronto_.notify_one();
@@ -733,9 +789,19 @@ private:
         return p;
     }
 
-    void Preenche(PedacoLinhas& p, const std::vector<std::string_view>& linhas) {
-        const std::size_t m = linhas.size();
-        p.linhas.assign(linhas.begin(), linhas.end());
+    void Preenche(PedacoLinhas& p, const std::vector<std::string_view>& lidas,
+                  const std::vector<std::uint64_t>& inicios) {
+        const std::size_t m = lidas.size();
+        // The lines of a block lie one after the other in the reading's buffer: one copy keeps them.
+        const char* inicio = lidas.front().data();
+        const std::size_t tamanho =
+            static_cast<std::size_t>(lidas.back().data() + lidas.back().size() - inicio);
+        p.bytes.assign(inicio, inicio + tamanho);
+        p.linhas.resize(m);
+        for (std::size_t i = 0; i < m; ++i)
+            p.linhas[i] = std::string_view(p.bytes.data() + (lidas[i].data() - inicio), lidas[i].size());
+        p.inicios.assign(inicios.begin(), inicios.end());
+        const std::vector<std::string_view>& linhas = p.linhas;
         // The lines with characters outside ASCII are digested as copies: the copies first, the views
         // of them after (a growing list of copies moves them).
         const bool utf8 = arquivo_.Utf8();
@@ -762,12 +828,12 @@ private:
         p.repetida.resize(m);
         for (std::size_t i = 0; i < m; ++i) {
             if (i + kAntecipa < m) vistos_.Antecipa(impressoes_[i + kAntecipa]);
-            p.repetida[i] = !vistos_.Insere(impressoes_[i], arquivo_.Inicio(linhas[i]), textos_[i]);
+            p.repetida[i] = !vistos_.Insere(impressoes_[i], inicios[i], textos_[i]);
         }
         p.registros.clear();
         p.nValores = 0;
         for (std::size_t i = 0; i < m; ++i)
-            preparador_.Prepara(linhas[i], p.repetida[i] != 0, p);
+            preparador_.Prepara(linhas[i], inicios[i], p.repetida[i] != 0, p);
     }
 
     ArquivoLinhas& arquivo_;
@@ -814,8 +880,9 @@ private:
     // Cancelada: a problem met before a declaration line, the reading ends without its last steps.
     enum class Desfecho { Segue, FimDoPasso, Cancelada };
     // `preparado`: the line as read ahead; `valores`: the values read ahead of its piece.
-    Desfecho LeLinha(std::string_view linha, bool repetida, qint64 n, const RegistroPreparado& preparado,
-                     const ValorPreparado* valores);
+    // `inicio`: where the line starts in the file's lines.
+    Desfecho LeLinha(std::string_view linha, std::uint64_t inicio, bool repetida, qint64 n,
+                     const RegistroPreparado& preparado, const ValorPreparado* valores);
     void Estrutura();
     void Finaliza();
     // `valores`: the line's values as read ahead, or null.
@@ -1185,8 +1252,8 @@ void LeitorTxt::Passo2() {
             const PedacoLinhas* p = leitura.Proximo();
             if (!p) break;
             for (std::size_t i = 0; i < p->linhas.size() && desfecho == Desfecho::Segue; ++i)
-                desfecho =
-                    LeLinha(p->linhas[i], p->repetida[i] != 0, ++n, p->registros[i], p->valores.data());
+                desfecho = LeLinha(p->linhas[i], p->inicios[i], p->repetida[i] != 0, ++n, p->registros[i],
+                                   p->valores.data());
         }
     }
     s_.ui.Progresso(tamanho_, tamanho_);
@@ -1197,7 +1264,7 @@ void LeitorTxt::Passo2() {
     Estrutura();
 }
 
-LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, bool repetida, qint64 n,
+LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, std::uint64_t inicio, bool repetida, qint64 n,
                                        const RegistroPreparado& preparado, const ValorPreparado* valores) {
     if (s_.ui.EscapePressionado() &&
         s_.ui.Pergunta(QStringLiteral("Interrupção de Tarefa"), QStringLiteral("Confirma cancelamento?"))) {
@@ -1284,7 +1351,7 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, bool repetida, qint64
     case 300:
     case 400: {
         Bloco& b = blocos_[ib];
-        ResolveColunas(b.colunas, *b.tabela, l, arquivo_.Utf8());
+        ResolveColunas(b.colunas, *b.tabela, l, inicio, arquivo_.Utf8());
         ++b.declaracoes;
         break;
     }
