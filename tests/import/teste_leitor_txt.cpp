@@ -354,13 +354,14 @@ TEST(LeitorTxt, LinhaRepetidaESegundaIgnorada) {
         const char* nome;
         std::function<void(Fonte&)> muda;
         QString repetida; // "" when no line repeats
-        bool utf8 = false;
+        const char* codificacao = "Windows-1252";
     } casos[] = {
         {"recebimento", [](Fonte& f) { f.recebimentos[1] = f.recebimentos[0]; },
          Recebimento(kIeA, "03/01/2022")},
         {"nota (mais de um bloco do digesto)", [](Fonte& f) { f.notas << f.notas[0]; }, Nota(kIeA)},
         {"acento diferente", [&](Fonte& f) { f.produtores << acento; }, acento},
-        {"interrogação em UTF-8", [&](Fonte& f) { f.produtores << interrogacao; }, interrogacao, true},
+        {"interrogação em UTF-8", [&](Fonte& f) { f.produtores << interrogacao; }, interrogacao, "UTF-8"},
+        {"acento em UTF-16", [&](Fonte& f) { f.produtores << acento; }, acento, "UTF-16"},
         {"letra diferente", [&](Fonte& f) { f.produtores << QString(produtor).replace("JOSÉ", "JOSA"); }, ""},
     };
     for (const auto& c : casos) {
@@ -368,7 +369,13 @@ TEST(LeitorTxt, LinhaRepetidaESegundaIgnorada) {
         Bancada b;
         Fonte f;
         c.muda(f);
-        b.Importa(c.utf8 ? "\xEF\xBB\xBF" + (f.Linhas().join("\r\n") + "\r\n").toUtf8() : f.Bytes());
+        const QString texto = f.Linhas().join("\r\n") + "\r\n";
+        const QByteArray bytes =
+            QByteArray(c.codificacao) == "UTF-8" ? "\xEF\xBB\xBF" + texto.toUtf8()
+            : QByteArray(c.codificacao) == "UTF-16"
+                ? "\xFF\xFE" + QByteArray(QStringEncoder(QStringConverter::Utf16LE)(texto))
+                : f.Bytes();
+        b.Importa(bytes);
         if (c.repetida.isEmpty()) {
             EXPECT_FALSE(b.Erros().join("\n").contains("duplicada")) << b.Erros().join("\n").toStdString();
             continue;
