@@ -430,8 +430,8 @@ bool SoAscii(std::string_view v) {
 }
 
 // A value of fewer than 14 digits and commas, read as LeDecimal reads it: at least one digit, at most
-// one comma ("5," is 5, ",5" is 0,5). The digits make an exact whole number and the comma a power of
-// ten, so the one division rounds as a decimal reading does.
+// one comma ("5," is 5, ",5" is 0,5); false for anything else. The digits make an exact whole number
+// and the comma a power of ten, so the one division rounds as a decimal reading does.
 bool LeDecimalDigitos(std::string_view s, double& v) {
     static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5,  1e6,
                                             1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
@@ -440,13 +440,14 @@ bool LeDecimalDigitos(std::string_view s, double& v) {
     int casas = 0, algarismos = 0;
     bool virgula = false;
     for (char c : s) {
-        if (c == ',') {
-            if (virgula) return false;
-            virgula = true;
-        } else {
+        if (Digito(c)) {
             numero = numero * 10 + (c - '0');
             ++algarismos;
             if (virgula) ++casas;
+        } else if (c == ',' && !virgula) {
+            virgula = true;
+        } else {
+            return false;
         }
     }
     if (algarismos == 0) return false;
@@ -618,7 +619,8 @@ public:
             tabelas_[i] = tabelas[i];
     }
 
-    void Prepara(std::string_view l, std::uint64_t inicio, bool repetida, PedacoLinhas& p) {
+    // `ascii`: the line's bytes are all ASCII.
+    void Prepara(std::string_view l, std::uint64_t inicio, bool repetida, bool ascii, PedacoLinhas& p) {
         RegistroPreparado r;
         const int tipo = repetida ? -1 : TipoDaLinha(l);
         switch (tipo) {
@@ -648,6 +650,7 @@ public:
                 *v = ValorPreparado();
                 v->inicio = static_cast<std::uint16_t>(valor.empty() ? 0 : valor.data() - l.data());
                 v->tamanho = static_cast<std::uint16_t>(valor.size());
+                v->ascii = ascii || SoAscii(valor);
                 Le(col, valor, *v++);
             }
             break;
@@ -660,7 +663,6 @@ public:
 
 private:
     void Le(const Coluna& c, std::string_view valor, ValorPreparado& v) {
-        v.ascii = SoAscii(valor);
         if (c.papel == Papel::Chave && !valor.empty()) {
             BytesParaTexto(valor, utf8_, texto_);
             v.chaveConferida = true;
@@ -670,15 +672,10 @@ private:
         switch (c.tipo) {
         case TipoCampo::Decimal:
         case TipoCampo::Inteiro: {
-            if (valor.size() >= 14) break;
-            const bool decimal = c.tipo == TipoCampo::Decimal;
-            bool permitido = true;
-            for (char ch : valor)
-                if (!Digito(ch) && !(decimal && ch == ',')) permitido = false;
-            if (!permitido) break;
-            if (decimal) {
+            // What LeValor stores without a word: fewer than 14 digits (and one comma, for a decimal).
+            if (c.tipo == TipoCampo::Decimal) {
                 v.lido = LeDecimalDigitos(valor, v.numero);
-            } else {
+            } else if (valor.size() < 14 && SoDigitos(valor)) {
                 qint64 n = 0;
                 for (char ch : valor)
                     n = n * 10 + (ch - '0');
@@ -833,7 +830,7 @@ private:
         p.registros.clear();
         p.nValores = 0;
         for (std::size_t i = 0; i < m; ++i)
-            preparador_.Prepara(linhas[i], inicios[i], p.repetida[i] != 0, p);
+            preparador_.Prepara(linhas[i], inicios[i], p.repetida[i] != 0, copiaDaLinha_[i] < 0, p);
     }
 
     ArquivoLinhas& arquivo_;
