@@ -63,7 +63,11 @@ struct CopiaIeProdutor {
         if (produtores.Nulo(origem))
             t.DefineNulo(campo);
         else
-            t.DefineTexto(campo, produtores.Texto(origem));
+            CopiaTexto(t, campo, produtores, origem);
+    }
+    // Apart, so that the common case above makes no text and keeps no frame for one.
+    [[gnu::noinline]] static void CopiaTexto(Tabela& t, int campo, const Tabela& produtores, int origem) {
+        t.DefineTexto(campo, produtores.Texto(origem));
     }
 };
 

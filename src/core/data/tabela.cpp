@@ -934,6 +934,7 @@ struct Tabela::Dados {
         }
     }
     void LimpaBuf() {
+        if (preenchidas == 0) return; // every cell null already
         for (Celula& c : buf)
             c.nulo = true;
         preenchidas = 0;
@@ -984,12 +985,18 @@ struct Tabela::Dados {
         const IdLinha l = static_cast<IdLinha>(Linhas());
         // A reader's Latin-1 value for a cell of its size is written as the row is made. Other texts
         // may fail (an arena fills up, a column turns to two bytes a character), so they are written
-        // once the row is whole. (cols and buf have a cell per field while the table is open.)
-        bool depois = false;
+        // once the row is whole. (cols and buf have a cell per field while the table is open.) A cell
+        // whose value the row took is left null on the way: the next insert then finds the buffer clear.
+        std::size_t depois = 0;
         Coluna* c = cols.data();
-        const Celula* v = buf.data();
-        for (std::size_t i = 0, n = static_cast<std::size_t>(t.nCampos_); i < n; ++i)
-            depois |= c[i].AnexaNova(v[i]);
+        Celula* v = buf.data();
+        for (std::size_t i = 0, n = static_cast<std::size_t>(t.nCampos_); i < n; ++i) {
+            if (c[i].AnexaNova(v[i]))
+                ++depois;
+            else
+                v[i].nulo = true;
+        }
+        preenchidas = depois;
         ordem.Acrescenta(o);
         ++vivas;
         if (depois) GravaTextosDepois(l);
