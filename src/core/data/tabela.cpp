@@ -611,19 +611,20 @@ struct Coluna {
         return true;
     }
     // Whether a new row takes the value as it is made: a reader's Latin-1 bytes for a Latin-1 column of
-    // fixed cells (copied as they are, nothing can fail).
+    // fixed cells (copied as they are, nothing can fail). Such bytes were cut to the field's size, so
+    // they sit in the cell's `curto`.
     bool RecebeLatin1(const Celula& c) const {
-        return forma == Forma::CelulaLatin && !c.nulo && c.emLatin1 && c.nLatin1;
+        return forma == Forma::CelulaLatin && !c.nulo && c.emLatin1 && c.nLatin1 &&
+               c.nLatin1 <= static_cast<std::uint32_t>(txt.fixo);
     }
     // A new row holding c, but for a text that RecebeLatin1 refuses: that one starts null and true is
     // answered, for Grava to write it once the row is whole (writing it may fail).
     bool AnexaNova(const Celula& c) {
         switch (forma) {
         case Forma::CelulaLatin:
-            if (!c.nulo && c.emLatin1 && c.nLatin1) {
-                const std::size_t n = std::min<std::size_t>(c.nLatin1, static_cast<std::size_t>(txt.fixo));
-                unsigned char* d = txt.celLatin.Acrescenta(static_cast<unsigned char>(n));
-                CopiaCurta(d + 1, c.Latin1(), n);
+            if (RecebeLatin1(c)) {
+                unsigned char* d = txt.celLatin.Acrescenta(static_cast<unsigned char>(c.nLatin1));
+                CopiaCurta(d + 1, c.curto, c.nLatin1);
                 return false;
             }
             txt.celLatin.Acrescenta(0xFF);
@@ -1996,6 +1997,14 @@ void Tabela::Exclui() {
 
 bool Tabela::NuloNoCampo(int i) const {
     if (EmEdicao()) return d_->buf[i].nulo;
+    if (!Aberta()) return true;
+    // The current row known already (the rules ask another table's for every row imported).
+    const Dados& d = *d_;
+    if (!d.visaoSuja && d.posValida) return d.posAtual < 0 || d.cols[i].Nulo(d.atual);
+    return NuloNaLinhaLida(i);
+}
+
+bool Tabela::NuloNaLinhaLida(int i) const {
     const IdLinha l = LinhaLida();
     return l == SemLinha || d_->cols[i].Nulo(l);
 }

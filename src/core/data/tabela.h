@@ -366,6 +366,7 @@ private:
     // The value operations on a field already resolved. The public ones resolve inline, so that a
     // caller giving a field number builds no reference to pass: an import makes millions of calls.
     bool NuloNoCampo(int i) const;
+    [[gnu::noinline]] bool NuloNaLinhaLida(int i) const;
     QString TextoNoCampo(int i) const;
     QString TextoEmNoCampo(int posicao, int i) const;
     void DefineNuloNoCampo(int i);
