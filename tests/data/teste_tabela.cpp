@@ -786,6 +786,14 @@ TEST(Tabela, LinhaNovaComecaNulaECancelarNaoDeixaRastro) {
     EXPECT_EQ(t.Texto("NM_DECLARANTE"), "ANA");
     EXPECT_EQ(t.Data("DT_RECEBIMENTO"), QDate(2024, 3, 1));
     EXPECT_EQ(t.Decimal("QT_LITROS"), 1.5);
+    // After an edit is posted, a new row starts null too.
+    t.Edita();
+    t.DefineTextoLatin1("CD_IE", QLatin1StringView("9"));
+    t.Grava();
+    t.Anexa();
+    for (int c = 0; c < t.QuantidadeCampos(); ++c)
+        EXPECT_TRUE(t.Nulo(c)) << t.CampoDef(c).Nome().toStdString();
+    t.Cancela();
 }
 
 // Latin-1 bytes of every length up to past a fixed cell's, into a cell of that size and into a shorter

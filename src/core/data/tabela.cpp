@@ -14,9 +14,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace brenvo {
 
@@ -217,8 +219,19 @@ public:
     static constexpr std::size_t Cap = std::size_t(1) << Bits;
 
     explicit Blocos(std::size_t largura = 1) : largura_(largura) {}
-    Blocos(Blocos&&) noexcept = default;
-    Blocos& operator=(Blocos&&) noexcept = default;
+    // A moved-from Blocos is left empty, its cursor with it (it must not write into blocks it gave away).
+    Blocos(Blocos&& o) noexcept : largura_(o.largura_) { *this = std::move(o); }
+    Blocos& operator=(Blocos&& o) noexcept {
+        largura_ = o.largura_;
+        n_ = std::exchange(o.n_, 0);
+        capPrimeiro_ = std::exchange(o.capPrimeiro_, 0);
+        pronto_ = std::exchange(o.pronto_, 0);
+        fim_ = std::exchange(o.fim_, nullptr);
+        limite_ = std::exchange(o.limite_, nullptr);
+        blocos_ = std::move(o.blocos_);
+        o.blocos_.clear();
+        return *this;
+    }
 
     std::size_t Tamanho() const { return n_; }
     T* Em(std::size_t i) { return blocos_[i >> Bits].get() + (i & (Cap - 1)) * largura_; }
@@ -1020,9 +1033,14 @@ struct Tabela::Dados {
     // The same into r, whose room is kept (the active index reuses its own).
     void LinhasEmOrdemNatural(std::vector<IdLinha>& r) const {
         r.clear();
-        r.reserve(vivas);
-        for (IdLinha l = 0; l < Linhas(); ++l)
-            if (!Excluida(l)) r.push_back(l);
+        if (vivas == Linhas()) { // nothing deleted (an import's tables): every row
+            r.resize(vivas);
+            std::iota(r.begin(), r.end(), IdLinha(0));
+        } else {
+            r.reserve(vivas);
+            for (IdLinha l = 0; l < Linhas(); ++l)
+                if (!Excluida(l)) r.push_back(l);
+        }
         if (!ordemPorLinha)
             std::sort(r.begin(), r.end(), [&](IdLinha a, IdLinha b) { return ordem[a] < ordem[b]; });
     }
@@ -1325,8 +1343,7 @@ struct Tabela::Dados {
         if (adiadas == 0) return;
         const std::size_t n = perm.size();
         perm.resize(n + adiadas);
-        for (std::size_t k = 0; k < adiadas; ++k)
-            perm[n + k] = primeiraAdiada + static_cast<IdLinha>(k);
+        std::iota(perm.begin() + static_cast<std::ptrdiff_t>(n), perm.end(), primeiraAdiada);
         adiadas = 0;
     }
     std::size_t PosicaoNoIndice(IdLinha l) {

@@ -376,7 +376,7 @@ private:
     void DefineDecimalNoCampo(int i, double valor);
     void DefineDataNoCampo(int i, const QDate& valor);
     void DefineDataHoraNoCampo(int i, const QDateTime& valor);
-    // What the writes above do when their straight path does not apply (the table's .cpp says which).
+    // The writes above when their straight path does not apply: every check and conversion, as always.
     [[gnu::noinline]] void DefineTextoLatin1Geral(int i, QLatin1StringView texto);
     [[gnu::noinline]] void DefineDecimalGeral(int i, double valor);
     [[gnu::noinline]] void DefineDataGeral(int i, const QDate& valor);
