@@ -123,9 +123,16 @@ BENCHMARK(BM_AnexaLinhas)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilliseco
 
 // The receipts of a text import, row by row as its reader writes them: the system's receipt table with
 // its rules, the producer table empty (receipts come first in the file), updates frozen, no active index,
-// room reserved; two Latin-1 texts given as the file's bytes, a date and a decimal per row.
+// room reserved; two Latin-1 texts given as the file's bytes, a date and a decimal per row. Second
+// argument 1: an observer is attached, as the desktop program's grid is (the command line has none).
+struct ObservadorMudo : ObservadorTabela {
+    int avisos = 0;
+    void TabelaAvisa(Tabela&, const AvisoTabela&) override { ++avisos; }
+};
+
 void BM_AnexaRecebimentosLeitor(benchmark::State& state) {
     const int linhas = static_cast<int>(state.range(0));
+    ObservadorMudo grade;
     std::vector<std::string> ies, placas;
     for (const QString& s : Ies())
         ies.push_back(s.toStdString());
@@ -136,6 +143,7 @@ void BM_AnexaRecebimentosLeitor(benchmark::State& state) {
     InteracaoSilenciosa ui;
     Sistema s(ui, pasta.path());
     Tabela& t = s.dados->cdsDados;
+    if (state.range(1)) t.AdicionaObservador(&grade);
     s.dados->cdsProdutores.Esvazia();
     CongelamentoTabela congela(t);
     t.DefineIndiceAtivo(QString());
@@ -158,8 +166,9 @@ void BM_AnexaRecebimentosLeitor(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * linhas);
+    t.RemoveObservador(&grade);
 }
-BENCHMARK(BM_AnexaRecebimentosLeitor)->Arg(600000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnexaRecebimentosLeitor)->Args({600000, 0})->Args({600000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_ConstroiIndice(benchmark::State& state) {
     Tabela& t = TabelaPronta(static_cast<int>(state.range(0)));

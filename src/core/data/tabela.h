@@ -381,10 +381,14 @@ private:
     [[gnu::noinline]] void DefineDecimalGeral(int i, double valor);
     [[gnu::noinline]] void DefineDataGeral(int i, const QDate& valor);
     void DeixaEdicao();
-    // What every write ends with.
+    // What every write ends with (frozen, the notice is only remembered, as Avisa does).
     void ValorDefinido() {
         modificada_ = true;
-        if (!observadores_.empty()) AvisaValorDefinido();
+        if (observadores_.empty()) return;
+        if (congelamentos_ > 0)
+            pendentes_ |= 1u << static_cast<unsigned>(TipoAviso::LinhaAlterada);
+        else
+            AvisaValorDefinido();
     }
     void AvisaValorDefinido();
     IdLinha LinhaLida() const;
