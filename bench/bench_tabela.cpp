@@ -1,9 +1,12 @@
 // The in-memory table under the receipts' load: a month of daily receipts (producer IE, date, litres,
 // plate) appended with hooks that do nothing, the IE;date index built, then one equality filter per
 // producer with a walk over its rows, as the media writer does. Two sizes show that the per-producer cost
-// stays flat as the table grows.
+// stays flat as the table grows. One more case appends receipts exactly as the text reader does.
 
+#include "app/sistema.h"
 #include "data/tabela.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace brenvo;
 
@@ -115,6 +120,55 @@ void BM_AnexaLinhas(benchmark::State& state) {
     state.counters["heap_por_linha"] = bytesHeap / linhas;
 }
 BENCHMARK(BM_AnexaLinhas)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The receipts of a text import, row by row as its reader writes them: the system's receipt table with
+// its rules, the producer table empty (receipts come first in the file), updates frozen, no active index,
+// room reserved; two Latin-1 texts given as the file's bytes, a date and a decimal per row. Second
+// argument 1: an observer is attached, as the desktop program's grid is (the command line has none).
+struct ObservadorMudo : ObservadorTabela {
+    int avisos = 0;
+    void TabelaAvisa(Tabela&, const AvisoTabela&) override { ++avisos; }
+};
+
+void BM_AnexaRecebimentosLeitor(benchmark::State& state) {
+    const int linhas = static_cast<int>(state.range(0));
+    ObservadorMudo grade;
+    std::vector<std::string> ies, placas;
+    for (const QString& s : Ies())
+        ies.push_back(s.toStdString());
+    for (const QString& s : Placas())
+        placas.push_back(s.toStdString());
+    auto latin = [](const std::string& s) { return QLatin1StringView(s.data(), qsizetype(s.size())); };
+    QTemporaryDir pasta;
+    InteracaoSilenciosa ui;
+    Sistema s(ui, pasta.path());
+    Tabela& t = s.dados->cdsDados;
+    if (state.range(1)) t.AdicionaObservador(&grade);
+    s.dados->cdsProdutores.Esvazia();
+    CongelamentoTabela congela(t);
+    t.DefineIndiceAtivo(QString());
+    std::vector<QDate> dias;
+    for (int d = 0; d < 31; ++d)
+        dias.push_back(QDate(2024, 3, 1).addDays(d));
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.Esvazia();
+        t.Reserva(linhas);
+        state.ResumeTiming();
+        for (int i = 0; i < linhas; ++i) {
+            const int produtor = i % Produtores;
+            t.Anexa();
+            t.DefineTextoLatin1(0, latin(ies[produtor]));
+            t.DefineData(1, dias[(i / Produtores) % 31]);
+            t.DefineDecimal(2, 100.0 + (i % 997) * 0.25);
+            t.DefineTextoLatin1(3, latin(placas[produtor % placas.size()]));
+            t.Grava();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * linhas);
+    t.RemoveObservador(&grade);
+}
+BENCHMARK(BM_AnexaRecebimentosLeitor)->Args({600000, 0})->Args({600000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_ConstroiIndice(benchmark::State& state) {
     Tabela& t = TabelaPronta(static_cast<int>(state.range(0)));

@@ -722,3 +722,158 @@ TEST(Tabela, TextoEmNoDestinoComoTexto) {
             EXPECT_EQ(destino.isNull(), esperado.isNull());
         }
 }
+
+// A reader's row path: the notices it gives, the buffer each new row starts from, a cancelled row, and a
+// post that lacks a required value whether the row is new or edited.
+TEST(Tabela, LinhaNovaComecaNulaECancelarNaoDeixaRastro) {
+    Tabela t("cdsDados");
+    DefineCampos(t);
+    t.AdicionaCampo("DT_RECEBIMENTO", TipoCampo::Data);
+    t.AdicionaCampo("QT_LITROS", TipoCampo::Decimal);
+    t.Abre();
+    Observador o;
+    t.AdicionaObservador(&o);
+    const auto poe = [&](int id, const char* nome, const char* ie) {
+        t.Anexa();
+        t.DefineInteiro("ID", id);
+        t.DefineTextoLatin1("NM_DECLARANTE", QLatin1StringView(nome));
+        t.DefineTextoLatin1("CD_IE", QLatin1StringView(ie));
+        t.DefineData("DT_RECEBIMENTO", QDate(2024, 3, id));
+        t.DefineDecimal("QT_LITROS", id * 1.5);
+    };
+    poe(1, "ANA", "0623079040081");
+    t.Grava();
+    std::vector<std::pair<TipoAviso, int>> ouvidos;
+    for (const AvisoTabela& a : o.avisos)
+        ouvidos.emplace_back(a.tipo, a.posicao);
+    const auto alterada = std::make_pair(TipoAviso::LinhaAlterada, -1);
+    EXPECT_EQ(ouvidos, (std::vector<std::pair<TipoAviso, int>>{{TipoAviso::Estado, -1},
+                                                               alterada,
+                                                               alterada,
+                                                               alterada,
+                                                               alterada,
+                                                               alterada,
+                                                               {TipoAviso::Reinicio, -1}}));
+    t.RemoveObservador(&o);
+
+    // Every new row starts null, whatever the last one held; a cancelled one leaves nothing behind.
+    poe(2, "BETO", "1");
+    t.Cancela();
+    EXPECT_EQ(t.QuantidadeRegistros(), 1);
+    t.Anexa();
+    for (int c = 0; c < t.QuantidadeCampos(); ++c)
+        EXPECT_TRUE(t.Nulo(c)) << t.CampoDef(c).Nome().toStdString();
+    EXPECT_FALSE(t.Modificada());
+    t.DefineTextoLatin1("CD_IE", QLatin1StringView("2"));
+    EXPECT_THROW(t.Grava(), ErroPost); // the required name is missing
+    t.DefineTextoLatin1("NM_DECLARANTE", QLatin1StringView("CARLA"));
+    t.Grava();
+    t.Ultimo();
+    EXPECT_EQ(t.Valor("ID"), QVariant());
+    EXPECT_EQ(t.Texto("NM_DECLARANTE"), "CARLA");
+    EXPECT_EQ(t.Valor("DT_RECEBIMENTO"), QVariant());
+
+    // An edited row that loses its required value is refused, however the value went.
+    t.Primeiro();
+    for (int forma = 0; forma < 3; ++forma) {
+        t.Edita();
+        if (forma == 0) t.DefineNulo("NM_DECLARANTE");
+        if (forma == 1) t.DefineTexto("NM_DECLARANTE", "");
+        if (forma == 2) t.DefineTextoLatin1("NM_DECLARANTE", QLatin1StringView(""));
+        EXPECT_THROW(t.Grava(), ErroPost) << forma;
+        t.Cancela();
+    }
+    EXPECT_EQ(t.Texto("NM_DECLARANTE"), "ANA");
+    EXPECT_EQ(t.Data("DT_RECEBIMENTO"), QDate(2024, 3, 1));
+    EXPECT_EQ(t.Decimal("QT_LITROS"), 1.5);
+    // After an edit is posted, a new row starts null too.
+    t.Edita();
+    t.DefineTextoLatin1("CD_IE", QLatin1StringView("9"));
+    t.Grava();
+    t.Anexa();
+    for (int c = 0; c < t.QuantidadeCampos(); ++c)
+        EXPECT_TRUE(t.Nulo(c)) << t.CampoDef(c).Nome().toStdString();
+    t.Cancela();
+}
+
+// Latin-1 bytes of every length up to past a fixed cell's, into a cell of that size and into a shorter
+// one: the value is what DefineTexto gives, before and after the post, and no longer depends on the
+// caller's bytes once the call returns.
+TEST(Tabela, TextoLatin1DeCadaTamanho) {
+    Tabela t("cdsDados");
+    t.AdicionaCampo("LONGO", TipoCampo::Texto, 32);
+    t.AdicionaCampo("CURTO", TipoCampo::Texto, 7);
+    t.AdicionaCampo("COPIA", TipoCampo::Texto, 32);
+    t.Abre();
+    for (int n = 0; n <= 34; ++n) {
+        SCOPED_TRACE(n);
+        QByteArray bytes;
+        for (int k = 0; k < n; ++k)
+            bytes += char(k % 2 ? 'a' + k % 26 : '\xC0' + k % 20);
+        const QString esperado = QString::fromLatin1(bytes);
+        t.Anexa();
+        QByteArray mutavel = bytes;
+        t.DefineTextoLatin1("LONGO", QLatin1StringView(mutavel));
+        t.DefineTextoLatin1("CURTO", QLatin1StringView(mutavel));
+        t.DefineTexto("COPIA", esperado);
+        mutavel.fill('#');
+        EXPECT_EQ(t.Texto("LONGO"), t.Texto("COPIA"));
+        EXPECT_EQ(t.Texto("CURTO"), esperado.left(7));
+        t.Grava();
+        t.Ultimo();
+        EXPECT_EQ(t.Valor("LONGO"), t.Valor("COPIA"));
+        EXPECT_EQ(t.Texto("LONGO"), esperado.left(32));
+        EXPECT_EQ(t.Texto("CURTO"), esperado.left(7));
+    }
+}
+
+// Rows enough to fill several storage blocks, with and without room reserved, then deletes, an insert and
+// more appends in natural order: every row keeps its values and its place.
+TEST(Tabela, MuitasLinhasEmOrdemNatural) {
+    for (const bool reserva : {false, true}) {
+        SCOPED_TRACE(reserva);
+        Tabela t("cdsDados");
+        t.AdicionaCampo("ID", TipoCampo::Inteiro);
+        t.AdicionaCampo("CD_PLACA", TipoCampo::Texto, 7);
+        t.Abre();
+        const auto placa = [](int id) { return QByteArray::number(id * 7919 % 10000000).left(1 + id % 7); };
+        const auto anexa = [&](int id) {
+            t.Anexa();
+            t.DefineInteiro("ID", id);
+            const QByteArray p = placa(id);
+            t.DefineTextoLatin1("CD_PLACA", QLatin1StringView(p));
+            t.Grava();
+        };
+        if (reserva) t.Reserva(100000);
+        constexpr int n = 140000; // past two blocks of 65 536 rows
+        std::vector<int> esperado;
+        for (int id = 0; id < n; ++id) {
+            anexa(id);
+            esperado.push_back(id);
+        }
+        // Deletes at block edges, an insert before one of them, more appends.
+        for (const int id : {65536, 0, 131071, 70000}) {
+            t.VaiParaPosicao(
+                static_cast<int>(std::find(esperado.begin(), esperado.end(), id) - esperado.begin()));
+            ASSERT_EQ(t.Inteiro("ID"), id);
+            t.Exclui();
+            esperado.erase(std::find(esperado.begin(), esperado.end(), id));
+        }
+        t.VaiParaPosicao(65535);
+        const int antes = t.Inteiro("ID");
+        t.Insere();
+        t.DefineInteiro("ID", n);
+        t.Grava();
+        esperado.insert(std::find(esperado.begin(), esperado.end(), antes), n);
+        for (int id = n + 1; id < n + 5; ++id) {
+            anexa(id);
+            esperado.push_back(id);
+        }
+        ASSERT_EQ(t.QuantidadeRegistros(), static_cast<int>(esperado.size()));
+        for (int p = 0; p < t.QuantidadeRegistros(); ++p) {
+            const int id = esperado[static_cast<std::size_t>(p)];
+            ASSERT_EQ(t.ValorEm(p, "ID").toInt(), id) << p;
+            ASSERT_EQ(t.TextoEm(p, "CD_PLACA"), id == n ? QString() : QString::fromLatin1(placa(id))) << p;
+        }
+    }
+}

@@ -23,12 +23,9 @@ public:
     explicit CampoLembrado(const char16_t* nome) : nome_(nome) {}
     // -1 when the table has no such field.
     int Em(const Tabela& t) {
-        if (tabela_ != &t || versao_ != t.VersaoCampos()) {
-            tabela_ = &t;
-            versao_ = t.VersaoCampos();
-            indice_ = t.ProcuraCampo(nome_);
-        }
-        return indice_;
+        if (tabela_ == &t && versao_ == t.VersaoCampos()) [[likely]]
+            return indice_;
+        return Procura(t);
     }
     // As Em, but a missing field throws as a lookup by name does.
     int Exige(const Tabela& t) {
@@ -37,6 +34,13 @@ public:
     }
 
 private:
+    [[gnu::noinline]] int Procura(const Tabela& t) {
+        tabela_ = &t;
+        versao_ = t.VersaoCampos();
+        indice_ = t.ProcuraCampo(nome_);
+        return indice_;
+    }
+
     QStringView nome_;
     const Tabela* tabela_ = nullptr;
     std::uint32_t versao_ = 0;
@@ -59,7 +63,11 @@ struct CopiaIeProdutor {
         if (produtores.Nulo(origem))
             t.DefineNulo(campo);
         else
-            t.DefineTexto(campo, produtores.Texto(origem));
+            CopiaTexto(t, campo, produtores, origem);
+    }
+    // Apart, so that the common case above makes no text and keeps no frame for one.
+    [[gnu::noinline]] static void CopiaTexto(Tabela& t, int campo, const Tabela& produtores, int origem) {
+        t.DefineTexto(campo, produtores.Texto(origem));
     }
 };
 

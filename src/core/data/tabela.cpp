@@ -14,9 +14,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace brenvo {
 
@@ -28,7 +30,7 @@ constexpr std::uint16_t TextoNulo = 0xFFFF;
 constexpr qsizetype MaxTexto = 0xFFFE; // longest text a cell keeps
 
 // How much of a text of `tamanho` characters a text field keeps: its size, and never past a cell's limit.
-qsizetype TamanhoGuardado(const Campo& c, qsizetype tamanho) {
+inline qsizetype TamanhoGuardado(const Campo& c, qsizetype tamanho) {
     if (c.Tamanho() > 0) tamanho = std::min<qsizetype>(tamanho, c.Tamanho());
     return std::min(tamanho, MaxTexto);
 }
@@ -217,8 +219,19 @@ public:
     static constexpr std::size_t Cap = std::size_t(1) << Bits;
 
     explicit Blocos(std::size_t largura = 1) : largura_(largura) {}
-    Blocos(Blocos&&) noexcept = default;
-    Blocos& operator=(Blocos&&) noexcept = default;
+    // A moved-from Blocos is left empty, its cursor with it (it must not write into blocks it gave away).
+    Blocos(Blocos&& o) noexcept : largura_(o.largura_) { *this = std::move(o); }
+    Blocos& operator=(Blocos&& o) noexcept {
+        largura_ = o.largura_;
+        n_ = std::exchange(o.n_, 0);
+        capPrimeiro_ = std::exchange(o.capPrimeiro_, 0);
+        pronto_ = std::exchange(o.pronto_, 0);
+        fim_ = std::exchange(o.fim_, nullptr);
+        limite_ = std::exchange(o.limite_, nullptr);
+        blocos_ = std::move(o.blocos_);
+        o.blocos_.clear();
+        return *this;
+    }
 
     std::size_t Tamanho() const { return n_; }
     T* Em(std::size_t i) { return blocos_[i >> Bits].get() + (i & (Cap - 1)) * largura_; }
@@ -227,10 +240,11 @@ public:
     const T& operator[](std::size_t i) const { return *Em(i); }
     // A new item, its first element set to `inicial` and the rest left as they come.
     T* Acrescenta(const T& inicial) {
-        if (n_ >= pronto_) [[unlikely]]
+        if (fim_ == limite_) [[unlikely]]
             AbreEspaco();
-        T* r = blocos_[n_ >> Bits].get() + (n_ & (Cap - 1)) * largura_;
+        T* r = fim_;
         *r = inicial;
+        fim_ += largura_;
         ++n_;
         return r;
     }
@@ -248,6 +262,7 @@ public:
             AntecipaPaginas(blocos_[b].get() + de * largura_, (ate - de) * largura_ * sizeof(T));
         }
         AtualizaPronto();
+        AjustaCursor();
     }
     void Limpa() {
         blocos_.clear();
@@ -255,6 +270,7 @@ public:
         n_ = 0;
         capPrimeiro_ = 0;
         pronto_ = 0;
+        AjustaCursor();
     }
     std::size_t Memoria() const {
         std::size_t r = blocos_.capacity() * sizeof(void*);
@@ -263,17 +279,32 @@ public:
     }
 
 private:
-    // Room for item n_: a block taken by Reserva, a new one, or a bigger first block.
+    // Room for item n_: the next block taken by Reserva, a new one, or a bigger first block.
     void AbreEspaco() {
-        const std::size_t j = n_ & (Cap - 1);
-        if (j == 0 && n_ > 0) {
-            if ((n_ >> Bits) == blocos_.size()) blocos_.emplace_back(new T[Cap * largura_]);
-        } else if (j >= capPrimeiro_ && blocos_.size() <= 1) {
-            CresceoPrimeiro(std::max<std::size_t>(16, capPrimeiro_ * 2));
+        if (n_ >= pronto_) {
+            const std::size_t j = n_ & (Cap - 1);
+            if (j == 0 && n_ > 0) {
+                if ((n_ >> Bits) == blocos_.size()) blocos_.emplace_back(new T[Cap * largura_]);
+            } else if (j >= capPrimeiro_ && blocos_.size() <= 1) {
+                CresceoPrimeiro(std::max<std::size_t>(16, capPrimeiro_ * 2));
+            }
+            AtualizaPronto();
+            // Item n_ always has room now, whatever pronto_ says of the items after it.
+            if (pronto_ <= n_) pronto_ = n_ + 1;
         }
-        AtualizaPronto();
-        // Item n_ always has room now, whatever pronto_ says of the items after it.
-        if (pronto_ <= n_) pronto_ = n_ + 1;
+        AjustaCursor();
+    }
+    // The cursor of Acrescenta: item n_ and the end of the ready items of its block (both null when
+    // item n_ has no room yet). Whatever moves blocks or n_ but Acrescenta itself sets it again.
+    void AjustaCursor() {
+        if (n_ >= pronto_) {
+            fim_ = limite_ = nullptr;
+            return;
+        }
+        const std::size_t b = n_ >> Bits;
+        T* base = blocos_[b].get();
+        fim_ = base + (n_ & (Cap - 1)) * largura_;
+        limite_ = base + (std::min(pronto_, (b + 1) * Cap) - b * Cap) * largura_;
     }
     // How many items the blocks at hand hold without any step of AbreEspaco (the first block may be
     // shorter than the others while it is the only one).
@@ -302,6 +333,8 @@ private:
     std::size_t n_ = 0;
     std::size_t capPrimeiro_ = 0;
     std::size_t pronto_ = 0; // below it, Acrescenta only writes
+    T* fim_ = nullptr;
+    T* limite_ = nullptr;
     std::vector<std::unique_ptr<T[]>> blocos_;
 };
 
@@ -309,6 +342,27 @@ private:
 // while the column is Latin-1, two after). Longer or unsized fields keep their texts in an arena, with
 // a start and a length per row.
 constexpr int MaxTextoFixo = 32;
+
+// Up to 32 bytes in at most two fixed-size moves that may overlap: for the few bytes of a cell a call to
+// memcpy costs more than the copy.
+[[gnu::always_inline]] inline void CopiaCurta(void* destino, const void* origem, std::size_t n) {
+    auto* d = static_cast<unsigned char*>(destino);
+    const auto* o = static_cast<const unsigned char*>(origem);
+    if (n >= 16) {
+        std::memcpy(d, o, 16);
+        std::memcpy(d + n - 16, o + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(d, o, 8);
+        std::memcpy(d + n - 8, o + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, o, 4);
+        std::memcpy(d + n - 4, o + n - 4, 4);
+    } else if (n > 0) {
+        d[0] = o[0];
+        d[n / 2] = o[n / 2];
+        d[n - 1] = o[n - 1];
+    }
+}
 
 struct ColunaTexto {
     int fixo = 0; // characters of a fixed cell; 0: arena
@@ -345,17 +399,6 @@ struct ColunaTexto {
         if (n == TextoNulo) return VisaoTexto{nullptr, 0, ehLargo};
         if (ehLargo) return VisaoTexto{largo.data() + ini[l], n, true};
         return VisaoTexto{latin.data() + ini[l], n, false};
-    }
-    void Anexa() {
-        if (fixo) {
-            if (ehLargo)
-                *celLargo.Acrescenta(0) = TextoNulo;
-            else
-                *celLatin.Acrescenta(0) = 0xFF;
-            return;
-        }
-        ini.Acrescenta(0);
-        tam.Acrescenta(TextoNulo);
     }
     void Reserva(std::size_t n) {
         if (fixo) {
@@ -503,24 +546,41 @@ struct ColunaTexto {
 // decimal.
 struct Celula {
     bool nulo = true;
+    // A text given as Latin-1 bytes (a reader's) is kept in them instead of texto: stored into a Latin-1
+    // column they are copied as they are, and most values being filled are never read back. Up to a
+    // fixed cell's size the bytes sit in `curto` (a reader's row then takes no allocation and no call),
+    // longer ones in `longo`.
+    bool emLatin1 = false;
+    std::uint32_t nLatin1 = 0;
     QString texto;
     std::int64_t i = 0;
     double d = 0;
-    // A text given as Latin-1 bytes (a reader's) is kept in them instead of texto: stored into a Latin-1
-    // column they are copied as they are, and most values being filled are never read back.
-    bool emLatin1 = false;
-    std::string latin1;
+    char curto[MaxTextoFixo] = {};
+    std::string longo;
 
-    QString Texto() const { return emLatin1 ? QString::fromLatin1(latin1) : texto; }
+    const char* Latin1() const { return nLatin1 <= MaxTextoFixo ? curto : longo.data(); }
+    std::string_view VistaLatin1() const { return std::string_view(Latin1(), nLatin1); }
+    // Copies the bytes: the value must not depend on the caller's after the call.
+    void DefineLatin1(const char* p, std::size_t n) {
+        emLatin1 = true;
+        nLatin1 = static_cast<std::uint32_t>(n);
+        if (n <= static_cast<std::size_t>(MaxTextoFixo))
+            CopiaCurta(curto, p, n);
+        else
+            longo.assign(p, n);
+    }
+    QString Texto() const { return emLatin1 ? QString::fromLatin1(Latin1(), nLatin1) : texto; }
 };
 
 VisaoTexto Visao(const Celula& c) {
-    return c.emLatin1 ? VisaoTexto{c.latin1.data(), static_cast<qsizetype>(c.latin1.size()), false}
-                      : Visao(c.texto);
+    return c.emLatin1 ? VisaoTexto{c.Latin1(), static_cast<qsizetype>(c.nLatin1), false} : Visao(c.texto);
 }
 
 struct Coluna {
     TipoCampo tipo = TipoCampo::Texto;
+    // Where a new row's value goes, kept up to date so that appending a row asks one thing per column.
+    enum class Forma : std::uint8_t { CelulaLatin, CelulaLarga, Arena, Int64, Int32, Dbl };
+    Forma forma = Forma::Arena;
     ColunaTexto txt;
     Blocos<std::int64_t> i64; // integer, date-time
     Blocos<std::int32_t> i32; // date
@@ -530,6 +590,24 @@ struct Coluna {
         tipo = t;
         Limpa();
         txt.Configura(t == TipoCampo::Texto ? tamanho : 0);
+        AtualizaForma();
+    }
+    void AtualizaForma() {
+        switch (tipo) {
+        case TipoCampo::Texto:
+            forma = !txt.fixo ? Forma::Arena : (txt.ehLargo ? Forma::CelulaLarga : Forma::CelulaLatin);
+            break;
+        case TipoCampo::Inteiro:
+        case TipoCampo::DataHora:
+            forma = Forma::Int64;
+            break;
+        case TipoCampo::Data:
+            forma = Forma::Int32;
+            break;
+        case TipoCampo::Decimal:
+            forma = Forma::Dbl;
+            break;
+        }
     }
     bool Nulo(IdLinha l) const {
         switch (tipo) {
@@ -545,34 +623,43 @@ struct Coluna {
         }
         return true;
     }
-    // A new row holding c; a text one starts null (its Grava may fail: the row must be whole first).
-    void Anexa(const Celula& c) {
-        switch (tipo) {
-        case TipoCampo::Texto:
-            txt.Anexa();
-            break;
-        case TipoCampo::Inteiro:
-        case TipoCampo::DataHora:
-            i64.Acrescenta(c.nulo ? Nulo64 : c.i);
-            break;
-        case TipoCampo::Data:
-            i32.Acrescenta(c.nulo ? Nulo32 : static_cast<std::int32_t>(c.i));
-            break;
-        case TipoCampo::Decimal:
-            dbl.Acrescenta(c.nulo ? std::numeric_limits<double>::quiet_NaN() : c.d);
-            break;
-        }
-    }
-    // Whether AnexaLatin1 takes the value: a reader's Latin-1 bytes for a Latin-1 column of fixed cells.
+    // Whether a new row takes the value as it is made: a reader's Latin-1 bytes for a Latin-1 column of
+    // fixed cells (copied as they are, nothing can fail). Such bytes were cut to the field's size, so
+    // they sit in the cell's `curto`.
     bool RecebeLatin1(const Celula& c) const {
-        return tipo == TipoCampo::Texto && txt.fixo && !txt.ehLargo && !c.nulo && c.emLatin1 &&
-               !c.latin1.empty();
+        return forma == Forma::CelulaLatin && !c.nulo && c.emLatin1 && c.nLatin1 &&
+               c.nLatin1 <= static_cast<std::uint32_t>(txt.fixo);
     }
-    // A new row holding such a value: the cell is made with its bytes, as they are.
-    void AnexaLatin1(const Celula& c) {
-        const std::size_t n = std::min(c.latin1.size(), static_cast<std::size_t>(txt.fixo));
-        unsigned char* d = txt.celLatin.Acrescenta(static_cast<unsigned char>(n));
-        std::memcpy(d + 1, c.latin1.data(), n);
+    // A new row holding c, but for a text that RecebeLatin1 refuses: that one starts null and true is
+    // answered, for Grava to write it once the row is whole (writing it may fail).
+    bool AnexaNova(const Celula& c) {
+        switch (forma) {
+        case Forma::CelulaLatin:
+            if (RecebeLatin1(c)) {
+                unsigned char* d = txt.celLatin.Acrescenta(static_cast<unsigned char>(c.nLatin1));
+                CopiaCurta(d + 1, c.curto, c.nLatin1);
+                return false;
+            }
+            txt.celLatin.Acrescenta(0xFF);
+            return !c.nulo;
+        case Forma::CelulaLarga:
+            txt.celLargo.Acrescenta(TextoNulo);
+            return !c.nulo;
+        case Forma::Arena:
+            txt.ini.Acrescenta(0);
+            txt.tam.Acrescenta(TextoNulo);
+            return !c.nulo;
+        case Forma::Int64:
+            i64.Acrescenta(c.nulo ? Nulo64 : c.i);
+            return false;
+        case Forma::Int32:
+            i32.Acrescenta(c.nulo ? Nulo32 : static_cast<std::int32_t>(c.i));
+            return false;
+        case Forma::Dbl:
+            dbl.Acrescenta(c.nulo ? std::numeric_limits<double>::quiet_NaN() : c.d);
+            return false;
+        }
+        return false;
     }
     void Grava(IdLinha l, const Celula& c) {
         switch (tipo) {
@@ -580,9 +667,10 @@ struct Coluna {
             if (c.nulo)
                 txt.Libera(l);
             else if (c.emLatin1)
-                txt.GravaLatin1(l, c.latin1);
+                txt.GravaLatin1(l, c.VistaLatin1());
             else
                 txt.Grava(l, c.texto);
+            AtualizaForma(); // the text may have turned the column to two bytes a character
             break;
         case TipoCampo::Inteiro:
         case TipoCampo::DataHora:
@@ -622,6 +710,7 @@ struct Coluna {
         i64.Limpa();
         i32.Limpa();
         dbl.Limpa();
+        AtualizaForma();
     }
     void Reserva(std::size_t n) {
         switch (tipo) {
@@ -788,7 +877,12 @@ struct Condicao {
     bool semCaixa = false;
 };
 
+// What happened while frozen: bit n for the TipoAviso of value n.
 enum AvisoPendente : unsigned { PendReinicio = 1, PendLinha = 2, PendAtual = 4, PendEstado = 8 };
+static_assert(PendReinicio == 1u << static_cast<unsigned>(TipoAviso::Reinicio) &&
+              PendLinha == 1u << static_cast<unsigned>(TipoAviso::LinhaAlterada) &&
+              PendAtual == 1u << static_cast<unsigned>(TipoAviso::LinhaAtual) &&
+              PendEstado == 1u << static_cast<unsigned>(TipoAviso::Estado));
 
 } // namespace tabela_interno
 
@@ -798,16 +892,20 @@ struct Tabela::Dados {
 
     std::vector<Coluna> cols;
     Blocos<std::uint32_t> ordem; // natural order of each row (gaps leave room for inserts)
-    std::vector<bool> excluida;
+    std::vector<bool> excluida;  // rows past its end are alive: an append writes nothing here
     std::size_t vivas = 0;
     std::uint32_t ultimaOrdem = 0;
     bool ordemPorLinha = true; // no insert in the middle yet: natural order = IdLinha order
     std::uint32_t geracao = 1;
 
-    // Active index: every live row, sorted; rows appended out of order wait in `pendentes`.
+    // Active index: every live row, sorted; rows appended out of order wait in `pendentes`. Without
+    // keys, rows appended at the end of the natural order wait as a count, `adiadas`: they are the rows
+    // from `primeiraAdiada` on, and go to the end of perm before anything reads it (GaranteIndice).
     std::vector<Chave> chaves;
     std::vector<IdLinha> perm;
     std::vector<IdLinha> pendentes;
+    IdLinha primeiraAdiada = 0;
+    std::size_t adiadas = 0;
 
     // Filter, typed for the fields.
     std::vector<Condicao> filtro;
@@ -823,11 +921,43 @@ struct Tabela::Dados {
     int posAtual = -1;
     bool posValida = false;
 
-    // Row being edited or inserted.
+    // Row being edited or inserted; `preenchidas` counts its cells that hold a value (a post with every
+    // cell filled has no required field to look for). Every change of a cell's null flag goes through
+    // PoeValor, PoeNulo, PoeData or LimpaBuf.
     std::vector<Celula> buf;
+    std::size_t preenchidas = 0;
     IdLinha editada = SemLinha;
     IdLinha antesInsercao = SemLinha;
     bool anexando = true;
+
+    void PoeValor(Celula& c) {
+        preenchidas += c.nulo;
+        c.nulo = false;
+    }
+    void PoeNulo(Celula& c) {
+        preenchidas -= !c.nulo;
+        c.nulo = true;
+    }
+    // A date's cell: its value already in c.i when `valor`; otherwise null, as a fresh cell.
+    void PoeData(Celula& c, bool valor) {
+        if (valor) {
+            PoeValor(c);
+        } else {
+            PoeNulo(c);
+            c = Celula();
+        }
+    }
+    void LimpaBuf() {
+        if (preenchidas == 0) return; // every cell null already
+        for (Celula& c : buf)
+            c.nulo = true;
+        preenchidas = 0;
+    }
+    void ContaBuf() {
+        preenchidas = 0;
+        for (const Celula& c : buf)
+            preenchidas += !c.nulo;
+    }
 
     // ---- rows ----
     void Cria() {
@@ -836,6 +966,7 @@ struct Tabela::Dados {
         for (std::size_t i = 0; i < cols.size(); ++i)
             cols[i].Configura(t.campos_[i].Tipo(), t.campos_[i].Tamanho());
         buf.assign(t.campos_.size(), Celula());
+        preenchidas = 0;
         LimpaLinhas();
     }
     void LimpaLinhas() {
@@ -848,6 +979,7 @@ struct Tabela::Dados {
         ordemPorLinha = true;
         perm = {};
         pendentes = {};
+        adiadas = 0;
         mat = {};
         ++geracao;
         atual = SemLinha;
@@ -858,35 +990,39 @@ struct Tabela::Dados {
         posValida = false;
     }
     std::size_t Linhas() const { return ordem.Tamanho(); }
-    bool Viva(IdLinha l) const { return l < Linhas() && !excluida[l]; }
+    bool Excluida(IdLinha l) const { return l < excluida.size() && excluida[l]; }
+    bool Viva(IdLinha l) const { return l < Linhas() && !Excluida(l); }
 
     // A new row holding the values being inserted, at natural order o.
     IdLinha NovaLinha(std::uint32_t o) {
-        if (Linhas() >= 0xFFFFFFF0u)
-            throw ErroTabela(QStringLiteral("Linhas demais na tabela %1").arg(t.nome_));
+        if (Linhas() >= 0xFFFFFFF0u) RecusaLinhasDemais();
         const IdLinha l = static_cast<IdLinha>(Linhas());
         // A reader's Latin-1 value for a cell of its size is written as the row is made. Other texts
         // may fail (an arena fills up, a column turns to two bytes a character), so they are written
-        // once the row is whole.
-        bool depois = false;
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            Coluna& c = cols[i];
-            const Celula& v = buf[i];
-            if (c.RecebeLatin1(v)) {
-                c.AnexaLatin1(v);
-            } else {
-                c.Anexa(v);
-                depois |= c.tipo == TipoCampo::Texto && !v.nulo;
-            }
+        // once the row is whole. (cols and buf have a cell per field while the table is open.) A cell
+        // whose value the row took is left null on the way: the next insert then finds the buffer clear.
+        std::size_t depois = 0;
+        Coluna* c = cols.data();
+        Celula* v = buf.data();
+        for (std::size_t i = 0, n = static_cast<std::size_t>(t.nCampos_); i < n; ++i) {
+            if (c[i].AnexaNova(v[i]))
+                ++depois;
+            else
+                v[i].nulo = true;
         }
+        preenchidas = depois;
         ordem.Acrescenta(o);
-        excluida.push_back(false);
         ++vivas;
-        if (depois)
-            for (std::size_t i = 0; i < cols.size(); ++i)
-                if (!buf[i].nulo && cols[i].tipo == TipoCampo::Texto && !cols[i].RecebeLatin1(buf[i]))
-                    cols[i].Grava(l, buf[i]);
+        if (depois) GravaTextosDepois(l);
         return l;
+    }
+    [[noreturn, gnu::noinline]] void RecusaLinhasDemais() const {
+        throw ErroTabela(QStringLiteral("Linhas demais na tabela %1").arg(t.nome_));
+    }
+    [[gnu::noinline]] void GravaTextosDepois(IdLinha l) {
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            if (!buf[i].nulo && cols[i].tipo == TipoCampo::Texto && !cols[i].RecebeLatin1(buf[i]))
+                cols[i].Grava(l, buf[i]);
     }
 
     std::vector<IdLinha> LinhasEmOrdemNatural() const {
@@ -897,9 +1033,14 @@ struct Tabela::Dados {
     // The same into r, whose room is kept (the active index reuses its own).
     void LinhasEmOrdemNatural(std::vector<IdLinha>& r) const {
         r.clear();
-        r.reserve(vivas);
-        for (IdLinha l = 0; l < Linhas(); ++l)
-            if (!excluida[l]) r.push_back(l);
+        if (vivas == Linhas()) { // nothing deleted (an import's tables): every row
+            r.resize(vivas);
+            std::iota(r.begin(), r.end(), IdLinha(0));
+        } else {
+            r.reserve(vivas);
+            for (IdLinha l = 0; l < Linhas(); ++l)
+                if (!Excluida(l)) r.push_back(l);
+        }
         if (!ordemPorLinha)
             std::sort(r.begin(), r.end(), [&](IdLinha a, IdLinha b) { return ordem[a] < ordem[b]; });
     }
@@ -931,7 +1072,7 @@ struct Tabela::Dados {
             const std::uint32_t oc = ordem[c];
             std::uint32_t op = 0;
             for (IdLinha l = 0; l < Linhas(); ++l)
-                if (!excluida[l] && ordem[l] < oc && ordem[l] > op) op = ordem[l];
+                if (!Excluida(l) && ordem[l] < oc && ordem[l] > op) op = ordem[l];
             if (oc - op >= 2) return op + (oc - op) / 2;
             Renumera();
         }
@@ -1016,6 +1157,7 @@ struct Tabela::Dados {
 
     // ---- active index ----
     void GaranteIndice() {
+        AplicaAdiadas();
         if (pendentes.empty()) return;
         if (pendentes.size() > 4096 && pendentes.size() * 8 > perm.size()) {
             ReconstroiIndice(); // a long fill out of order: one sort of everything is cheaper
@@ -1160,6 +1302,7 @@ struct Tabela::Dados {
     }
     void ReconstroiIndice() {
         pendentes.clear();
+        adiadas = 0;
         LinhasEmOrdemNatural(perm);
         if (!chaves.empty()) {
             auto menor = [this](IdLinha a, IdLinha b) { return ComparaChaves(a, b) < 0; };
@@ -1168,13 +1311,40 @@ struct Tabela::Dados {
         }
         Suja();
     }
-    void PoeNoIndice(IdLinha l) {
-        // Without keys, a row at the end of the natural order goes last (the common append).
-        if (pendentes.empty() &&
-            (perm.empty() || (chaves.empty() && ordem[l] == ultimaOrdem) || MenorCompleto(perm.back(), l)))
+    // The row being edited written back; true when its place in the current order may have changed.
+    [[gnu::noinline]] bool GravaEdicao() {
+        const IdLinha l = editada;
+        atual = l;
+        bool mudaChave = false;
+        for (const Chave& k : chaves)
+            if (ComparaValor(k, l, buf[k.campo]) != 0) mudaChave = true;
+        if (mudaChave) TiraDoIndice(l);
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            cols[i].Grava(l, buf[i]);
+        if (mudaChave) RecolocaNoIndice(l);
+        return mudaChave || FiltroAtivo();
+    }
+    // noFim: the row's natural order is the last one.
+    void PoeNoIndice(IdLinha l, bool noFim) {
+        // Without keys, a row at the end of the natural order goes last (the common append): it only
+        // waits to be put there.
+        if (noFim && chaves.empty() && pendentes.empty()) {
+            if (adiadas == 0) primeiraAdiada = l;
+            ++adiadas;
+            return;
+        }
+        AplicaAdiadas();
+        if (pendentes.empty() && (perm.empty() || (chaves.empty() && noFim) || MenorCompleto(perm.back(), l)))
             perm.push_back(l);
         else
             pendentes.push_back(l);
+    }
+    void AplicaAdiadas() {
+        if (adiadas == 0) return;
+        const std::size_t n = perm.size();
+        perm.resize(n + adiadas);
+        std::iota(perm.begin() + static_cast<std::ptrdiff_t>(n), perm.end(), primeiraAdiada);
+        adiadas = 0;
     }
     std::size_t PosicaoNoIndice(IdLinha l) {
         GaranteIndice();
@@ -1310,7 +1480,12 @@ struct Tabela::Dados {
             std::lower_bound(b, b + n, l, [this](IdLinha a, IdLinha c) { return MenorCompleto(a, c); });
         return (it != b + n && *it == l) ? static_cast<int>(it - b) : -1;
     }
+    // Inline while nothing moved: the rules read another table's current row for every row imported.
     int PosAtual() {
+        if (!visaoSuja && posValida) return posAtual;
+        return CalculaPosAtual();
+    }
+    [[gnu::noinline]] int CalculaPosAtual() {
         GaranteVisao();
         if (posValida) return posAtual;
         const IdLinha* b = BaseVisao();
@@ -1389,6 +1564,7 @@ Campo& Tabela::AdicionaCampo(const QString& nome, TipoCampo tipo, int tamanho) {
     if (ProcuraCampo(nome) >= 0)
         throw ErroTabela(QStringLiteral("O campo %1 já existe na tabela %2").arg(nome, nome_));
     campos_.emplace_back(nome, tipo, tamanho);
+    nCampos_ = static_cast<int>(campos_.size());
     ++versaoCampos_;
     return campos_.back();
 }
@@ -1397,6 +1573,7 @@ void Tabela::LimpaCampos() {
     if (Aberta())
         throw ErroTabela(QStringLiteral("Feche a tabela %1 antes de alterar seus campos").arg(nome_));
     campos_.clear();
+    nCampos_ = 0;
     ++versaoCampos_;
 }
 
@@ -1454,24 +1631,8 @@ void Tabela::RecusaEdicao(int campo) const {
 
 // ---- observers ----
 
+// Observers unfrozen (Avisa keeps the notices of a frozen table).
 void Tabela::AvisaObservadores(TipoAviso tipo, int posicao) {
-    if (congelamentos_ > 0) {
-        switch (tipo) {
-        case TipoAviso::Reinicio:
-            pendentes_ |= PendReinicio;
-            break;
-        case TipoAviso::LinhaAlterada:
-            pendentes_ |= PendLinha;
-            break;
-        case TipoAviso::LinhaAtual:
-            pendentes_ |= PendAtual;
-            break;
-        case TipoAviso::Estado:
-            pendentes_ |= PendEstado;
-            break;
-        }
-        return;
-    }
     const AvisoTabela aviso{tipo, posicao};
     const auto obs = observadores_;
     for (auto* o : obs)
@@ -1654,6 +1815,7 @@ void Tabela::Fecha() {
     d_->LimpaLinhas();
     d_->cols.clear();
     d_->buf.clear();
+    d_->preenchidas = 0;
     estado_ = EstadoTabela::Fechada;
     modificada_ = false;
     bof_ = eof_ = true;
@@ -1663,8 +1825,7 @@ void Tabela::Fecha() {
 void Tabela::Esvazia() {
     ExigeAberta();
     d_->LimpaLinhas();
-    for (auto& c : d_->buf)
-        c.nulo = true;
+    d_->LimpaBuf();
     estado_ = EstadoTabela::Navegacao;
     modificada_ = false;
     bof_ = eof_ = true;
@@ -1678,7 +1839,6 @@ void Tabela::Reserva(int linhas) {
     for (auto& c : d_->cols)
         c.Reserva(n);
     d_->ordem.Reserva(n);
-    d_->excluida.reserve(n);
     if (d_->perm.capacity() < n) {
         d_->perm.reserve(n);
         AntecipaPaginas(d_->perm.data(), n * sizeof(IdLinha));
@@ -1696,8 +1856,7 @@ std::size_t Tabela::MemoriaUsada() const {
 
 // ---- row operations ----
 
-void Tabela::VerificaModoNavegacao() {
-    if (!EmEdicao()) return;
+void Tabela::DeixaEdicao() {
     if (modificada_)
         Grava();
     else
@@ -1713,8 +1872,7 @@ void Tabela::ComecaInsercao(bool anexar) {
     if (!anexar) d_->PosAtual();
     d_->antesInsercao = d_->atual;
     d_->anexando = anexar || d_->atual == SemLinha;
-    for (auto& c : d_->buf)
-        c.nulo = true;
+    d_->LimpaBuf();
     estado_ = EstadoTabela::Insercao;
     modificada_ = false;
     bof_ = eof_ = false;
@@ -1742,6 +1900,7 @@ void Tabela::Edita() {
     d_->editada = d_->atual;
     for (std::size_t i = 0; i < d_->cols.size(); ++i)
         d_->buf[i] = d_->cols[i].Le(d_->editada);
+    d_->ContaBuf();
     estado_ = EstadoTabela::Edicao;
     modificada_ = false;
     Avisa(TipoAviso::Estado);
@@ -1753,10 +1912,8 @@ void Tabela::Grava() {
     try {
         if (ganchos.AntesGravar) ganchos.AntesGravar(*this);
         if (!EmEdicao()) return; // the hook itself posted or cancelled
-        for (std::size_t i = 0; i < campos_.size(); ++i)
-            if (campos_[i].obrigatorio && d_->buf[i].nulo)
-                throw ErroPost(
-                    QStringLiteral("Campo '%1' deve ter um valor").arg(campos_[i].RotuloExibicao()));
+        // A row with every cell filled lacks no required value.
+        if (d_->preenchidas != static_cast<std::size_t>(nCampos_)) ExigeObrigatorios();
     } catch (const ErroPost& e) {
         if (ganchos.AoErroGravar) ganchos.AoErroGravar(*this, e);
         throw;
@@ -1768,19 +1925,10 @@ void Tabela::Grava() {
             d.anexando || !d.Viva(d.antesInsercao) ? d.OrdemNoFim() : d.OrdemAntesDe(d.antesInsercao);
         const IdLinha l = d.NovaLinha(o);
         if (!d.anexando) d.ordemPorLinha = false;
-        d.PoeNoIndice(l);
+        d.PoeNoIndice(l, o == d.ultimaOrdem);
         d.atual = l;
     } else {
-        const IdLinha l = d.editada;
-        d.atual = l;
-        bool mudaChave = false;
-        for (const Chave& k : d.chaves)
-            if (d.ComparaValor(k, l, d.buf[k.campo]) != 0) mudaChave = true;
-        if (mudaChave) d.TiraDoIndice(l);
-        for (std::size_t i = 0; i < d.cols.size(); ++i)
-            d.cols[i].Grava(l, d.buf[i]);
-        if (mudaChave) d.RecolocaNoIndice(l);
-        reinicio = mudaChave || d.FiltroAtivo();
+        reinicio = d.GravaEdicao();
     }
     // The buffer is read only while editing, and every edit or insert starts by filling it.
     d.Suja();
@@ -1795,13 +1943,18 @@ void Tabela::Grava() {
     if (ganchos.AposGravar) ganchos.AposGravar(*this);
 }
 
+void Tabela::ExigeObrigatorios() const {
+    for (std::size_t i = 0; i < campos_.size(); ++i)
+        if (campos_[i].obrigatorio && d_->buf[i].nulo)
+            throw ErroPost(QStringLiteral("Campo '%1' deve ter um valor").arg(campos_[i].RotuloExibicao()));
+}
+
 void Tabela::Cancela() {
     if (!EmEdicao()) return;
     if (ganchos.AntesCancelar) ganchos.AntesCancelar(*this);
     if (!EmEdicao()) return;
     const bool insercao = estado_ == EstadoTabela::Insercao;
-    for (auto& c : d_->buf)
-        c.nulo = true;
+    d_->LimpaBuf();
     estado_ = EstadoTabela::Navegacao;
     modificada_ = false;
     if (insercao) {
@@ -1832,10 +1985,10 @@ void Tabela::Exclui() {
     d.TiraDoIndice(l);
     for (auto& c : d.cols)
         if (c.tipo == TipoCampo::Texto) c.txt.Libera(l);
+    if (d.excluida.size() <= l) d.excluida.resize(d.Linhas(), false);
     d.excluida[l] = true;
     --d.vivas;
-    for (auto& c : d.buf)
-        c.nulo = true;
+    d.LimpaBuf();
     estado_ = EstadoTabela::Navegacao;
     modificada_ = false;
     d.Suja();
@@ -1855,12 +2008,20 @@ void Tabela::Exclui() {
 
 // ---- values of the current row ----
 
-IdLinha Tabela::LinhaLida() const {
+[[gnu::always_inline]] inline IdLinha Tabela::LinhaLida() const {
     return Aberta() ? d_->Lida() : SemLinha;
 }
 
 bool Tabela::NuloNoCampo(int i) const {
     if (EmEdicao()) return d_->buf[i].nulo;
+    if (!Aberta()) return true;
+    // The current row known already (the rules ask another table's for every row imported).
+    const Dados& d = *d_;
+    if (!d.visaoSuja && d.posValida) return d.posAtual < 0 || d.cols[i].Nulo(d.atual);
+    return NuloNaLinhaLida(i);
+}
+
+bool Tabela::NuloNaLinhaLida(int i) const {
     const IdLinha l = LinhaLida();
     return l == SemLinha || d_->cols[i].Nulo(l);
 }
@@ -1997,33 +2158,41 @@ QString Tabela::TextoExibicao(RefCampo campo) const {
 // ---- writes ----
 
 namespace {
-void MarcaData(Celula& c, const QDate& d, const QString& campo) {
-    if (!d.isValid()) {
-        c = Celula();
-        return;
-    }
+[[noreturn]] void RecusaDataForaDoAlcance(const QString& campo) {
+    throw ErroTabela(QStringLiteral("Data fora do alcance no campo %1").arg(campo));
+}
+// A date's value in a cell, its Julian day; false (null) for an invalid date.
+inline bool ValorData(const QDate& d, const QString& campo, std::int64_t& r) {
+    if (!d.isValid()) return false;
     const qint64 jd = d.toJulianDay();
-    if (jd <= Nulo32 || jd > std::numeric_limits<std::int32_t>::max())
-        throw ErroTabela(QStringLiteral("Data fora do alcance no campo %1").arg(campo));
-    c.nulo = false;
-    c.i = jd;
+    if (jd <= Nulo32 || jd > std::numeric_limits<std::int32_t>::max()) RecusaDataForaDoAlcance(campo);
+    r = jd;
+    return true;
+}
+bool ValorDataHora(const QDateTime& d, const QString& campo, std::int64_t& r) {
+    if (!d.isValid()) return false;
+    const qint64 jd = d.date().toJulianDay();
+    if (jd < -1000000000LL || jd > 1000000000LL) RecusaDataForaDoAlcance(campo);
+    r = jd * MsDia + d.time().msecsSinceStartOfDay();
+    return true;
+}
+void MarcaData(Celula& c, const QDate& d, const QString& campo) {
+    if (ValorData(d, campo, c.i))
+        c.nulo = false;
+    else
+        c = Celula();
 }
 void MarcaDataHora(Celula& c, const QDateTime& d, const QString& campo) {
-    if (!d.isValid()) {
+    if (ValorDataHora(d, campo, c.i))
+        c.nulo = false;
+    else
         c = Celula();
-        return;
-    }
-    const qint64 jd = d.date().toJulianDay();
-    if (jd < -1000000000LL || jd > 1000000000LL)
-        throw ErroTabela(QStringLiteral("Data fora do alcance no campo %1").arg(campo));
-    c.nulo = false;
-    c.i = jd * MsDia + d.time().msecsSinceStartOfDay();
 }
 } // namespace
 
 void Tabela::DefineNuloNoCampo(int i) {
     ExigeEdicao(i);
-    d_->buf[i].nulo = true;
+    d_->PoeNulo(d_->buf[i]);
     ValorDefinido();
 }
 
@@ -2037,17 +2206,17 @@ void Tabela::DefineTextoNoCampo(int i, const QString& texto) {
     if (c.Tipo() == TipoCampo::Texto) {
         const qsizetype n = TamanhoGuardado(c, texto.size());
         if (n == 0) {
-            cel.nulo = true;
+            d_->PoeNulo(cel);
         } else {
             // Copied into the buffer's own string, reused row after row: sharing the caller's string
             // would cost two atomic counts per value.
-            cel.nulo = false;
             cel.emLatin1 = false;
             cel.texto.resize(n);
             std::memcpy(cel.texto.data(), texto.constData(), static_cast<std::size_t>(n) * sizeof(QChar));
+            d_->PoeValor(cel);
         }
     } else if (texto.trimmed().isEmpty()) {
-        cel.nulo = true;
+        d_->PoeNulo(cel);
     } else {
         switch (c.Tipo()) {
         case TipoCampo::Inteiro: {
@@ -2055,27 +2224,27 @@ void Tabela::DefineTextoNoCampo(int i, const QString& texto) {
             if (!LeInteiroBr(texto, v) || v < std::numeric_limits<std::int32_t>::min() ||
                 v > std::numeric_limits<std::int32_t>::max())
                 throw invalido(QStringLiteral("um valor inteiro"));
-            cel.nulo = false;
             cel.i = v;
+            d_->PoeValor(cel);
             break;
         }
         case TipoCampo::Decimal: {
             double v = 0;
             if (!LeDecimalBr(texto, v)) throw invalido(QStringLiteral("um número"));
-            cel.nulo = false;
             cel.d = v;
+            d_->PoeValor(cel);
             break;
         }
         case TipoCampo::Data: {
             QDate v;
             if (!LeDataBr(texto, v)) throw invalido(QStringLiteral("uma data"));
-            MarcaData(cel, v, c.Nome());
+            d_->PoeData(cel, ValorData(v, c.Nome(), cel.i));
             break;
         }
         case TipoCampo::DataHora: {
             QDateTime v;
             if (!LeDataHoraBr(texto, v)) throw invalido(QStringLiteral("uma data e hora"));
-            MarcaDataHora(cel, v, c.Nome());
+            d_->PoeData(cel, ValorDataHora(v, c.Nome(), cel.i));
             break;
         }
         default:
@@ -2085,7 +2254,26 @@ void Tabela::DefineTextoNoCampo(int i, const QString& texto) {
     ValorDefinido();
 }
 
+// The writes a reader makes for every row go straight when nothing is out of the ordinary: a value of
+// the field's own type, the row in edit, the field writable (a text short enough for a fixed cell).
+// Anything else takes the general path, which checks and refuses as always.
+
 void Tabela::DefineTextoLatin1NoCampo(int i, QLatin1StringView texto) {
+    const Campo& c = campos_[i];
+    const qsizetype n = TamanhoGuardado(c, texto.size());
+    if (c.Tipo() == TipoCampo::Texto && n > 0 && n <= MaxTextoFixo && Gravavel(i)) [[likely]] {
+        Celula& cel = d_->buf[i];
+        cel.emLatin1 = true;
+        cel.nLatin1 = static_cast<std::uint32_t>(n);
+        CopiaCurta(cel.curto, texto.data(), static_cast<std::size_t>(n));
+        d_->PoeValor(cel);
+        ValorDefinido();
+        return;
+    }
+    DefineTextoLatin1Geral(i, texto);
+}
+
+void Tabela::DefineTextoLatin1Geral(int i, QLatin1StringView texto) {
     const Campo& c = campos_[i];
     if (c.Tipo() != TipoCampo::Texto) {
         DefineTexto(i, QString(texto));
@@ -2095,11 +2283,10 @@ void Tabela::DefineTextoLatin1NoCampo(int i, QLatin1StringView texto) {
     Celula& cel = d_->buf[i];
     const qsizetype n = TamanhoGuardado(c, texto.size());
     if (n == 0) {
-        cel.nulo = true;
+        d_->PoeNulo(cel);
     } else {
-        cel.nulo = false;
-        cel.emLatin1 = true;
-        cel.latin1.assign(texto.data(), static_cast<std::size_t>(n));
+        cel.DefineLatin1(texto.data(), static_cast<std::size_t>(n));
+        d_->PoeValor(cel);
     }
     ValorDefinido();
 }
@@ -2123,8 +2310,8 @@ void Tabela::DefineInteiroNoCampo(int i, qint64 valor) {
             valor > std::numeric_limits<std::int32_t>::max())
             throw ErroTabela(
                 QStringLiteral("O valor %1 não cabe no campo inteiro %2").arg(valor).arg(c.Nome()));
-        d_->buf[i].nulo = false;
         d_->buf[i].i = valor;
+        d_->PoeValor(d_->buf[i]);
         break;
     default:
         throw ErroTabela(QStringLiteral("O campo %1 é do tipo %2 e não recebe o número %3")
@@ -2135,6 +2322,17 @@ void Tabela::DefineInteiroNoCampo(int i, qint64 valor) {
 }
 
 void Tabela::DefineDecimalNoCampo(int i, double valor) {
+    if (campos_[i].Tipo() == TipoCampo::Decimal && std::isfinite(valor) && Gravavel(i)) [[likely]] {
+        Celula& cel = d_->buf[i];
+        cel.d = valor;
+        d_->PoeValor(cel);
+        ValorDefinido();
+        return;
+    }
+    DefineDecimalGeral(i, valor);
+}
+
+void Tabela::DefineDecimalGeral(int i, double valor) {
     const Campo& c = campos_[i];
     if (!std::isfinite(valor))
         throw ErroTabela(QStringLiteral("Valor numérico inválido para o campo %1").arg(c.Nome()));
@@ -2150,8 +2348,8 @@ void Tabela::DefineDecimalNoCampo(int i, double valor) {
         return;
     case TipoCampo::Decimal:
         ExigeEdicao(i);
-        d_->buf[i].nulo = false;
         d_->buf[i].d = valor;
+        d_->PoeValor(d_->buf[i]);
         break;
     default:
         throw ErroTabela(QStringLiteral("O campo %1 é do tipo %2 e não recebe o número %3")
@@ -2161,6 +2359,20 @@ void Tabela::DefineDecimalNoCampo(int i, double valor) {
 }
 
 void Tabela::DefineDataNoCampo(int i, const QDate& valor) {
+    if (campos_[i].Tipo() == TipoCampo::Data && valor.isValid() && Gravavel(i)) [[likely]] {
+        const qint64 jd = valor.toJulianDay();
+        if (jd > Nulo32 && jd <= std::numeric_limits<std::int32_t>::max()) {
+            Celula& cel = d_->buf[i];
+            cel.i = jd;
+            d_->PoeValor(cel);
+            ValorDefinido();
+            return;
+        }
+    }
+    DefineDataGeral(i, valor);
+}
+
+void Tabela::DefineDataGeral(int i, const QDate& valor) {
     const Campo& c = campos_[i];
     switch (c.Tipo()) {
     case TipoCampo::Texto:
@@ -2171,7 +2383,7 @@ void Tabela::DefineDataNoCampo(int i, const QDate& valor) {
         return;
     case TipoCampo::Data:
         ExigeEdicao(i);
-        MarcaData(d_->buf[i], valor, c.Nome());
+        d_->PoeData(d_->buf[i], ValorData(valor, c.Nome(), d_->buf[i].i));
         break;
     default:
         throw ErroTabela(QStringLiteral("O campo %1 é do tipo %2 e não recebe a data %3")
@@ -2191,7 +2403,7 @@ void Tabela::DefineDataHoraNoCampo(int i, const QDateTime& valor) {
         return;
     case TipoCampo::DataHora:
         ExigeEdicao(i);
-        MarcaDataHora(d_->buf[i], valor, c.Nome());
+        d_->PoeData(d_->buf[i], ValorDataHora(valor, c.Nome(), d_->buf[i].i));
         break;
     default:
         throw ErroTabela(QStringLiteral("O campo %1 é do tipo %2 e não recebe a data %3")

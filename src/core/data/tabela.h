@@ -226,7 +226,9 @@ public:
     void Cancela();
     void Exclui(); // delete the current row; the next one becomes current
     // Posts a changed row being edited, cancels an unchanged one.
-    void VerificaModoNavegacao();
+    void VerificaModoNavegacao() {
+        if (EmEdicao()) DeixaEdicao();
+    }
     bool Modificada() const { return modificada_; }
 
     // ---- the current row's values ----
@@ -345,7 +347,10 @@ private:
     [[noreturn]] void RecusaFechada() const;
     // The checks of every write, inline: an import makes millions of them.
     void ExigeEdicao(int campo) const {
-        if (!EmEdicao() || campos_[static_cast<std::size_t>(campo)].somenteLeitura) RecusaEdicao(campo);
+        if (!Gravavel(campo)) RecusaEdicao(campo);
+    }
+    bool Gravavel(int campo) const {
+        return EmEdicao() && !campos_[static_cast<std::size_t>(campo)].somenteLeitura;
     }
     [[noreturn]] void RecusaEdicao(int campo) const;
     void ExigeModificavel() const {
@@ -354,13 +359,14 @@ private:
     }
     [[noreturn]] void RecusaSomenteLeitura() const;
     int Resolve(const RefCampo& campo) const {
-        if (campo.indice_ >= 0 && campo.indice_ < static_cast<int>(campos_.size())) return campo.indice_;
+        if (campo.indice_ >= 0 && campo.indice_ < nCampos_) return campo.indice_;
         return ResolveNome(campo);
     }
     int ResolveNome(const RefCampo& campo) const;
     // The value operations on a field already resolved. The public ones resolve inline, so that a
     // caller giving a field number builds no reference to pass: an import makes millions of calls.
     bool NuloNoCampo(int i) const;
+    [[gnu::noinline]] bool NuloNaLinhaLida(int i) const;
     QString TextoNoCampo(int i) const;
     QString TextoEmNoCampo(int posicao, int i) const;
     void DefineNuloNoCampo(int i);
@@ -370,23 +376,41 @@ private:
     void DefineDecimalNoCampo(int i, double valor);
     void DefineDataNoCampo(int i, const QDate& valor);
     void DefineDataHoraNoCampo(int i, const QDateTime& valor);
-    // What every write ends with.
+    // The writes above when their straight path does not apply: every check and conversion, as always.
+    [[gnu::noinline]] void DefineTextoLatin1Geral(int i, QLatin1StringView texto);
+    [[gnu::noinline]] void DefineDecimalGeral(int i, double valor);
+    [[gnu::noinline]] void DefineDataGeral(int i, const QDate& valor);
+    void DeixaEdicao();
+    // What every write ends with (frozen, the notice is only remembered, as Avisa does).
     void ValorDefinido() {
         modificada_ = true;
-        if (!observadores_.empty()) AvisaValorDefinido();
+        if (observadores_.empty()) return;
+        if (congelamentos_ > 0)
+            pendentes_ |= 1u << static_cast<unsigned>(TipoAviso::LinhaAlterada);
+        else
+            AvisaValorDefinido();
     }
     void AvisaValorDefinido();
     IdLinha LinhaLida() const;
+    // Without observers nothing is heard, nor kept for later; while frozen a notice is only remembered
+    // (one bit per kind, in TipoAviso's order).
     void Avisa(TipoAviso tipo, int posicao = -1) {
-        if (!observadores_.empty()) AvisaObservadores(tipo, posicao);
+        if (observadores_.empty()) return;
+        if (congelamentos_ > 0)
+            pendentes_ |= 1u << static_cast<unsigned>(tipo);
+        else
+            AvisaObservadores(tipo, posicao);
     }
     void AvisaObservadores(TipoAviso tipo, int posicao);
     void AvisaReinicio() { Avisa(TipoAviso::Reinicio); }
     void AvisaLinhaAtual();
     void ComecaInsercao(bool anexar);
+    // A post's check of the required fields, for a row with a null cell.
+    [[gnu::noinline]] void ExigeObrigatorios() const;
 
     QString nome_;
     std::vector<Campo> campos_;
+    int nCampos_ = 0; // campos_.size(), without the division every lookup of a field number would make
     std::uint32_t versaoCampos_ = 0;
     std::unique_ptr<Dados> d_;
     EstadoTabela estado_ = EstadoTabela::Fechada;
