@@ -9,6 +9,7 @@
 #include "util/codificacao.h"
 #include "validation/lista_erros.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -390,25 +391,31 @@ TEST(LeitorTxt, LinhaRepetidaESegundaIgnorada) {
 // A block declared again reads its later lines in the new column order; a declaration that repeats an
 // earlier line is skipped as any repeated line, and the order in force stays.
 TEST(LeitorTxt, NovaDeclaracaoMudaAOrdemDasColunas) {
-    Bancada b;
     Fonte f;
     const QString primeira = f.declaracoes[1];
     f.recebimentos = {Recebimento(kIeA, "03/01/2022", "100,00", "AAA1111"),
                       "200|CD_PLACA|QT_LITROS|DT_RECEBIMENTO|CD_PRODUTOR_IE|",
                       "211|BBB2222|250,50|04/01/2022|" + kIeA + "|", primeira,
                       "211|CCC3333|300|05/01/2022|" + kIeA + "|"};
-    b.Importa(f);
-    ASSERT_FALSE(b.Erros().isEmpty());
-    EXPECT_EQ(b.Erros().first(),
-              Linha(9) + " Tipo 200| - informação duplicada para todo conteúdo da linha: " + primeira);
-    Tabela& t = b.s().dados->cdsDados;
-    ASSERT_EQ(b.Recebimentos(), 3);
-    QStringList lidos;
-    for (t.Primeiro(); !t.Eof(); t.Proximo())
-        lidos << t.Texto("CD_PRODUTOR_IE") + " " + t.Texto("DT_RECEBIMENTO") + " " + t.Texto("QT_LITROS") +
-                     " " + t.Texto("CD_PLACA");
-    EXPECT_EQ(lidos, QStringList({kIeA + " 03/01/2022 100 AAA1111", kIeA + " 04/01/2022 250,5 BBB2222",
-                                  kIeA + " 05/01/2022 300 CCC3333"}));
+    // Whoever reads the values, the reader or the thread ahead of it, follows the same declaration.
+    for (ValoresAntecipados modo :
+         {ValoresAntecipados::Nunca, ValoresAntecipados::Sempre, ValoresAntecipados::ConformeORitmo}) {
+        SCOPED_TRACE(static_cast<int>(modo));
+        Bancada b;
+        b.a.Grava("fonte.txt", f.Bytes());
+        ImportaTabelasDoTxt(b.s(), b.a.Caminho("fonte.txt"), modo);
+        ASSERT_FALSE(b.Erros().isEmpty());
+        EXPECT_EQ(b.Erros().first(),
+                  Linha(9) + " Tipo 200| - informação duplicada para todo conteúdo da linha: " + primeira);
+        Tabela& t = b.s().dados->cdsDados;
+        ASSERT_EQ(b.Recebimentos(), 3);
+        QStringList lidos;
+        for (t.Primeiro(); !t.Eof(); t.Proximo())
+            lidos << t.Texto("CD_PRODUTOR_IE") + " " + t.Texto("DT_RECEBIMENTO") + " " +
+                         t.Texto("QT_LITROS") + " " + t.Texto("CD_PLACA");
+        EXPECT_EQ(lidos, QStringList({kIeA + " 03/01/2022 100 AAA1111", kIeA + " 04/01/2022 250,5 BBB2222",
+                                      kIeA + " 05/01/2022 300 CCC3333"}));
+    }
 }
 
 TEST(LeitorTxt, RecebimentoAntesDaDeclaracaoIgnoradoEmSilencio) {
@@ -623,5 +630,74 @@ TEST(LeitorTxt, FalhasDoGeradorEncontradas) {
         Bancada b;
         b.Importa(gerador::GeraMesTxt(o));
         EXPECT_EQ(b.Aceita(), aceitas.contains(falha)) << b.Erros().mid(0, 5).join("\n").toStdString();
+    }
+}
+
+// The values of record lines read ahead on the second thread, or by the reader itself, or each as the
+// pace of the two asks: the same problem lines and the same rows, in every case. The month mixes every
+// generator fault that lets the reading go on to the end, repeated lines, values a quick reading does not
+// settle and a record before its declaration.
+TEST(LeitorTxt, LeituraAntecipadaDaOMesmoResultado) {
+    gerador::OpcoesMes o = MesDoDeclarante();
+    o.produtores = 300;
+    o.recebimentos = 20;
+    o.falhas =
+        gerador::LeFalhas("ie-invalida:2,cpf-invalido:2,cpf-12,nome-vazio,placa-invalida:2,placa-vazia,"
+                          "data-fora:2,sem-nota,nota-repetida,nota-data-fora,chave-invalida:2,chave-vazia,"
+                          "frete-invalido");
+    QStringList linhas = QString::fromLatin1(gerador::GeraMesTxt(o)).split("\r\n");
+    // A receipt line repeated far from the first; values a quick reading does not settle.
+    const qsizetype meio = linhas.indexOf(QRegularExpression("311\\|.*"));
+    ASSERT_GT(meio, 0);
+    const QString ie = linhas[6].split('|')[1];
+    linhas.insert(meio, "211|" + kIeDecl + "|05/01/2022|1.234,50|ABC1234|");
+    linhas.insert(meio, "211|" + ie + "|5/1/2022|1234,50|XYZ9876|");
+    linhas.insert(meio, "211|" + ie + "|07/13/2022|12,3,4|XYZ9876|");
+    linhas.insert(meio, "211|" + ie + "|06/01/2022|99999999999999|XYZ9876|");
+    linhas.insert(linhas.size() - 2, linhas[7]);
+    linhas.insert(0, "211|" + kIeA + "|03/01/2022|1,00|AAA0000|"); // before its declaration
+    const QByteArray bytes = linhas.join("\r\n").toLatin1();
+
+    const auto linhasDe = [](const Tabela& t) {
+        QStringList r;
+        Tabela& m = const_cast<Tabela&>(t);
+        for (m.Primeiro(); !m.Eof(); m.Proximo()) {
+            QStringList campos;
+            for (int k = 0; k < t.QuantidadeCampos(); ++k)
+                campos << m.Texto(t.CampoDef(k).Nome());
+            r << campos.join('|');
+        }
+        return r;
+    };
+    struct Resultado {
+        QStringList erros, produtores, recebimentos, notas, iesDados;
+    };
+    const auto le = [&](ValoresAntecipados modo) {
+        Bancada b;
+        b.a.Grava("fonte.txt", bytes);
+        ImportaTabelasDoTxt(b.s(), b.a.Caminho("fonte.txt"), modo);
+        const ModuloDados& d = *b.s().dados;
+        return Resultado{b.Erros(), linhasDe(d.cdsProdutores), linhasDe(d.cdsDados),
+                         linhasDe(d.cdsNotasFiscais), b.s().slIeDados};
+    };
+    const Resultado nunca = le(ValoresAntecipados::Nunca);
+    EXPECT_GT(nunca.erros.size(), 20) << nunca.erros.mid(0, 8).join("\n").toStdString();
+    EXPECT_GT(nunca.recebimentos.size(), 5000) << nunca.erros.mid(0, 8).join("\n").toStdString();
+    EXPECT_TRUE(nunca.erros.join('\n').contains("informação duplicada"));
+    for (ValoresAntecipados modo : {ValoresAntecipados::Sempre, ValoresAntecipados::ConformeORitmo}) {
+        SCOPED_TRACE(static_cast<int>(modo));
+        const Resultado r = le(modo);
+        // The first difference only: the lists are long.
+        const auto diferenca = [](const QStringList& a, const QStringList& b) -> std::string {
+            for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+                if (a[i] != b[i]) return QString("[%1] %2 | %3").arg(i).arg(a[i], b[i]).toStdString();
+            return a.size() == b.size() ? ""
+                                        : QString("%1 x %2 linhas").arg(a.size()).arg(b.size()).toStdString();
+        };
+        EXPECT_EQ(diferenca(r.erros, nunca.erros), "");
+        EXPECT_EQ(diferenca(r.produtores, nunca.produtores), "");
+        EXPECT_EQ(diferenca(r.recebimentos, nunca.recebimentos), "");
+        EXPECT_EQ(diferenca(r.notas, nunca.notas), "");
+        EXPECT_EQ(diferenca(r.iesDados, nunca.iesDados), "");
     }
 }

@@ -366,7 +366,7 @@ private:
 
     void Redimensiona(std::size_t capacidade) {
         Regiao novos;
-        novos.Aloca(capacidade * sizeof(Slot), false);
+        novos.Aloca(capacidade * sizeof(Slot), true);
         const Slot* antigos = Slots();
         const std::size_t capacidadeAntiga = capacidade_;
         Slot* s = reinterpret_cast<Slot*>(novos.Dados());
@@ -620,7 +620,9 @@ public:
     }
 
     // `ascii`: the line's bytes are all ASCII.
-    void Prepara(std::string_view l, std::uint64_t inicio, bool repetida, bool ascii, PedacoLinhas& p) {
+    // `valores`: a record line's values are read too (else only the declarations are followed).
+    void Prepara(std::string_view l, std::uint64_t inicio, bool repetida, bool ascii, bool valores,
+                 PedacoLinhas& p) {
         RegistroPreparado r;
         const int tipo = repetida ? -1 : TipoDaLinha(l);
         switch (tipo) {
@@ -637,7 +639,7 @@ public:
         case 411: {
             const int ib = tipo / 100 - 1;
             const Colunas& c = colunas_[ib];
-            if (c.texto.isEmpty() || !c.temSeparador || l.size() > kLinhaPreparada) break;
+            if (!valores || c.texto.isEmpty() || !c.temSeparador || l.size() > kLinhaPreparada) break;
             r.bloco = ib;
             r.declaracao = c.declaracao;
             r.primeiro = static_cast<std::uint32_t>(p.nValores);
@@ -709,10 +711,10 @@ private:
 class LinhasAntecipadas {
 public:
     // Reads from arquivo's current position; `linhas` (as the first pass counted them) sizes the set of
-    // lines seen.
-    LinhasAntecipadas(ArquivoLinhas& arquivo, std::size_t linhas, PreparadorRegistros& preparador)
-        : arquivo_(arquivo), preparador_(preparador), vistos_(arquivo) {
-        vistos_.Reserva(linhas);
+    // lines seen, whose room the thread takes while the caller's tables take theirs.
+    LinhasAntecipadas(ArquivoLinhas& arquivo, std::size_t linhas, PreparadorRegistros& preparador,
+                      ValoresAntecipados modo)
+        : arquivo_(arquivo), preparador_(preparador), vistos_(arquivo), linhas_(linhas), modo_(modo) {
         trabalho_ = std::thread([this] { Trabalha(); });
     }
     ~LinhasAntecipadas() {
@@ -749,6 +751,7 @@ private:
 
     void Trabalha() {
         try {
+            vistos_.Reserva(linhas_);
             std::vector<std::string_view> linhas;
             std::vector<std::uint64_t> inicios;
             // A short first piece: the reading waits for it.
@@ -827,15 +830,32 @@ private:
             if (i + kAntecipa < m) vistos_.Antecipa(impressoes_[i + kAntecipa]);
             p.repetida[i] = !vistos_.Insere(impressoes_[i], inicios[i], textos_[i]);
         }
-        p.registros.clear();
-        p.nValores = 0;
+        // The values are read here only while the reader has a piece at hand; when it waits, the piece
+        // goes at once and the reader splits its lines itself, so neither thread idles.
+        bool valores = modo_ == ValoresAntecipados::Sempre;
+        if (modo_ == ValoresAntecipados::ConformeORitmo) {
+            std::lock_guard<std::mutex> trava(m_);
+            valores = !prontos_.empty();
+        }
+        rascunho_.registros.clear();
+        rascunho_.nValores = 0;
         for (std::size_t i = 0; i < m; ++i)
-            preparador_.Prepara(linhas[i], inicios[i], p.repetida[i] != 0, copiaDaLinha_[i] < 0, p);
+            preparador_.Prepara(linhas[i], inicios[i], p.repetida[i] != 0, copiaDaLinha_[i] < 0, valores,
+                                rascunho_);
+        p.registros.assign(rascunho_.registros.begin(), rascunho_.registros.end());
+        p.valores.assign(rascunho_.valores.begin(),
+                         rascunho_.valores.begin() + static_cast<std::ptrdiff_t>(rascunho_.nValores));
+        p.nValores = rascunho_.nValores;
     }
 
     ArquivoLinhas& arquivo_;
     PreparadorRegistros& preparador_;
     ConjuntoLinhas vistos_;
+    std::size_t linhas_ = 0;
+    ValoresAntecipados modo_;
+    // The values are gathered where only this thread writes and reach the piece in one copy: written
+    // one by one into a piece the reader has just read, each costs a transfer between the processors.
+    PedacoLinhas rascunho_;
     std::vector<std::string> copias_;
     std::vector<int> copiaDaLinha_;
     std::vector<std::string_view> textos_;
@@ -863,9 +883,9 @@ struct Bloco {
 
 class LeitorTxt {
 public:
-    explicit LeitorTxt(Sistema& s)
+    LeitorTxt(Sistema& s, ValoresAntecipados modo)
         : s_(s), produtores_(s.dados->cdsProdutores), dados_(s.dados->cdsDados),
-          notas_(s.dados->cdsNotasFiscais) {}
+          notas_(s.dados->cdsNotasFiscais), modo_(modo) {}
 
     bool Importa(const QString& caminho);
 
@@ -929,6 +949,7 @@ private:
     QSet<QString> iesDados_;
     QString valor_;                  // reused for the text values
     qint64 iniMes_ = 0, fimMes_ = 0; // the period, as Julian days
+    ValoresAntecipados modo_;
 };
 
 int LeitorTxt::BlocoDeclaracao(std::string_view l) {
@@ -1240,7 +1261,7 @@ void LeitorTxt::Passo2() {
         const Tabela* const tabelas[kBlocos] = {blocos_[0].tabela, blocos_[1].tabela, blocos_[2].tabela,
                                                 blocos_[3].tabela};
         PreparadorRegistros preparador(tabelas, arquivo_.Utf8());
-        LinhasAntecipadas leitura(arquivo_, linhasPasso1_, preparador);
+        LinhasAntecipadas leitura(arquivo_, linhasPasso1_, preparador, modo_);
         s_.slIeDados.clear();
         produtores_.Esvazia();
         for (int i = bDados; i < kBlocos; ++i)
@@ -1448,7 +1469,11 @@ bool LeitorTxt::Importa(const QString& caminho) {
 } // namespace
 
 bool ImportaTabelasDoTxt(Sistema& s, const QString& caminho) {
-    return LeitorTxt(s).Importa(caminho);
+    return ImportaTabelasDoTxt(s, caminho, ValoresAntecipados::ConformeORitmo);
+}
+
+bool ImportaTabelasDoTxt(Sistema& s, const QString& caminho, ValoresAntecipados modo) {
+    return LeitorTxt(s, modo).Importa(caminho);
 }
 
 } // namespace brenvo
