@@ -336,45 +336,59 @@ public:
         if (capacidade_) __builtin_prefetch(Slots() + (impressao & (capacidade_ - 1)));
     }
 
-    // False when an earlier line has the same digest. `texto` is the line as digested.
-    bool Insere(std::uint64_t impressao, std::size_t inicio, std::string_view texto) {
+    // False when an earlier line has the same digest. `texto` is the line as digested, `inicio` where it
+    // starts in the file's lines.
+    bool Insere(std::uint64_t impressao, std::uint64_t inicio, std::string_view texto) {
+        if (inicio + 1 >= (std::uint64_t(1) << (64 - kBitsMarca)))
+            throw std::runtime_error("Arquivo grande demais para a leitura");
         if ((usados_ + 1) * 8 > capacidade_ * 5) Redimensiona(std::max<std::size_t>(capacidade_ * 2, 1024));
         const std::size_t mascara = capacidade_ - 1;
+        const std::uint64_t marca = Marca(impressao);
         std::optional<DigestoMd5> digesto;
-        Slot* slots = Slots();
+        std::uint64_t* slots = Slots();
         for (std::size_t i = impressao & mascara;; i = (i + 1) & mascara) {
-            Slot& s = slots[i];
-            if (s.inicio1 == 0) {
-                s = Slot{impressao, inicio + 1};
+            std::uint64_t& s = slots[i];
+            if (s == 0) {
+                s = ((inicio + 1) << kBitsMarca) | marca;
                 ++usados_;
                 return true;
             }
-            if (s.impressao != impressao) continue;
+            if ((s & kMascaraMarca) != marca) continue;
+            // Most likely the same fingerprint: the digests decide.
             if (!digesto) digesto = Md5(texto.data(), texto.size());
-            const std::string_view anterior =
-                TextoDigerido(arquivo_.LinhaEm(s.inicio1 - 1, linha_), arquivo_.Utf8(), copia_);
+            const std::string_view anterior = Digerido(s);
             if (Md5(anterior.data(), anterior.size()) == *digesto) return false;
         }
     }
 
 private:
-    struct Slot {
-        std::uint64_t impressao;
-        std::size_t inicio1; // where the line starts, plus one; 0: free
-    };
-    Slot* Slots() const { return reinterpret_cast<Slot*>(slots_.Dados()); }
+    // A slot holds where its line starts, plus one, above 24 more bits of the line's fingerprint (the
+    // slot's place holds the lowest ones); 0 is a free slot. Eight bytes a line keep the set's pages
+    // few: taking fresh pages is dear.
+    static constexpr unsigned kBitsMarca = 24;
+    static constexpr std::uint64_t kMascaraMarca = (std::uint64_t(1) << kBitsMarca) - 1;
+    static std::uint64_t Marca(std::uint64_t impressao) { return impressao >> (64 - kBitsMarca); }
 
+    std::uint64_t* Slots() const { return reinterpret_cast<std::uint64_t*>(slots_.Dados()); }
+
+    // The line a slot stands for, as digested, read again from the file.
+    std::string_view Digerido(std::uint64_t slot) {
+        return TextoDigerido(arquivo_.LinhaEm((slot >> kBitsMarca) - 1, linha_), arquivo_.Utf8(), copia_);
+    }
+
+    // A slot's place comes from bits of the fingerprint it does not keep: growing reads its line again
+    // (only a file that gained lines after the first pass counted them makes the set grow once filled).
     void Redimensiona(std::size_t capacidade) {
         Regiao novos;
-        novos.Aloca(capacidade * sizeof(Slot), true);
-        const Slot* antigos = Slots();
+        novos.Aloca(capacidade * sizeof(std::uint64_t), true);
+        const std::uint64_t* antigos = Slots();
         const std::size_t capacidadeAntiga = capacidade_;
-        Slot* s = reinterpret_cast<Slot*>(novos.Dados());
+        auto* s = reinterpret_cast<std::uint64_t*>(novos.Dados());
         const std::size_t mascara = capacidade - 1;
         for (std::size_t i = 0; i < capacidadeAntiga; ++i) {
-            if (antigos[i].inicio1 == 0) continue;
-            std::size_t j = antigos[i].impressao & mascara;
-            while (s[j].inicio1 != 0)
+            if (antigos[i] == 0) continue;
+            std::size_t j = Impressao(Digerido(antigos[i])) & mascara;
+            while (s[j] != 0)
                 j = (j + 1) & mascara;
             s[j] = antigos[i];
         }
