@@ -33,19 +33,3 @@ TEST(Md5, IgualAoDoQt) {
             << n;
     }
 }
-
-// Many texts at once, short and long mixed, in batches that leave a remainder: each digest as alone.
-TEST(Md5, VariosDeUmaVez) {
-    QByteArray bytes;
-    for (int i = 0; i < 300; ++i)
-        bytes += static_cast<char>((i * 37 + 11) & 0xFF);
-    std::vector<std::string_view> textos;
-    for (int n : {0, 55, 3, 56, 48, 120, 54, 1, 64, 55, 30, 63, 200, 17})
-        textos.emplace_back(bytes.constData() + n % 7, static_cast<std::size_t>(n));
-    for (std::size_t quantos = 0; quantos <= textos.size(); ++quantos) {
-        std::vector<DigestoMd5> d(quantos);
-        Md5Varios(textos.data(), quantos, d.data());
-        for (std::size_t i = 0; i < quantos; ++i)
-            EXPECT_EQ(d[i], Md5(textos[i].data(), textos[i].size())) << quantos << " " << i;
-    }
-}

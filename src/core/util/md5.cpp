@@ -121,30 +121,4 @@ DigestoMd5 Md5(const void* dados, std::size_t n) {
     return Bytes(h[0]);
 }
 
-void Md5Varios(const std::string_view* textos, std::size_t n, DigestoMd5* saida) {
-    constexpr int K = 4;
-    std::size_t curtos[K];
-    int k = 0;
-    std::uint32_t h[K][4];
-    std::uint32_t m[K][16];
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::string_view t = textos[i];
-        if (t.size() > kCurto) {
-            saida[i] = Md5(t.data(), t.size());
-            continue;
-        }
-        curtos[k] = i;
-        UltimoBloco(reinterpret_cast<const unsigned char*>(t.data()), t.size(), t.size(), m[k]);
-        if (++k < K) continue;
-        for (int j = 0; j < K; ++j)
-            std::memcpy(h[j], kInicio, sizeof kInicio);
-        Blocos<K>(h, m);
-        for (int j = 0; j < K; ++j)
-            saida[curtos[j]] = Bytes(h[j]);
-        k = 0;
-    }
-    for (int j = 0; j < k; ++j)
-        saida[curtos[j]] = Md5(textos[curtos[j]].data(), textos[curtos[j]].size());
-}
-
 } // namespace brenvo
