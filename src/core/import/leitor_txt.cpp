@@ -41,79 +41,6 @@ const QString kTracos182 = QString(182, QLatin1Char('-'));
 
 // ---- the file's lines ------------------------------------------------------------------------------
 
-// Zeroed memory for a large buffer: a mapping of its own, aligned to huge pages so that a buffer of
-// some megabytes costs a few page faults instead of thousands. Small buffers come from the heap.
-class Regiao {
-public:
-    Regiao() = default;
-    Regiao(const Regiao&) = delete;
-    Regiao& operator=(const Regiao&) = delete;
-    Regiao(Regiao&& o) noexcept { Troca(o); }
-    Regiao& operator=(Regiao&& o) noexcept {
-        Troca(o);
-        return *this;
-    }
-    ~Regiao() { Libera(); }
-    void Troca(Regiao& o) noexcept {
-        std::swap(p_, o.p_);
-        std::swap(bytes_, o.bytes_);
-        std::swap(mapeada_, o.mapeada_);
-    }
-
-    // `bytes` zeroed bytes; `popula`: their pages are taken at once (the caller is about to write all
-    // of them at random).
-    void Aloca(std::size_t bytes, bool popula) {
-        Libera();
-        if (bytes < kPaginaGrande) {
-            p_ = static_cast<char*>(std::calloc(bytes ? bytes : 1, 1));
-            if (!p_) throw std::bad_alloc();
-            bytes_ = bytes;
-            mapeada_ = false;
-            return;
-        }
-        const std::size_t mapeados = bytes + kPaginaGrande;
-        void* m = mmap(nullptr, mapeados, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) throw std::bad_alloc();
-        const auto ini = reinterpret_cast<std::uintptr_t>(m);
-        const std::uintptr_t alinhado = (ini + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
-        if (alinhado > ini) munmap(m, alinhado - ini);
-        const std::size_t depois = mapeados - (alinhado - ini) - bytes;
-        if (depois > 0) munmap(reinterpret_cast<void*>(alinhado + bytes), depois);
-#ifdef MADV_HUGEPAGE
-        madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-        if (popula) madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_POPULATE_WRITE);
-#else
-        (void)popula;
-#endif
-        p_ = reinterpret_cast<char*>(alinhado);
-        bytes_ = bytes;
-        mapeada_ = true;
-    }
-    void Libera() {
-        if (!p_) return;
-        if (mapeada_)
-            munmap(p_, bytes_);
-        else
-            std::free(p_);
-        p_ = nullptr;
-        bytes_ = 0;
-    }
-    char* Dados() const {
-        return p_;
-    }
-    std::size_t Bytes() const {
-        return bytes_;
-    }
-
-private:
-    static constexpr std::size_t kPaginaGrande = std::size_t(1) << 21;
-    char* p_ = nullptr;
-    std::size_t bytes_ = 0;
-    bool mapeada_ = false;
-};
-
 // The lines of a text file, read a megabyte at a time. Windows-1252 and UTF-8 bytes are handed over as
 // they are; UTF-16 is turned into UTF-8 first, the whole file at once, so that the reader deals with two
 // byte encodings only. A line is valid until the next call; LinhaEm reads one again by where it starts.
@@ -314,10 +241,78 @@ std::uint64_t Impressao(std::string_view t) {
     return h;
 }
 
+// Zeroed memory about to be written all over at random: a mapping of its own, aligned to huge pages and
+// its pages taken in one call, so that some megabytes cost a few page faults instead of thousands.
+// Small buffers come from the heap.
+class Regiao {
+public:
+    Regiao() = default;
+    Regiao(const Regiao&) = delete;
+    Regiao& operator=(const Regiao&) = delete;
+    Regiao(Regiao&& o) noexcept { Troca(o); }
+    Regiao& operator=(Regiao&& o) noexcept {
+        Troca(o);
+        return *this;
+    }
+    ~Regiao() { Libera(); }
+    void Troca(Regiao& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(bytes_, o.bytes_);
+        std::swap(mapeada_, o.mapeada_);
+    }
+
+    void Aloca(std::size_t bytes) {
+        Libera();
+        if (bytes < kPaginaGrande) {
+            p_ = static_cast<char*>(std::calloc(bytes ? bytes : 1, 1));
+            if (!p_) throw std::bad_alloc();
+            bytes_ = bytes;
+            mapeada_ = false;
+            return;
+        }
+        const std::size_t mapeados = bytes + kPaginaGrande;
+        void* m = mmap(nullptr, mapeados, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) throw std::bad_alloc();
+        const auto ini = reinterpret_cast<std::uintptr_t>(m);
+        const std::uintptr_t alinhado = (ini + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
+        if (alinhado > ini) munmap(m, alinhado - ini);
+        const std::size_t depois = mapeados - (alinhado - ini) - bytes;
+        if (depois > 0) munmap(reinterpret_cast<void*>(alinhado + bytes), depois);
+#ifdef MADV_HUGEPAGE
+        madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+        madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_POPULATE_WRITE);
+#endif
+        p_ = reinterpret_cast<char*>(alinhado);
+        bytes_ = bytes;
+        mapeada_ = true;
+    }
+    void Libera() {
+        if (!p_) return;
+        if (mapeada_)
+            munmap(p_, bytes_);
+        else
+            std::free(p_);
+        p_ = nullptr;
+        bytes_ = 0;
+    }
+    char* Dados() const {
+        return p_;
+    }
+
+private:
+    static constexpr std::size_t kPaginaGrande = std::size_t(1) << 21;
+    char* p_ = nullptr;
+    std::size_t bytes_ = 0;
+    bool mapeada_ = false;
+};
+
 // The lines read so far, to tell a repeated one. A line repeats an earlier one when their MD5 digests
 // are equal; the digests are taken only of lines whose fingerprints match, since digesting every line
 // of a month was the costliest step of the reading. Open addressing over a flat array sized once from
-// the number of lines the first pass counted; each slot holds a fingerprint and where its line starts.
+// the number of lines the first pass counted; each slot holds where its line starts and part of its
+// fingerprint.
 class ConjuntoLinhas {
 public:
     explicit ConjuntoLinhas(const ArquivoLinhas& arquivo) : arquivo_(arquivo) {}
@@ -380,7 +375,7 @@ private:
     // (only a file that gained lines after the first pass counted them makes the set grow once filled).
     void Redimensiona(std::size_t capacidade) {
         Regiao novos;
-        novos.Aloca(capacidade * sizeof(std::uint64_t), true);
+        novos.Aloca(capacidade * sizeof(std::uint64_t));
         const std::uint64_t* antigos = Slots();
         const std::size_t capacidadeAntiga = capacidade_;
         auto* s = reinterpret_cast<std::uint64_t*>(novos.Dados());
@@ -466,6 +461,18 @@ bool LeDecimalDigitos(std::string_view s, double& v) {
     }
     if (algarismos == 0) return false;
     v = static_cast<double>(numero) / kPotencias[casas];
+    return true;
+}
+
+// A value of fewer than 14 digits read as an integer field takes it: at least one digit, at most the
+// largest 32-bit integer.
+bool LeInteiroDigitos(std::string_view s, qint64& v) {
+    if (s.size() >= 14 || !SoDigitos(s)) return false;
+    qint64 n = 0;
+    for (char c : s)
+        n = n * 10 + (c - '0');
+    if (n > std::numeric_limits<qint32>::max()) return false;
+    v = n;
     return true;
 }
 
@@ -620,7 +627,14 @@ struct PedacoLinhas {
     std::vector<std::uint64_t> inicios; // where each line starts in the file's lines
     std::vector<unsigned char> repetida;
     std::vector<RegistroPreparado> registros;
-    std::vector<ValorPreparado> valores; // the first nValores hold this piece's values
+    std::vector<ValorPreparado> valores;
+};
+
+// The record lines of a piece as they are read ahead; the first nValores values are the piece's (the
+// list keeps its room from piece to piece).
+struct RegistrosPreparados {
+    std::vector<RegistroPreparado> registros;
+    std::vector<ValorPreparado> valores;
     std::size_t nValores = 0;
 };
 
@@ -636,7 +650,7 @@ public:
     // `ascii`: the line's bytes are all ASCII.
     // `valores`: a record line's values are read too (else only the declarations are followed).
     void Prepara(std::string_view l, std::uint64_t inicio, bool repetida, bool ascii, bool valores,
-                 PedacoLinhas& p) {
+                 RegistrosPreparados& p) {
         RegistroPreparado r;
         const int tipo = repetida ? -1 : TipoDaLinha(l);
         switch (tipo) {
@@ -689,15 +703,8 @@ private:
         case TipoCampo::Decimal:
         case TipoCampo::Inteiro: {
             // What LeValor stores without a word: fewer than 14 digits (and one comma, for a decimal).
-            if (c.tipo == TipoCampo::Decimal) {
-                v.lido = LeDecimalDigitos(valor, v.numero);
-            } else if (valor.size() < 14 && SoDigitos(valor)) {
-                qint64 n = 0;
-                for (char ch : valor)
-                    n = n * 10 + (ch - '0');
-                v.inteiro = n;
-                v.lido = n <= std::numeric_limits<qint32>::max();
-            }
+            v.lido = c.tipo == TipoCampo::Decimal ? LeDecimalDigitos(valor, v.numero)
+                                                  : LeInteiroDigitos(valor, v.inteiro);
             break;
         }
         case TipoCampo::Data: {
@@ -859,7 +866,6 @@ private:
         p.registros.assign(rascunho_.registros.begin(), rascunho_.registros.end());
         p.valores.assign(rascunho_.valores.begin(),
                          rascunho_.valores.begin() + static_cast<std::ptrdiff_t>(rascunho_.nValores));
-        p.nValores = rascunho_.nValores;
     }
 
     ArquivoLinhas& arquivo_;
@@ -869,7 +875,7 @@ private:
     ValoresAntecipados modo_;
     // The values are gathered where only this thread writes and reach the piece in one copy: written
     // one by one into a piece the reader has just read, each costs a transfer between the processors.
-    PedacoLinhas rascunho_;
+    RegistrosPreparados rascunho_;
     std::vector<std::string> copias_;
     std::vector<int> copiaDaLinha_;
     std::vector<std::string_view> textos_;
@@ -919,6 +925,7 @@ private:
     // `valores`: the line's values as read ahead, or null.
     void LeRegistro(IndiceBloco ib, std::string_view linha, qint64 n, const RegistroPreparado& preparado,
                     const ValorPreparado* valores);
+    // `preparado`: the value as read ahead (its access-key check), or null.
     void LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor, const ValorPreparado* preparado);
     // Stores a value read ahead that needs no problem line; false leaves it to LeValor.
     bool GuardaPreparado(IndiceBloco ib, const Coluna& c, std::string_view linha, const ValorPreparado& v);
@@ -1126,13 +1133,6 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor,
     case TipoCampo::Decimal:
     case TipoCampo::Inteiro: {
         const bool decimal = c.tipo == TipoCampo::Decimal;
-        if (preparado && preparado->lido) {
-            if (decimal)
-                t.DefineDecimal(c.campo, preparado->numero);
-            else
-                t.DefineInteiro(c.campo, preparado->inteiro);
-            break;
-        }
         bool permitido = true;
         for (char ch : valor)
             if (!Digito(ch) && !(decimal && ch == ',')) permitido = false;
@@ -1151,9 +1151,7 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor,
                 erros << linhaValor(") inválido: use o formato 999999999,99 (sem separador de milhares)");
         } else {
             qint64 v = 0;
-            for (char ch : valor)
-                v = v * 10 + (ch - '0');
-            if (!valor.empty() && v <= std::numeric_limits<qint32>::max())
+            if (LeInteiroDigitos(valor, v))
                 t.DefineInteiro(c.campo, v);
             else
                 erros << linhaValor(") inválido: use o formato 999999999,99 (sem separador de milhares)");
@@ -1165,11 +1163,7 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor,
         const bool soData = c.tipo == TipoCampo::Data;
         QDate d;
         QDateTime dh;
-        bool ok = soData && preparado && preparado->lido;
-        if (ok)
-            d = QDate::fromJulianDay(preparado->inteiro);
-        else
-            ok = soData && LeDataRapida(valor, d);
+        bool ok = soData && LeDataRapida(valor, d);
         if (!ok) {
             if (soData) {
                 d = LeData(Texto(valor), &ok);
