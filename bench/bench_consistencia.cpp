@@ -2,9 +2,9 @@
 // XML reader lists them) against 20 000 producers and their invoices, before any index exists. Also
 // the field checker over one whole receipt, as the interactive before-post rule calls it.
 
-#include "app/sistema.h"
-#include "import/periodo.h"
-#include "layout/leiautes.h"
+#include "sistema/sistema.h"
+#include "base/periodo.h"
+#include "layout/carga_leiautes.h"
 #include "layout/tabela_dados.h"
 #include "validation/lista_erros.h"
 #include "validation/valida_campo.h"

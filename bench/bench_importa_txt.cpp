@@ -13,6 +13,7 @@
 // processes, memory included.
 
 #include "comum_importacao.h"
+#include "app/inicializacao.h"
 
 #include "import/leitor_txt.h"
 
@@ -53,7 +54,8 @@ int main(int argc, char* argv[]) {
     std::printf("arquivo: %s (%.1f MiB)\n", qPrintable(arquivo), mb);
 
     InteracaoSilenciosa ui;
-    Sistema s(ui, pasta.filePath(QStringLiteral("instalacao")));
+    const auto criado = CriaSistema(ui, pasta.filePath(QStringLiteral("instalacao")));
+    Sistema& s = *criado;
     PreparaSistema(s, o, "txt");
 
     const long antesKb = StatusKb("VmRSS");

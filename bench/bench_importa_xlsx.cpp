@@ -12,6 +12,7 @@
 // counts, since the machine is shared.
 
 #include "comum_importacao.h"
+#include "app/inicializacao.h"
 
 #include "import/leitor_xlsx.h"
 #include "import/planilha_xlsx.h"
@@ -104,7 +105,8 @@ int main(int argc, char* argv[]) {
 
     const Medida importa = Executa([&] {
         InteracaoSilenciosa ui;
-        Sistema s(ui, pasta.filePath(QStringLiteral("instalacao")));
+        const auto criado = CriaSistema(ui, pasta.filePath(QStringLiteral("instalacao")));
+        Sistema& s = *criado;
         PreparaSistema(s, o, "xlsx");
         bool ok = false;
         try {

@@ -10,6 +10,7 @@
 // just before the import, so the figure covers the file, the parse and the tables.
 
 #include "comum_importacao.h"
+#include "app/inicializacao.h"
 
 #include "import/leitor_xml.h"
 #include "import/mapa_xml.h"
@@ -87,7 +88,8 @@ int main(int argc, char* argv[]) {
     std::printf("arquivo: %s (%.1f MB)\n", qPrintable(arquivo), mb);
 
     InteracaoSilenciosa ui;
-    Sistema s(ui, pasta.filePath(QStringLiteral("instalacao")));
+    const auto criado = CriaSistema(ui, pasta.filePath(QStringLiteral("instalacao")));
+    Sistema& s = *criado;
     PreparaSistema(s, o, "xml");
 
     const long antesKb = StatusKb("VmRSS");

@@ -9,9 +9,9 @@
 //   bench_midia [produtores] [recebimentos-por-produtor] [pasta onde deixar uma cópia dos arquivos]
 
 #include "app/inicializacao.h"
-#include "app/sistema.h"
-#include "import/nomes_periodo.h"
-#include "import/periodo.h"
+#include "sistema/sistema.h"
+#include "sistema/nomes_periodo.h"
+#include "base/periodo.h"
 #include "media/envelope_midia.h"
 #include "media/escritor_midia.h"
 
@@ -117,7 +117,8 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir pasta;
     InteracaoSilenciosa ui;
-    Sistema s(ui, pasta.path());
+    const auto criado = CriaSistema(ui, pasta.path());
+    Sistema& s = *criado;
     CriaDiretorios(s);
     s.Periodo = *RetornaPeriodo(2024, 3, QStringLiteral(".xml"));
     s.Declarante.CD_IE = QStringLiteral("0623079040081");

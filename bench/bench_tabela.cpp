@@ -3,7 +3,8 @@
 // producer with a walk over its rows, as the media writer does. Two sizes show that the per-producer cost
 // stays flat as the table grows. One more case appends receipts exactly as the text reader does.
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
+#include "app/inicializacao.h"
 #include "data/tabela.h"
 
 #include <QTemporaryDir>
@@ -141,7 +142,8 @@ void BM_AnexaRecebimentosLeitor(benchmark::State& state) {
     auto latin = [](const std::string& s) { return QLatin1StringView(s.data(), qsizetype(s.size())); };
     QTemporaryDir pasta;
     InteracaoSilenciosa ui;
-    Sistema s(ui, pasta.path());
+    const auto criado = CriaSistema(ui, pasta.path());
+    Sistema& s = *criado;
     Tabela& t = s.dados->cdsDados;
     if (state.range(1)) t.AdicionaObservador(&grade);
     s.dados->cdsProdutores.Esvazia();

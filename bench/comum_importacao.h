@@ -4,9 +4,9 @@
 
 #include "gerador_mes.h"
 
-#include "app/sistema.h"
-#include "import/periodo.h"
-#include "layout/leiautes.h"
+#include "sistema/sistema.h"
+#include "base/periodo.h"
+#include "layout/carga_leiautes.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "contexto_cli.h"
 
-#include "media/compressao.h"
+#include "base/compressao.h"
 
 namespace brenvo::cli {
 

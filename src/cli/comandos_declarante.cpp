@@ -4,7 +4,7 @@
 
 #include "contexto_cli.h"
 
-#include "data/registro_declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
 
 namespace brenvo::cli {

@@ -4,11 +4,11 @@
 #include "importacao_cli.h"
 
 #include "app/inicializacao.h"
-#include "data/registro_declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
 #include "import/despachante.h"
 #include "import/nome_arquivo_fonte.h"
-#include "media/digestos.h"
+#include "util/digestos.h"
 #include "util/formatos.h"
 #include "validation/lista_erros.h"
 

@@ -4,7 +4,7 @@
 #include "importacao_cli.h"
 
 #include "app/inicializacao.h"
-#include "data/registro_declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
 #include "gerador_mes.h"
 #include "import/nome_arquivo_fonte.h"

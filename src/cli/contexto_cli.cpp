@@ -1,7 +1,7 @@
 #include "contexto_cli.h"
 
 #include "app/inicializacao.h"
-#include "data/registro_declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
 
 #include <QDir>
@@ -93,7 +93,7 @@ Sistema* ContextoCli::AbreSistema() {
         trava_.reset();
         return nullptr;
     }
-    sistema_ = std::make_unique<Sistema>(ui, pasta, ambiente);
+    sistema_ = CriaSistema(ui, pasta, ambiente);
     return sistema_.get();
 }
 

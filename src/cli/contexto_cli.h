@@ -1,9 +1,9 @@
 #pragma once
 // What every command of brenvo-cli shares: the global options, the terminal user, the workspace.
 
-#include "app/ambiente.h"
-#include "app/interacao.h"
-#include "app/sistema.h"
+#include "base/ambiente.h"
+#include "base/interacao.h"
+#include "sistema/sistema.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -2,7 +2,7 @@
 
 #include "contexto_cli.h"
 
-#include "update/versao.h"
+#include "base/versao.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 #include "data/erros_tabela.h"
 
 #include <QLabel>

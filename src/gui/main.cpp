@@ -1,9 +1,9 @@
 // Brenvo, the desktop program.
 
-#include "app/ambiente.h"
+#include "base/ambiente.h"
 #include "app/inicializacao.h"
 #include "app/janela_principal.h"
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "interacao_qt.h"
 #include "tfprincipal.h"
 #include "tfvisualizatexto.h"
@@ -34,9 +34,10 @@ int main(int argc, char* argv[]) {
     parser.addOption(optPasta);
     parser.parse(QCoreApplication::arguments());
 
-    Sistema sistema(
+    const auto criado = CriaSistema(
         ui, RetornaDirCorrente(QCoreApplication::applicationDirPath(), parser.value(optPasta), ambiente),
         ambiente);
+    Sistema& sistema = *criado;
     try {
         gui::TfPrincipal principal(sistema);
         ui.DefineJanelaPrincipal(principal.PainelStatus(), principal.BarraProgresso());

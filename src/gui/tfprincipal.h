@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/janela_principal.h"
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "declarants/formulario_declarante.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 
 #include <QDialog>
 

@@ -1,4 +1,5 @@
 #include "ambiente_teste.h"
+#include "app/inicializacao.h"
 
 #include "data/modulo_dados.h"
 
@@ -24,7 +25,7 @@ void AnexaDeclarante(Sistema& s, const QString& nome, const QString& cnpj, const
 }
 
 AmbienteTeste::AmbienteTeste(const QDateTime& quando) : agora(quando) {
-    sistema = std::make_unique<Sistema>(ui, pasta.path());
+    sistema = CriaSistema(ui, pasta.path());
     sistema->relogio = [this]() { return agora; };
     sistema->Parametros.Hoje = agora;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A temporary workspace with its own Sistema and scripted user, created and removed per test.
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "impressao_qt.h"
 #include "interacao_roteirizada.h"
 

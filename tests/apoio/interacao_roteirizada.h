@@ -2,7 +2,7 @@
 // A scripted user for tests: records every text shown and answers questions and input boxes from
 // queues. An unscripted question is answered No, an unscripted input box is cancelled.
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/config_ini.h"
+#include "base/config_ini.h"
 #include "app/inicializacao.h"
 #include "ambiente_teste.h"
 #include "util/codificacao.h"
@@ -89,7 +89,8 @@ TEST(ConfigIni, ArquivoQueNaoPodeSerCriadoAvisaNaCriacao) {
     QTemporaryDir pasta;
     QDir().mkpath(pasta.filePath("CONFIG.ini"));
     InteracaoRoteirizada ui;
-    Sistema s(ui, pasta.path());
+    const auto criado = CriaSistema(ui, pasta.path());
+    Sistema& s = *criado;
     EXPECT_FALSE(s.configAberto);
     ASSERT_EQ(ui.Mensagens().size(), 1);
     EXPECT_TRUE(ui.Mensagens()[0].startsWith("Erro: Create-CONFIG.Ini - Ocorreu um erro ao criar o arquivo CONFIG.INI!"));

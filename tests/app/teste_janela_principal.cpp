@@ -4,9 +4,9 @@
 #include "ambiente_teste.h"
 #include "app/inicializacao.h"
 #include "app/janela_principal.h"
-#include "data/registro_declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
-#include "media/digestos.h"
+#include "util/digestos.h"
 #include "util/codificacao.h"
 #include "util/texto.h"
 
@@ -114,7 +114,8 @@ TEST(JanelaPrincipal, PrimeiroUsoAbreCadastroOuEncerraComEspacoNoCaminho) {
         InteracaoRoteirizada ui;
         Ambiente amb;
         amb.rede = true;
-        Sistema s(ui, raiz.filePath("pasta com espaco"), amb);
+        const auto criado = CriaSistema(ui, raiz.filePath("pasta com espaco"), amb);
+        Sistema& s = *criado;
         CriaJanelaPrincipal(s);
         EXPECT_EQ(AtivaJanelaPrincipal(s), ResultadoAtivacao::Encerrar);
         EXPECT_EQ(ui.Mensagens(),

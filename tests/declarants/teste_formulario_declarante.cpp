@@ -1,7 +1,7 @@
 // The register form's bar, edit boxes and segment drop-down over the declarant table.
 
 #include "ambiente_teste.h"
-#include "data/registro_declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
 #include "declarants/formulario_declarante.h"
 #include "util/codificacao.h"

@@ -4,7 +4,7 @@
 #include "ambiente_teste.h"
 #include "app/inicializacao.h"
 #include "app/janela_principal.h"
-#include "data/registro_declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "estilo_abas.h"
 #include "tfprincipal.h"
 #include "util/codificacao.h"

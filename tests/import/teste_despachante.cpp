@@ -6,9 +6,9 @@
 #include "app/inicializacao.h"
 #include "declarants/declarantes.h"
 #include "import/despachante.h"
-#include "import/estagios.h"
-#include "layout/leiautes.h"
-#include "media/digestos.h"
+#include "base/estagios.h"
+#include "layout/carga_leiautes.h"
+#include "util/digestos.h"
 #include "util/codificacao.h"
 #include "validation/lista_erros.h"
 

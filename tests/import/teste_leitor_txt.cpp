@@ -4,8 +4,8 @@
 
 #include "import/despachante.h"
 #include "import/leitor_txt.h"
-#include "import/periodo.h"
-#include "layout/leiautes.h"
+#include "base/periodo.h"
+#include "layout/carga_leiautes.h"
 #include "util/codificacao.h"
 #include "validation/lista_erros.h"
 

@@ -5,9 +5,9 @@
 
 #include "import/leitor_xlsx.h"
 #include "import/leitor_xml.h"
-#include "import/periodo.h"
+#include "base/periodo.h"
 #include "import/planilha_xlsx.h"
-#include "layout/leiautes.h"
+#include "layout/carga_leiautes.h"
 #include "media/dump_tabelas.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "gerador_mes.h"
 
 #include "import/leitor_xml.h"
-#include "import/periodo.h"
-#include "layout/leiautes.h"
+#include "base/periodo.h"
+#include "layout/carga_leiautes.h"
 #include "media/dump_tabelas.h"
 #include "util/codificacao.h"
 

@@ -1,9 +1,9 @@
 #include "ambiente_teste.h"
 #include "app/inicializacao.h"
-#include "import/estagios.h"
+#include "base/estagios.h"
 #include "import/nome_arquivo_fonte.h"
 #include "import/selecao_arquivo_fonte.h"
-#include "update/versao.h"
+#include "base/versao.h"
 #include "util/codificacao.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "mes_teste.h"
 
 #include "app/inicializacao.h"
-#include "import/nomes_periodo.h"
-#include "import/periodo.h"
+#include "sistema/nomes_periodo.h"
+#include "base/periodo.h"
 #include "media/escritor_midia.h"
 #include "util/codificacao.h"
 

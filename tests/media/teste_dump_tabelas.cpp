@@ -3,7 +3,7 @@
 #include "gerador_mes.h"
 
 #include "import/leitor_xml.h"
-#include "import/periodo.h"
+#include "base/periodo.h"
 #include "media/dump_tabelas.h"
 #include "util/codificacao.h"
 

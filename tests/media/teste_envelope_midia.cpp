@@ -1,7 +1,7 @@
 #include "mes_teste.h"
 #include "referencia_xml.h"
 
-#include "media/compressao.h"
+#include "base/compressao.h"
 #include "media/envelope_midia.h"
 #include "media/escritor_midia.h"
 

@@ -181,5 +181,5 @@ TEST(Arquivos, ComputadorEUsuario) {
     AmbienteTeste t;
     Aguarde(t.ui, "Carregando página. Aguarde...");
     EXPECT_EQ(t.ui.UltimoStatus(), QString::fromUtf8("Carregando página. Aguarde..."));
-    EXPECT_EQ(DataHoraInternet(t.s()), t.agora);
+    EXPECT_EQ(DataHoraInternet(t.s().relogio), t.agora);
 }

@@ -1,5 +1,5 @@
 #include "ambiente_teste.h"
-#include "layout/leiautes.h"
+#include "layout/carga_leiautes.h"
 #include "layout/tabela_dados.h"
 #include "validation/lista_erros.h"
 

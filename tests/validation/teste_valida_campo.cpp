@@ -1,6 +1,6 @@
 #include "ambiente_teste.h"
-#include "import/periodo.h"
-#include "layout/leiautes.h"
+#include "base/periodo.h"
+#include "layout/carga_leiautes.h"
 #include "layout/tabela_dados.h"
 #include "util/formatos.h"
 #include "validation/valida_campo.h"

@@ -8,8 +8,9 @@
 // With --tela it draws nothing itself and saves the whole screen instead (the real program running on
 // the same X display, e.g. under xvfb-run).
 
-#include "app/interacao.h"
-#include "app/sistema.h"
+#include "base/interacao.h"
+#include "app/inicializacao.h"
+#include "sistema/sistema.h"
 #include "import/nome_arquivo_fonte.h"
 #include "tfprincipal.h"
 #include "tfselecionaarquivofonte.h"
@@ -71,7 +72,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     InteracaoCaptura ui;
-    Sistema sistema(ui, parser.value(pasta), Ambiente::DoProcesso());
+    const auto criado = CriaSistema(ui, parser.value(pasta), Ambiente::DoProcesso());
+    Sistema& sistema = *criado;
     gui::TfPrincipal janela(sistema);
     janela.resize(1100, 680);
     janela.show();

@@ -1,5 +1,6 @@
 #include "app/inicializacao.h"
 
+#include "app/regras_tabelas.h"
 #include "util/arquivos.h"
 
 #include <QDir>
@@ -9,27 +10,16 @@
 
 namespace brenvo {
 
+std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente, Ambiente ambiente) {
+    auto s = std::make_unique<Sistema>(ui, dirCorrente, std::move(ambiente));
+    InstalaRegrasTabelas(*s);
+    return s;
+}
+
 QString RetornaDirCorrente(const QString& pastaExecutavel, const QString& pastaPedida, const Ambiente& ambiente) {
     if (!pastaPedida.isEmpty()) return QFileInfo(pastaPedida).absoluteFilePath();
     if (!ambiente.pasta.isEmpty()) return QFileInfo(ambiente.pasta).absoluteFilePath();
     return pastaExecutavel;
-}
-
-void CriaDiretorios(Sistema& s) {
-    s.DirExemplos = s.DirCorrente + QStringLiteral("Exemplos");
-    s.DirFonteDados = s.DirCorrente + QStringLiteral("Arquivos_FonteDados");
-    s.DirArquivosSalvos = s.DirCorrente + QStringLiteral("Arquivos_Salvos");
-    s.DirXLS = s.DirCorrente + QStringLiteral("Arquivos_XLS");
-    s.DirXML = s.DirCorrente + QStringLiteral("Arquivos_XML");
-    s.DirZIB = s.DirCorrente + QStringLiteral("Arquivos_ZIB");
-    s.DirBIN = s.DirCorrente + QStringLiteral("Arquivos_BIN");
-    for (const QString* d : {&s.DirExemplos, &s.DirFonteDados, &s.DirArquivosSalvos, &s.DirXLS, &s.DirXML,
-                             &s.DirZIB, &s.DirBIN}) {
-        if (QFileInfo(*d).isDir()) continue;
-        if (!QDir().mkpath(*d))
-            throw std::runtime_error(
-                QStringLiteral("Não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(*d)).toStdString());
-    }
 }
 
 void AtualizaModoOperacional(Sistema& s) { s.Parametros.Hoje = s.Agora(); }
@@ -49,22 +39,6 @@ void GravaModoOperacional(Sistema& s) {
     try {
         s.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("IndexModoOperacao"), s.ModoOperacional);
     } catch (const std::exception&) {
-    }
-}
-
-QString MensagemErroConfig(const QString& numero) {
-    return QStringLiteral("Erro ") + numero +
-           QStringLiteral(" - Ocorreu um erro ao gravar no arquivo CONFIG.INI!\n"
-                          "Provável restrição de privilégios de gravação na pasta da aplicação.");
-}
-
-bool GravaConfigProtegido(Sistema& s, const QString& numero, const std::function<void()>& gravacao) {
-    try {
-        gravacao();
-        return true;
-    } catch (const std::exception&) {
-        s.ui.Mensagem(MensagemErroConfig(numero));
-        return false;
     }
 }
 

@@ -2,7 +2,8 @@
 // Start-up rules that do not need a window: folders, operating mode, current day, developer gates,
 // single instance, nightly close, first-use installation path, the numbered CONFIG.ini messages.
 
-#include "app/sistema.h"
+#include "sistema/configuracao.h"
+#include "sistema/sistema.h"
 
 #include <QDateTime>
 #include <QLockFile>
@@ -13,16 +14,14 @@
 
 namespace brenvo {
 
-inline const QString kSecaoParametros = QStringLiteral("KORMAD30_PARAMETROS");
-inline const QString kSecaoPath = QStringLiteral("PATH");
-inline const QString kSecaoDesenvolvimento = QStringLiteral("DESENVOLVIMENTO");
+
+// The run's Sistema with the edit rules of its tables installed. Every executable and every test starts
+// from it; a Sistema made otherwise has tables without rules.
+std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente, Ambiente ambiente = Ambiente());
 
 // The installation folder: --pasta / BRENVO_PASTA when given, else the executable's folder.
 QString RetornaDirCorrente(const QString& pastaExecutavel, const QString& pastaPedida, const Ambiente& ambiente);
 
-// The seven working folders, computed and created (each only when missing) in their order.
-// Throws std::runtime_error naming the folder that could not be created.
-void CriaDiretorios(Sistema& s);
 
 // "Hoje" := the clock's date and time.
 void AtualizaModoOperacional(Sistema& s);
@@ -32,10 +31,6 @@ void CarregaModoOperacional(Sistema& s, const QString& modoPedido = QString());
 // Stores the mode at close; a failure shows nothing (the original does not guard this write).
 void GravaModoOperacional(Sistema& s);
 
-// The numbered text of a failed CONFIG.ini write ("5", "11.a", ...).
-QString MensagemErroConfig(const QString& numero);
-// Runs a CONFIG.ini write; on failure shows the numbered message and answers false. Work goes on.
-bool GravaConfigProtegido(Sistema& s, const QString& numero, const std::function<void()>& gravacao);
 
 // Developer gates. Their values are settings in [DESENVOLVIMENTO] of CONFIG.ini.
 QString ContaDesenvolvedorConfigurada(const Sistema& s);

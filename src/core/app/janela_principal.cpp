@@ -2,11 +2,11 @@
 
 #include "app/inicializacao.h"
 #include "data/ferramentas_grade.h"
-#include "data/registro_declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
-#include "layout/leiautes.h"
-#include "media/digestos.h"
-#include "update/versao.h"
+#include "layout/carga_leiautes.h"
+#include "util/digestos.h"
+#include "base/versao.h"
 #include "util/arquivos.h"
 #include "util/texto.h"
 

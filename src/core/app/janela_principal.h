@@ -4,7 +4,7 @@
 // and the few keyboard and button rules of the shell. The desktop window calls these and then mirrors
 // the state; nothing here needs a display.
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "import/selecao_arquivo_fonte.h"
 
 #include <QLockFile>

@@ -4,7 +4,7 @@
 // numeric column; and the reset of a table before it is rebuilt. The grid passes its table (possibly
 // none) and its selected column; questions and messages go through the Interacao.
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 #include "data/tabela.h"
 
 namespace brenvo {

@@ -1,9 +1,8 @@
 #include "declarants/declarantes.h"
 
-#include "app/inicializacao.h"
-#include "import/estagios.h"
-#include "import/nomes_periodo.h"
-#include "import/selecao_arquivo_fonte.h"
+#include "sistema/configuracao.h"
+#include "base/estagios.h"
+#include "sistema/nomes_periodo.h"
 #include "util/texto.h"
 #include "validation/validadores.h"
 
@@ -238,7 +237,7 @@ void PreparaListaDeclarantes(Sistema& s) {
 
 bool LocalizaRegistroDeclarante(Sistema& s) {
     const auto marca = [&s](const char* m) {
-        RegistraEstagio(s, kFormPrincipal, QStringLiteral(" Processo - ") + QLatin1String(m));
+        RegistraEstagio(s.slEstagios, kFormPrincipal, QStringLiteral(" Processo - ") + QLatin1String(m));
     };
     marca("LD-1");
     EstadoTela& e = s.tela;
@@ -262,7 +261,7 @@ bool LocalizaRegistroDeclarante(Sistema& s) {
 
     marca("LD-6");
     try {
-        GeraNomesPeriodoDaLinha(s, e.LinhaDeclaranteSelecionada());
+        MantemNomesPeriodo(s);
     } catch (const std::exception&) {
     }
     marca("LD-6-A");
@@ -273,11 +272,6 @@ bool LocalizaRegistroDeclarante(Sistema& s) {
     s.ConsiderarProcedimentoNotas = false;
     marca("LD-6-C");
     return achou;
-}
-
-void GeraNomesPeriodoDaLinha(Sistema& s, const QString& linhaDeclarante) {
-    EstadoSelecaoArquivoFonte fechado;
-    GeraNomesDestinoXml(s, fechado, linhaDeclarante, kFormPrincipal);
 }
 
 bool SelecionaDeclarante(Sistema& s) {

@@ -4,7 +4,7 @@
 // declarant block of the error list and the declarant tabs. The table is s.dados->cdsDeclarantes; its
 // file is in data/registro_declarantes.h, its post and delete rules in data/regras_tabelas.h.
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 
 #include <QString>
 
@@ -63,11 +63,6 @@ TParametrosCadastro RetornaParametrosCadastro(const Tabela& t);
 // Puts the declarant block (processing time, source file, name, IE, CNPJ, e-mail) at the top of the
 // error list. arquivoFonte may be empty (no "Arquivo-fonte" line then).
 void PreencheDadosDeclarante(Sistema& s, const QString& arquivoFonte);
-
-// The per-period names when a list line is made current. The source-file dialog's state is not kept
-// between openings yet, so this is the dialog's computation over a closed dialog: a stage mark and the
-// names of the last confirmation kept. The import issue passes its dialog state here.
-void GeraNomesPeriodoDaLinha(Sistema& s, const QString& linhaDeclarante);
 
 // ---- events of the declarant page ----
 

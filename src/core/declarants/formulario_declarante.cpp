@@ -1,6 +1,6 @@
 #include "declarants/formulario_declarante.h"
 
-#include "data/registro_declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
 
 namespace brenvo {

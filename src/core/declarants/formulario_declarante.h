@@ -3,7 +3,7 @@
 // drop-down, over the declarant table and the segment list. The window forwards each click and each
 // keystroke here and mirrors the table's current row.
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The text window's save item: the file it proposes and the writing of the text shown.
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 
 #include <QString>
 

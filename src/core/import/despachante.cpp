@@ -1,14 +1,14 @@
 #include "import/despachante.h"
 
-#include "app/inicializacao.h"
+#include "sistema/configuracao.h"
 #include "declarants/declarantes.h"
-#include "import/estagios.h"
+#include "base/estagios.h"
 #include "import/leitor_xml.h"
 #include "import/leitores.h"
-#include "import/nomes_periodo.h"
-#include "layout/leiautes.h"
+#include "sistema/nomes_periodo.h"
+#include "layout/carga_leiautes.h"
 #include "layout/tabela_dados.h"
-#include "media/digestos.h"
+#include "util/digestos.h"
 #include "media/dump_tabelas.h"
 #include "util/codificacao.h"
 #include "util/texto.h"
@@ -36,7 +36,7 @@ public:
         s_.slErros.clear();
         s_.slIeDados.clear();
         if (!Prepara(dialogo)) {
-            GravaEstagios(s_);
+            GravaEstagios(s_.DirCorrente, s_.slEstagios);
             return desfecho_;
         }
         Importa();
@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    void Marca(const QString& marca) { RegistraEstagio(s_, kFormPrincipal, marca); }
+    void Marca(const QString& marca) { RegistraEstagio(s_.slEstagios, kFormPrincipal, marca); }
 
     // Steps up to the dialog's confirmation and the declarant's basic check. False when the road ends
     // there (desfecho_ says why).
@@ -136,7 +136,7 @@ private:
         s_.SegmentoSelecionado = RetornaSegmentoSelecionado(seg.Itens, seg.ItemIndex);
         Marca(QStringLiteral(" Processo - 14-D"));
         // With the dialog closed the names fixed at its confirmation stay.
-        GeraNomesPeriodoDaLinha(s_, s_.tela.LinhaDeclaranteSelecionada());
+        MantemNomesPeriodo(s_);
         Marca(QStringLiteral(" Processo - 14-E"));
         DefineCaptionDeclaranteSelecionado(s_, true);
         FinalizaColunasDados(s_);
@@ -295,7 +295,7 @@ private:
         s_.ConsiderarProcedimentoProdutores = true;
         s_.ConsiderarProcedimentoNotas = true;
         s_.ui.Status(QString());
-        GravaEstagios(s_);
+        GravaEstagios(s_.DirCorrente, s_.slEstagios);
     }
 
     static void Esvazia(Tabela& t) {

@@ -1,6 +1,6 @@
 #include "import/leitor_fonte.h"
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 
 namespace brenvo {
 

@@ -1,6 +1,6 @@
 #include "import/leitor_txt.h"
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "util/codificacao.h"
 #include "util/formatos.h"
 #include "util/md5.h"

@@ -1,6 +1,6 @@
 #include "import/leitor_xlsx.h"
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "import/planilha_xlsx.h"
 #include "util/formatos.h"
 #include "util/texto.h"

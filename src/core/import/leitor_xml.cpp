@@ -2,7 +2,7 @@
 
 #include "validation/lista_erros.h"
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "import/mapa_xml.h"
 #include "util/codificacao.h"
 #include "util/formatos.h"

@@ -1,10 +1,10 @@
 #include "import/selecao_arquivo_fonte.h"
 
-#include "app/inicializacao.h"
-#include "import/estagios.h"
+#include "sistema/configuracao.h"
+#include "base/estagios.h"
 #include "import/nome_arquivo_fonte.h"
-#include "import/nomes_periodo.h"
-#include "update/versao.h"
+#include "sistema/nomes_periodo.h"
+#include "base/versao.h"
 #include "validation/validadores.h"
 
 #include <QFileInfo>
@@ -76,18 +76,18 @@ TPeriodo RetornaPeriodoCorrente(Sistema& s, EstadoSelecaoArquivoFonte& e, int me
 
 void GeraNomesDestinoXml(Sistema& s, EstadoSelecaoArquivoFonte& e, const QString& linhaDeclarante,
                          const QString& formulario) {
-    RegistraEstagio(s, formulario, QStringLiteral(" Processo - 09"));
+    RegistraEstagio(s.slEstagios, formulario, QStringLiteral(" Processo - 09"));
     // Outside a selection the names of the last run stay: after the dialog closes they are the ones
     // fixed at confirmation.
     if (linhaDeclarante.isEmpty() || e.indiceArquivo < 0) return;
     try {
         s.Periodo = RetornaPeriodoCorrente(s, e, s.Periodo.mes);
-        RegistraEstagio(s, formulario, QStringLiteral(" Processo - 09-A"));
+        RegistraEstagio(s.slEstagios, formulario, QStringLiteral(" Processo - 09-A"));
         e.ieDeclarante = linhaDeclarante.left(13);
         GeraNomesPeriodo(s, e.ieDeclarante);
-        RegistraEstagio(s, formulario, QStringLiteral(" Processo - 09-B"));
+        RegistraEstagio(s.slEstagios, formulario, QStringLiteral(" Processo - 09-B"));
     } catch (const std::exception&) {
-        RegistraEstagio(s, formulario, QStringLiteral(" Processo - 09-C"));
+        RegistraEstagio(s.slEstagios, formulario, QStringLiteral(" Processo - 09-C"));
     }
 }
 
@@ -263,7 +263,7 @@ QString SelecaoArquivoFonte::LinhaDeclarante() const {
 }
 
 void SelecaoArquivoFonte::Marca(const QString& marca) {
-    RegistraEstagio(s_, kFormSelecionaArquivoFonte, marca);
+    RegistraEstagio(s_.slEstagios, kFormSelecionaArquivoFonte, marca);
 }
 
 bool SelecaoArquivoFonte::Confirma() {
@@ -340,7 +340,7 @@ void SelecaoArquivoFonte::Fecha() {
     estado.arquivos.clear();
     estado.indiceArquivo = -1;
     estado.ativo = false;
-    GravaEstagios(s_);
+    GravaEstagios(s_.DirCorrente, s_.slEstagios);
 }
 
 QString SelecaoArquivoFonte::CaminhoArquivoSelecionado() const {

@@ -1,6 +1,6 @@
 #include "layout/tabela_dados.h"
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "util/erro_conversao.h"
 #include "util/formatos.h"
 
@@ -15,9 +15,6 @@ namespace {
 
 const QString kMsgSemCatalogo = QStringLiteral("Não foi possível resolver o download do arquivo de laiaute!");
 const QString kNomeIndice = QStringLiteral("indexChave");
-// The segment whose field structure builds the table, whatever segment is selected.
-const QString kSegmentoEstrutura = QStringLiteral("01");
-
 QString MensagemCatalogoMalFormado(const QString& motivo) {
     return QStringLiteral("Erro: ") + motivo + QStringLiteral("Tente novamente!") + QStringLiteral("\n\n") +
            QStringLiteral("Se persistir o problema favor comunicar ao responsável pelo email <a definir>");

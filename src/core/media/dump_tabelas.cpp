@@ -1,6 +1,6 @@
 #include "media/dump_tabelas.h"
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "media/formatos_midia.h"
 #include "util/codificacao.h"
 #include "util/formatos.h"

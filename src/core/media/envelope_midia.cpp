@@ -1,8 +1,8 @@
 #include "media/envelope_midia.h"
 
-#include "app/sistema.h"
-#include "media/compressao.h"
-#include "media/digestos.h"
+#include "sistema/sistema.h"
+#include "base/compressao.h"
+#include "util/digestos.h"
 #include "media/serializador_fixo.h"
 #include "util/codificacao.h"
 #include "util/formatos.h"

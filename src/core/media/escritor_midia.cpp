@@ -2,9 +2,9 @@
 
 #include "media/dump_tabelas.h"
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "media/formatos_midia.h"
-#include "update/versao.h"
+#include "base/versao.h"
 #include "util/arquivos.h"
 #include "util/codificacao.h"
 #include "util/texto.h"

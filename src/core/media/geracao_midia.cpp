@@ -1,6 +1,6 @@
 #include "media/geracao_midia.h"
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "declarants/declarantes.h"
 #include "media/dump_tabelas.h"
 #include "media/envelope_midia.h"

@@ -1,8 +1,5 @@
 #include "util/arquivos.h"
 
-#include "app/ambiente.h"
-#include "app/interacao.h"
-#include "app/sistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,50 +96,6 @@ void ListaRecursiva(const QString& padrao, bool sub, QStringList& lista, std::se
     }
 }
 
-bool InterfaceAtiva(const std::string& nome) {
-    ifaddrs* lista = nullptr;
-    if (getifaddrs(&lista) != 0) return false;
-    bool ativa = false;
-    for (ifaddrs* i = lista; i && !ativa; i = i->ifa_next) {
-        if (!i->ifa_name || nome != i->ifa_name) continue;
-        const unsigned f = i->ifa_flags;
-        ativa = (f & IFF_UP) && (f & IFF_RUNNING) && !(f & IFF_LOOPBACK);
-    }
-    freeifaddrs(lista);
-    return ativa;
-}
-
-// A default route through an active interface in one of the kernel's route tables.
-bool RotaPadrao() {
-    constexpr unsigned kRtfUp = 0x0001, kRtfReject = 0x0200;
-    {
-        std::ifstream f("/proc/net/route");
-        std::string linha;
-        std::getline(f, linha); // header
-        while (std::getline(f, linha)) {
-            std::istringstream l(linha);
-            std::string iface, destino, gateway, flags;
-            if (!(l >> iface >> destino >> gateway >> flags)) continue;
-            const unsigned fl = static_cast<unsigned>(std::stoul(flags, nullptr, 16));
-            if (destino == "00000000" && (fl & kRtfUp) && iface != "lo" && InterfaceAtiva(iface)) return true;
-        }
-    }
-    std::ifstream f("/proc/net/ipv6_route");
-    std::string linha;
-    while (std::getline(f, linha)) {
-        std::istringstream l(linha);
-        std::string destino, prefixo, origem, prefOrigem, salto, metrica, refs, uso, flags, iface;
-        if (!(l >> destino >> prefixo >> origem >> prefOrigem >> salto >> metrica >> refs >> uso >> flags >>
-              iface))
-            continue;
-        const unsigned fl = static_cast<unsigned>(std::stoul(flags, nullptr, 16));
-        if (destino == std::string(32, '0') && prefixo == "00" && (fl & kRtfUp) && !(fl & kRtfReject) &&
-            iface != "lo" && InterfaceAtiva(iface))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QDateTime DataDoArquivo(const QString& Arquivo) {
@@ -229,54 +182,8 @@ QString IP_Local() {
     throw std::runtime_error("Não foi possível obter o endereço IP do computador");
 }
 
-bool ConexaoInterNetOk(const Ambiente& ambiente) {
-    if (ambiente.rede) return *ambiente.rede;
-    try {
-        return RotaPadrao();
-    } catch (...) {
-        return false;
-    }
-}
-
-QDateTime DataHoraInternet(const Sistema& s) {
-    return s.Agora();
-}
-
-QString PastaTravas(const Ambiente& ambiente) {
-    QString pasta = ambiente.trava;
-    if (pasta.isEmpty()) pasta = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (pasta.isEmpty()) pasta = QDir::tempPath();
-    return pasta;
-}
-
-QString CaminhoTrava(const Ambiente& ambiente, const QString& nome) {
-    return QDir(PastaTravas(ambiente)).filePath(QFileInfo(nome).fileName() + QStringLiteral(".instancia"));
-}
-
-bool IsFileInUse(Sistema& s, const QString& FileName) {
-    try {
-        const QFileInfo info(FileName);
-        if (!info.exists() || info.isDir()) return false;
-        const QString nome = info.fileName();
-        if (s.travasEmUso.count(nome)) return true;
-        QDir().mkpath(PastaTravas(s.ambiente));
-        auto trava = std::make_unique<QLockFile>(CaminhoTrava(s.ambiente, nome));
-        trava->setStaleLockTime(0); // a lock is stale only when its process is gone
-        if (trava->tryLock(0)) {
-            s.travasEmUso.emplace(nome, std::move(trava));
-            return false;
-        }
-        return trava->error() == QLockFile::LockFailedError;
-    } catch (...) {
-        return false;
-    }
-}
-
-void Aguarde(Interacao& ui, const QString& Texto) {
-    try {
-        ui.Status(Texto);
-    } catch (...) {
-    }
+QDateTime DataHoraInternet(const std::function<QDateTime()>& relogio) {
+    return relogio();
 }
 
 } // namespace brenvo

@@ -1,17 +1,14 @@
 #pragma once
 // Facts about files, the computer and its user, with the rules the rest of the program relies on:
-// Windows-style wildcards, the lock that tells whether a program file is in use, the user and domain
-// names, the local address and the connection state.
+// Windows-style wildcards, file sizes and dates, the user and domain names, the local address.
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
-namespace brenvo {
+#include <functional>
 
-struct Ambiente;
-class Interacao;
-class Sistema;
+namespace brenvo {
 
 // File attribute bits in the classic numbering, for TemAtributo.
 constexpr int faReadOnly = 0x01;
@@ -53,24 +50,7 @@ QString DominioRede();
 // The first IPv4 address of an active interface other than loopback (the loopback one when there is no
 // other). Throws std::runtime_error when the computer has no IPv4 address at all.
 QString IP_Local();
-// The connection state: BRENVO_REDE when set, else true when an active interface other than loopback
-// holds a default route.
-bool ConexaoInterNetOk(const Ambiente& ambiente);
-// The computer's current local date and time (the program's clock).
-QDateTime DataHoraInternet(const Sistema& s);
-
-// Folder of the program's named locks: BRENVO_TRAVA, else the runtime folder, else the temporary one.
-QString PastaTravas(const Ambiente& ambiente);
-// The lock file that stands for "nome" (a bare file name) in that folder. The single-instance check and
-// IsFileInUse share it, so the installer sees a running copy of the program.
-QString CaminhoTrava(const Ambiente& ambiente, const QString& nome);
-
-// False when the file does not exist. Otherwise takes the lock named by the file's bare name and keeps
-// it in s.travasEmUso for the rest of the run; true when it was already held, by this run (a second call
-// for the same name) or by another process. Any failure answers false.
-bool IsFileInUse(Sistema& s, const QString& FileName);
-
-// Shows the text in the status panel; the port decides the cursor. Failures are ignored.
-void Aguarde(Interacao& ui, const QString& Texto);
+// The computer's current local date and time, as the program's clock tells it.
+QDateTime DataHoraInternet(const std::function<QDateTime()>& relogio);
 
 } // namespace brenvo

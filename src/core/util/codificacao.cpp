@@ -139,4 +139,12 @@ void GravaTextoArquivo(const QString& caminho, const QString& texto) {
     GravaBytesArquivo(caminho, ParaWindows1252(t));
 }
 
+QByteArray LeBytesArquivo(const QString& caminho, bool* ok) {
+    QFile f(caminho);
+    const bool aberto = f.open(QIODevice::ReadOnly);
+    QByteArray b = aberto ? f.readAll() : QByteArray();
+    if (ok) *ok = aberto && f.error() == QFileDevice::NoError;
+    return b;
+}
+
 } // namespace brenvo

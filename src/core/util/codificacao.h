@@ -22,6 +22,8 @@ QString DecodificaTexto(QByteArrayView bytes);
 
 // Reads a whole text file (decoded as above). Throws std::runtime_error when it cannot be read.
 QString LeArquivoTexto(const QString& caminho);
+// The file's bytes; *ok (when given) tells whether it was opened and read whole. Empty when it could not be opened.
+QByteArray LeBytesArquivo(const QString& caminho, bool* ok = nullptr);
 // Reads a text file as lines (CR LF or LF; a last line without its end counts).
 QStringList LeLinhasArquivo(const QString& caminho);
 

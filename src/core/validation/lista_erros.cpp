@@ -1,6 +1,6 @@
 #include "validation/lista_erros.h"
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 #include "util/codificacao.h"
 #include "util/texto.h"
 

@@ -2,7 +2,7 @@
 // must lose nothing.
 
 #include "ambiente_teste.h"
-#include "data/registro_declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
 
 #include <QDir>

@@ -2,23 +2,22 @@
 // The layout catalogue of the run: one at a time, replaced by every load, shared by every reader
 // (table builder, readers, field checker, media viewer). Held by Sistema as `leiautes`.
 
-#include "layout/catalogo_leiautes.h"
+#include "catalogo/catalogo_leiautes.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace brenvo {
 
-class Sistema;
-
 // Names of the downloaded copies in the installation folder.
 inline const QString ArquivoLeiautesXml = QStringLiteral("kormad30_re_qorzq_Leiautes.xml");
 inline const QString ArquivoLeiautesZib = QStringLiteral("kormad30_re_qorzq_Leiautes.zib");
+// The segment whose table structure every reader uses, whatever segment is selected.
+inline const QString kSegmentoEstrutura = QStringLiteral("01");
 // The built-in copy among the core's resources.
 inline const QString RecursoLeiautes = QStringLiteral(":/leiautes/kormad30_re_qorzq_Leiautes.xml");
 
@@ -68,26 +67,5 @@ private:
 
 // The built-in copy's bytes (ISO-8859-1); empty when the resource cannot be read.
 QByteArray LeiauteXmlContingencial();
-
-// Loads the built-in copy as the current catalogue (CarregaLeiautesDosBytes on the resource).
-bool CarregaLeiautes(Sistema& s);
-// Loads a catalogue given as bytes (encoding from its declaration) or as text. The previous catalogue
-// is dropped; on success the segment list is refilled from the offered entries ("01 - Brenvo" when
-// none), its first entry selected, and CampoChave / CampoIndex read from the selected segment's
-// element. A catalogue that does not parse or lacks segmentos, segmento_01 or its estruturaTabela
-// shows the system's message and answers false, leaving no catalogue loaded.
-bool CarregaLeiautesDosBytes(Sistema& s, QByteArrayView bytes);
-bool CarregaLeiautesDoTexto(Sistema& s, const QString& texto);
-
-// Fetches "kormad30_re_qorzq_Leiautes.xml" into the installation folder and reads it into lidos.
-// False when the fetch or the read failed (lidos holds what was read, possibly nothing).
-// The download itself is not here yet: for now the copy already in the folder is read.
-bool BaixaArquivoLeiautes(Sistema& s, QByteArray& lidos);
-using BaixadorLeiautes = std::function<bool(Sistema&, QByteArray&)>;
-
-// The media viewer's load: only when no catalogue is loaded, the downloaded copy, or the local
-// ".zib" expanded over the ".xml" when fewer than 1 001 bytes came. Replaces only the catalogue (the
-// segment list stays). True when a catalogue is loaded at the end.
-bool CarregaLeiautesBaixados(Sistema& s, const BaixadorLeiautes& baixa = BaixaArquivoLeiautes);
 
 } // namespace brenvo

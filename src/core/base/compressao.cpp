@@ -1,4 +1,4 @@
-#include "media/compressao.h"
+#include "base/compressao.h"
 
 #include <QFile>
 #include <QSaveFile>

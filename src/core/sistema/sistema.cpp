@@ -1,9 +1,8 @@
-#include "app/sistema.h"
-
-#include "data/regras_tabelas.h"
+#include "sistema/sistema.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace brenvo {
 
@@ -37,11 +36,29 @@ Sistema::Sistema(Interacao& interacao, const QString& dirCorrente, Ambiente amb)
         ui.Mensagem(QStringLiteral("Erro: Create-CONFIG.Ini - Ocorreu um erro ao criar o arquivo CONFIG.INI!\n"
                                    "Provável restrição de privilégios de gravação na pasta da aplicação."));
     dados = std::make_unique<ModuloDados>();
-    InstalaRegrasTabelas(*this);
     Parametros.ArquivoDeclarante_txt = DirCorrente + QStringLiteral("Declarantes.txt");
     Parametros.Hoje = Agora();
 }
 
 Sistema::~Sistema() = default;
+
+bool IsFileInUse(Sistema& s, const QString& FileName) {
+    try {
+        const QFileInfo info(FileName);
+        if (!info.exists() || info.isDir()) return false;
+        const QString nome = info.fileName();
+        if (s.travasEmUso.count(nome)) return true;
+        QDir().mkpath(PastaTravas(s.ambiente));
+        auto trava = std::make_unique<QLockFile>(CaminhoTrava(s.ambiente, nome));
+        trava->setStaleLockTime(0); // a lock is stale only when its process is gone
+        if (trava->tryLock(0)) {
+            s.travasEmUso.emplace(nome, std::move(trava));
+            return false;
+        }
+        return trava->error() == QLockFile::LockFailedError;
+    } catch (...) {
+        return false;
+    }
+}
 
 } // namespace brenvo

@@ -1,8 +1,8 @@
 // The edit rules of the working tables, through the table operations as the windows and readers use them.
 
 #include "ambiente_teste.h"
-#include "import/periodo.h"
-#include "data/registro_declarantes.h"
+#include "base/periodo.h"
+#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
 #include "validation/validadores.h"
 

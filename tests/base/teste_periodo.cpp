@@ -1,8 +1,8 @@
 #include "ambiente_teste.h"
 #include "app/inicializacao.h"
-#include "import/estagios.h"
-#include "import/nomes_periodo.h"
-#include "import/periodo.h"
+#include "base/estagios.h"
+#include "sistema/nomes_periodo.h"
+#include "base/periodo.h"
 #include "util/codificacao.h"
 
 #include <QDir>
@@ -98,9 +98,9 @@ TEST(Estagios, ArquivoEmWindows1252ComCrLfSubstituidoACadaGravacao) {
     AmbienteTeste a;
     Sistema& s = a.s();
     a.Grava("Estágios-Processo.txt", "conteúdo antigo, mais longo que o novo\r\n\r\n\r\n");
-    RegistraEstagio(s, kFormPrincipal, " Processo - 14-C");
-    RegistraEstagio(s, kFormSelecionaArquivoFonte, " Processo - 07-C /w/a.xml não encontrado!");
-    ASSERT_TRUE(GravaEstagios(s));
+    RegistraEstagio(s.slEstagios, kFormPrincipal, " Processo - 14-C");
+    RegistraEstagio(s.slEstagios, kFormSelecionaArquivoFonte, " Processo - 07-C /w/a.xml não encontrado!");
+    ASSERT_TRUE(GravaEstagios(s.DirCorrente, s.slEstagios));
     EXPECT_EQ(a.Le("Estágios-Processo.txt"),
               QByteArray("fPrincipal Processo - 14-C\r\n"
                          "fSelecionaArquivoFonte Processo - 07-C /w/a.xml n\xe3o encontrado!\r\n"));
@@ -108,6 +108,6 @@ TEST(Estagios, ArquivoEmWindows1252ComCrLfSubstituidoACadaGravacao) {
     // Where the file cannot be written the log stays in memory and the work goes on.
     QFile::remove(a.Caminho("Estágios-Processo.txt"));
     QDir().mkpath(a.Caminho("Estágios-Processo.txt"));
-    EXPECT_FALSE(GravaEstagios(s));
+    EXPECT_FALSE(GravaEstagios(s.DirCorrente, s.slEstagios));
     EXPECT_EQ(s.slEstagios.size(), 2);
 }

@@ -3,9 +3,8 @@
 // written to "Estágios-Processo.txt" in the installation folder so that support can see the last stage
 // reached when something went wrong.
 
-#include "app/sistema.h"
-
 #include <QString>
+#include <QStringList>
 
 namespace brenvo {
 
@@ -16,10 +15,10 @@ inline const QString kFormSelecionaArquivoFonte = QStringLiteral("fSelecionaArqu
 inline const QString kArquivoEstagios = QStringLiteral("Estágios-Processo.txt");
 
 // Appends one line: the window's name followed by the mark (" Processo - 14-C", ...).
-void RegistraEstagio(Sistema& s, const QString& formulario, const QString& marca);
+void RegistraEstagio(QStringList& slEstagios, const QString& formulario, const QString& marca);
 
-// Replaces "Estágios-Processo.txt" with the whole log (Windows-1252, CR LF). False when it could not
+// Replaces "Estágios-Processo.txt" of the installation folder (with its trailing separator) with the whole log (Windows-1252, CR LF). False when it could not
 // be written; the log is a trace, so the work goes on either way.
-bool GravaEstagios(Sistema& s);
+bool GravaEstagios(const QString& dirCorrente, const QStringList& slEstagios);
 
 } // namespace brenvo

@@ -7,7 +7,7 @@
 // shorter register never overwrites a larger backup, so a declarant deleted by mistake (or a register
 // emptied by hand) can still come back from it.
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/config_ini.h"
+#include "base/config_ini.h"
 
 #include "util/codificacao.h"
 

@@ -1,6 +1,6 @@
 #include "ambiente_teste.h"
 
-#include "media/digestos.h"
+#include "util/digestos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-#include "import/nomes_periodo.h"
+#include "sistema/nomes_periodo.h"
+
+#include "base/estagios.h"
 
 namespace brenvo {
 
@@ -39,6 +41,10 @@ TSegmento RetornaSegmentoSelecionado(const QStringList& itensSegmento, int indic
     seg.Descricao = itensSegmento.at(indiceSelecionado).left(100);
     seg.Codigo = seg.Descricao.left(2);
     return seg;
+}
+
+void MantemNomesPeriodo(Sistema& s) {
+    RegistraEstagio(s.slEstagios, kFormPrincipal, QStringLiteral(" Processo - 09"));
 }
 
 } // namespace brenvo

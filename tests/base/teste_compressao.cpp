@@ -1,5 +1,5 @@
 #include "ambiente_teste.h"
-#include "media/compressao.h"
+#include "base/compressao.h"
 
 #include <QRandomGenerator>
 

@@ -1,4 +1,4 @@
-#include "import/periodo.h"
+#include "base/periodo.h"
 
 namespace brenvo {
 

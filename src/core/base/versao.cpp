@@ -1,4 +1,4 @@
-#include "update/versao.h"
+#include "base/versao.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "data/registro_declarantes.h"
+#include "declarants/registro_declarantes.h"
 
 #include "declarants/declarantes.h"
 #include "util/codificacao.h"

@@ -62,4 +62,12 @@ public:
     bool EscolheArquivo(bool, const QString&, const QString&, QString&) override { return false; }
 };
 
+// Shows the text in the status panel; the port decides the cursor. Failures are ignored.
+inline void Aguarde(Interacao& ui, const QString& Texto) {
+    try {
+        ui.Status(Texto);
+    } catch (...) {
+    }
+}
+
 } // namespace brenvo

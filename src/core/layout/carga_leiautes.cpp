@@ -1,7 +1,8 @@
-#include "layout/leiautes.h"
+#include "layout/carga_leiautes.h"
 
-#include "app/sistema.h"
-#include "media/compressao.h"
+#include "base/compressao.h"
+#include "sistema/sistema.h"
+#include "util/codificacao.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,9 +22,6 @@ const QString kMsgErroDownload = QStringLiteral(
     "Clique OK qara tentar a carga pelo modo \"Off-Line\"");
 const QString kMsgErroCargaBaixado =
     QStringLiteral("Ocorreu um erro ao tentar carregar o arquivo de leiautes!");
-
-// The segment whose table structure every reader uses, whatever segment is selected.
-const QString kSegmentoEstrutura = QStringLiteral("01");
 
 // Below this size a download is taken for an error page or a cut transfer, not a catalogue.
 constexpr qsizetype kMinimoBytesBaixados = 1001;
@@ -56,54 +54,7 @@ template <class Leitor> bool Carrega(Sistema& s, Leitor&& le) {
     }
 }
 
-QByteArray LeArquivo(const QString& caminho, bool* ok = nullptr) {
-    QFile f(caminho);
-    const bool aberto = f.open(QIODevice::ReadOnly);
-    QByteArray b = aberto ? f.readAll() : QByteArray();
-    if (ok) *ok = aberto && f.error() == QFileDevice::NoError;
-    return b;
-}
-
 } // namespace
-
-void ListaSegmentos::GaranteSelecaoPadrao() {
-    if (Itens.isEmpty()) {
-        Itens << QStringLiteral("01 - Brenvo");
-        ItemIndex = 0;
-    } else if (Itens.size() == 1) {
-        ItemIndex = 0;
-    }
-}
-
-void Leiautes::Substitui(CatalogoLeiautes novo) {
-    catalogo_ = std::make_unique<const CatalogoLeiautes>(std::move(novo));
-}
-
-const std::vector<DescritorCampo>& Leiautes::NodeEstru() const {
-    static const std::vector<DescritorCampo> vazia;
-    const LeiauteSegmento* s = SegmentoDoCodigo(kSegmentoEstrutura);
-    return s ? s->campos : vazia;
-}
-
-const DescritorCampo& Leiautes::Campo(QStringView nome) const {
-    static const DescritorCampo vazio;
-    const LeiauteSegmento* s = SegmentoDoCodigo(kSegmentoEstrutura);
-    return s ? s->Campo(nome) : vazio;
-}
-
-const LeiauteSegmento* Leiautes::SegmentoDoCodigo(QStringView codigo) const {
-    return catalogo_ ? catalogo_->SegmentoDoCodigo(codigo) : nullptr;
-}
-
-void Leiautes::LeChavesDoSegmento(QStringView codigo) {
-    const LeiauteSegmento* s = SegmentoDoCodigo(codigo);
-    CampoChave = s ? s->campoChave : QString();
-    CampoIndex = s ? s->campoIndex : QString();
-}
-
-QByteArray LeiauteXmlContingencial() {
-    return LeArquivo(RecursoLeiautes);
-}
 
 bool CarregaLeiautes(Sistema& s) {
     return CarregaLeiautesDosBytes(s, LeiauteXmlContingencial());
@@ -122,7 +73,7 @@ bool BaixaArquivoLeiautes(Sistema& s, QByteArray& lidos) {
     const QString caminho = s.DirCorrente + ArquivoLeiautesXml;
     if (!QFileInfo(caminho).isFile()) return false;
     bool ok = false;
-    lidos = LeArquivo(caminho, &ok);
+    lidos = LeBytesArquivo(caminho, &ok);
     return ok;
 }
 
@@ -146,7 +97,7 @@ bool CarregaLeiautesBaixados(Sistema& s, const BaixadorLeiautes& baixa) {
             const QString xml = s.DirCorrente + ArquivoLeiautesXml;
             Descomprimir(zib, xml);
             bool ok = false;
-            const QByteArray expandido = LeArquivo(xml, &ok);
+            const QByteArray expandido = LeBytesArquivo(xml, &ok);
             if (!ok) throw ErroCatalogo(QStringLiteral("não foi possível ler %1").arg(xml));
             l.Substitui(CatalogoLeiautes::Le(expandido));
         } catch (...) {

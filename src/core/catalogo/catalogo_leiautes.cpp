@@ -1,4 +1,4 @@
-#include "layout/catalogo_leiautes.h"
+#include "catalogo/catalogo_leiautes.h"
 
 #include "util/formatos.h"
 

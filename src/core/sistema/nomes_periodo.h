@@ -1,7 +1,7 @@
 #pragma once
 // The per-period file names of Parametros and the segment chosen on the main window.
 
-#include "app/sistema.h"
+#include "sistema/sistema.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +20,10 @@ void GeraNomesPeriodo(Sistema& s, const QString& ieDeclarante);
 // The segment of the main window's selector, given its items and selected index (-1: none). With no
 // selection both texts are empty; otherwise the description is the item cut to 100 characters and the
 // code its first two characters.
+// A declarant line made current outside the source-file dialog: the per-period names stay those fixed at
+// the dialog's last confirmation, and only the stage mark of the name computation is made.
+void MantemNomesPeriodo(Sistema& s);
+
 TSegmento RetornaSegmentoSelecionado(const QStringList& itensSegmento, int indiceSelecionado);
 
 } // namespace brenvo

@@ -1,9 +1,9 @@
-#include "data/regras_tabelas.h"
+#include "app/regras_tabelas.h"
 
 #include "validation/valida_campo.h"
 
-#include "app/sistema.h"
-#include "data/registro_declarantes.h"
+#include "sistema/sistema.h"
+#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
 #include "validation/validadores.h"
 

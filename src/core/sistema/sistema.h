@@ -2,13 +2,13 @@
 // The program's shared state: one object per run (and one per test). Every operation takes it, or the
 // narrower piece it needs; nothing lives in globals.
 
-#include "app/ambiente.h"
-#include "app/config_ini.h"
-#include "app/estado_tela.h"
-#include "app/interacao.h"
+#include "base/ambiente.h"
+#include "base/config_ini.h"
+#include "base/estado_tela.h"
+#include "base/interacao.h"
 #include "data/modulo_dados.h"
-#include "import/periodo.h"
-#include "layout/leiautes.h"
+#include "base/periodo.h"
+#include "catalogo/leiautes.h"
 
 #include <QDateTime>
 #include <QLockFile>
@@ -149,5 +149,10 @@ public:
     // The mode letter of file names: "H" or "P".
     QString LetraModo() const { return ModoOperacional == moModoOperacionalProducao ? "P" : "H"; }
 };
+
+// False when the file does not exist. Otherwise takes the lock named by the file's bare name and keeps
+// it in s.travasEmUso for the rest of the run; true when it was already held, by this run (a second call
+// for the same name) or by another process. Any failure answers false.
+bool IsFileInUse(Sistema& s, const QString& FileName);
 
 } // namespace brenvo

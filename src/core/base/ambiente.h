@@ -1,6 +1,7 @@
 #pragma once
 // Settings that come from the process environment (see README): workspace, forced network state,
-// fixed clock, single-instance lock folder.
+// fixed clock, single-instance lock folder; and the facts read through them (connection state, lock
+// folder).
 
 #include <QDateTime>
 #include <QString>
@@ -18,5 +19,15 @@ struct Ambiente {
     // Reads the variables of this process. An unreadable BRENVO_AGORA is ignored.
     static Ambiente DoProcesso();
 };
+
+// The connection state: BRENVO_REDE when set, else true when an active interface other than loopback
+// holds a default route.
+bool ConexaoInterNetOk(const Ambiente& ambiente);
+
+// Folder of the program's named locks: BRENVO_TRAVA, else the runtime folder, else the temporary one.
+QString PastaTravas(const Ambiente& ambiente);
+// The lock file that stands for "nome" (a bare file name) in that folder. The single-instance check and
+// IsFileInUse share it, so the installer sees a running copy of the program.
+QString CaminhoTrava(const Ambiente& ambiente, const QString& nome);
 
 } // namespace brenvo

@@ -1,4 +1,4 @@
-#include "media/digestos.h"
+#include "util/digestos.h"
 
 #include <QCryptographicHash>
 #include <QFile>
