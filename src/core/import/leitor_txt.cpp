@@ -173,8 +173,8 @@ private:
 
 // ---- repeated lines -----------------------------------------------------------------------------------
 
-// A line as lines are compared: GeraMD5Texto's reading of it, every character outside ASCII counting as
-// "?". An ASCII line is itself; any other is written into `copia`.
+// A line as lines are compared: every character outside ASCII counts as "?", as the digest of a short
+// text reads it. An ASCII line is itself; any other is written into `copia`.
 std::string_view LinhaComparada(std::string_view linha, bool utf8, std::string& copia) {
     if (SoAscii(linha)) return linha;
     copia.clear();
@@ -189,67 +189,53 @@ std::string_view LinhaComparada(std::string_view linha, bool utf8, std::string& 
 }
 
 // The lines read so far, to tell a repeated one: a hash set with open addressing over one flat array.
-// A slot holds where its line starts in the text (held whole in memory) and the hash of the line as
-// compared; lines with equal hashes are compared themselves.
+// A slot holds where its line starts in the text (held whole in memory) and the top bits of the hash of
+// the line as compared, eight bytes in all, so that the set of a big month stays small; lines whose
+// bits match are compared themselves.
 class LinhasVistas {
 public:
-    // `linhas`: about how many lines will come, so that the set seldom grows.
+    // `linhas`: how many lines will come (the first pass counted them); the set never grows.
     LinhasVistas(std::string_view texto, bool utf8, std::size_t linhas) : texto_(texto), utf8_(utf8) {
+        if (texto.size() >= kLimite) throw std::runtime_error("Arquivo grande demais para a leitura");
         std::size_t capacidade = 1024;
         while (capacidade * 3 < linhas * 4)
             capacidade *= 2;
-        slots_.resize(capacidade);
+        slots_.assign(capacidade, kLivre);
     }
 
     // False when an earlier line reads the same. `linha` lies in the text.
     bool Insere(std::string_view linha) {
-        if ((usados_ + 1) * 4 > slots_.size() * 3) Cresce();
         const std::string_view comparada = LinhaComparada(linha, utf8_, copia_);
-        const std::size_t hash = std::hash<std::string_view>{}(comparada);
+        const std::uint64_t hash = Hash(comparada);
+        const std::uint64_t marca = hash & ~(kLimite - 1);
         const std::size_t mascara = slots_.size() - 1;
         for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
-            Slot& s = slots_[i];
-            if (s.inicio == kLivre) {
-                s.inicio = static_cast<std::size_t>(linha.data() - texto_.data());
-                s.hash = hash;
-                ++usados_;
+            std::uint64_t& s = slots_[i];
+            if (s == kLivre) {
+                s = marca | static_cast<std::uint64_t>(linha.data() - texto_.data());
                 return true;
             }
-            if (s.hash == hash && LinhaComparada(LinhaEm(s.inicio), utf8_, copiaAnterior_) == comparada)
-                return false;
+            if ((s & ~(kLimite - 1)) == marca && Comparada(s, copiaAnterior_) == comparada) return false;
         }
     }
 
 private:
-    static constexpr std::size_t kLivre = std::numeric_limits<std::size_t>::max();
-    struct Slot {
-        std::size_t inicio = kLivre;
-        std::size_t hash = 0;
-    };
+    // The low 40 bits of a slot say where its line starts; the others are the top bits of its hash.
+    static constexpr std::uint64_t kLimite = std::uint64_t(1) << 40;
+    static constexpr std::uint64_t kLivre = ~std::uint64_t(0);
 
-    std::string_view LinhaEm(std::size_t inicio) const {
-        std::string_view linha = texto_.substr(inicio);
+    static std::uint64_t Hash(std::string_view t) { return std::hash<std::string_view>{}(t); }
+
+    // The line a slot stands for, as compared.
+    std::string_view Comparada(std::uint64_t slot, std::string& copia) const {
+        std::string_view linha = texto_.substr(slot & (kLimite - 1));
         Linhas(linha).Proxima(linha);
-        return linha;
-    }
-
-    void Cresce() {
-        std::vector<Slot> antigos(slots_.size() * 2);
-        antigos.swap(slots_);
-        const std::size_t mascara = slots_.size() - 1;
-        for (const Slot& s : antigos) {
-            if (s.inicio == kLivre) continue;
-            std::size_t i = s.hash & mascara;
-            while (slots_[i].inicio != kLivre)
-                i = (i + 1) & mascara;
-            slots_[i] = s;
-        }
+        return LinhaComparada(linha, utf8_, copia);
     }
 
     std::string_view texto_;
     bool utf8_ = false;
-    std::vector<Slot> slots_;
-    std::size_t usados_ = 0;
+    std::vector<std::uint64_t> slots_;
     std::string copia_, copiaAnterior_;
 };
 

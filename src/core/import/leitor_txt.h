@@ -12,7 +12,7 @@
 // or LF, and a last line without its end counts. The file is held whole in memory (a UTF-16 file turned
 // into UTF-8) and gone over twice: once to check the column declarations, once to read the records. A
 // line repeats an earlier one when both read the same with every character outside ASCII taken as "?"
-// (as GeraMD5Texto reads a text).
+// (as the digest of a short text reads it).
 //
 // Choices of our own, where the format leaves them open:
 // - a CD_CHAVE value that fails the access-key check gives
