@@ -203,6 +203,12 @@ public:
         slots_.assign(capacidade, kLivre);
     }
 
+    // Brings the slot where `linha` goes towards the cache ahead of its Insere: the set is far larger
+    // than the cache, and reading one line takes long enough to fetch the next one's slot.
+    void Antecipa(std::string_view linha) {
+        __builtin_prefetch(&slots_[Hash(LinhaComparada(linha, utf8_, copia_)) & (slots_.size() - 1)]);
+    }
+
     // False when an earlier line reads the same. `linha` lies in the text.
     bool Insere(std::string_view linha) {
         const std::string_view comparada = LinhaComparada(linha, utf8_, copia_);
@@ -633,8 +639,12 @@ void LeitorTxt::Passo2() {
     Linhas texto(conteudo_.Texto());
     qint64 n = 0;
     Desfecho desfecho = Desfecho::Segue;
-    for (std::string_view l; desfecho == Desfecho::Segue && texto.Proxima(l);)
+    std::string_view l, proxima;
+    for (bool ha = texto.Proxima(l); ha && desfecho == Desfecho::Segue; l = proxima) {
+        ha = texto.Proxima(proxima);
+        if (ha) vistas.Antecipa(proxima);
         desfecho = LeLinha(l, ++n, !vistas.Insere(l));
+    }
     s_.ui.Progresso(tamanho_, tamanho_);
     if (desfecho == Desfecho::Cancelada) return;
 
