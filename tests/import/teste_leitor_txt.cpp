@@ -397,25 +397,19 @@ TEST(LeitorTxt, NovaDeclaracaoMudaAOrdemDasColunas) {
                       "200|CD_PLACA|QT_LITROS|DT_RECEBIMENTO|CD_PRODUTOR_IE|",
                       "211|BBB2222|250,50|04/01/2022|" + kIeA + "|", primeira,
                       "211|CCC3333|300|05/01/2022|" + kIeA + "|"};
-    // Whoever reads the values, the reader or the thread ahead of it, follows the same declaration.
-    for (ValoresAntecipados modo :
-         {ValoresAntecipados::Nunca, ValoresAntecipados::Sempre, ValoresAntecipados::ConformeORitmo}) {
-        SCOPED_TRACE(static_cast<int>(modo));
-        Bancada b;
-        b.a.Grava("fonte.txt", f.Bytes());
-        ImportaTabelasDoTxt(b.s(), b.a.Caminho("fonte.txt"), modo);
-        ASSERT_FALSE(b.Erros().isEmpty());
-        EXPECT_EQ(b.Erros().first(),
-                  Linha(9) + " Tipo 200| - informação duplicada para todo conteúdo da linha: " + primeira);
-        Tabela& t = b.s().dados->cdsDados;
-        ASSERT_EQ(b.Recebimentos(), 3);
-        QStringList lidos;
-        for (t.Primeiro(); !t.Eof(); t.Proximo())
-            lidos << t.Texto("CD_PRODUTOR_IE") + " " + t.Texto("DT_RECEBIMENTO") + " " +
-                         t.Texto("QT_LITROS") + " " + t.Texto("CD_PLACA");
-        EXPECT_EQ(lidos, QStringList({kIeA + " 03/01/2022 100 AAA1111", kIeA + " 04/01/2022 250,5 BBB2222",
-                                      kIeA + " 05/01/2022 300 CCC3333"}));
-    }
+    Bancada b;
+    b.Importa(f);
+    ASSERT_FALSE(b.Erros().isEmpty());
+    EXPECT_EQ(b.Erros().first(),
+              Linha(9) + " Tipo 200| - informação duplicada para todo conteúdo da linha: " + primeira);
+    Tabela& t = b.s().dados->cdsDados;
+    ASSERT_EQ(b.Recebimentos(), 3);
+    QStringList lidos;
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+        lidos << t.Texto("CD_PRODUTOR_IE") + " " + t.Texto("DT_RECEBIMENTO") + " " + t.Texto("QT_LITROS") +
+                     " " + t.Texto("CD_PLACA");
+    EXPECT_EQ(lidos, QStringList({kIeA + " 03/01/2022 100 AAA1111", kIeA + " 04/01/2022 250,5 BBB2222",
+                                  kIeA + " 05/01/2022 300 CCC3333"}));
 }
 
 TEST(LeitorTxt, RecebimentoAntesDaDeclaracaoIgnoradoEmSilencio) {
@@ -633,11 +627,10 @@ TEST(LeitorTxt, FalhasDoGeradorEncontradas) {
     }
 }
 
-// The values of record lines read ahead on the second thread, or by the reader itself, or each as the
-// pace of the two asks: the same problem lines and the same rows, in every case. The month mixes every
-// generator fault that lets the reading go on to the end, repeated lines, values a quick reading does not
-// settle and a record before its declaration.
-TEST(LeitorTxt, LeituraAntecipadaDaOMesmoResultado) {
+// A month with every generator fault that lets the reading go on to the end, a repeated line far from
+// the first, values a quick reading does not settle and a record before its declaration: each faulty
+// line gets its one problem line and stays out of its table; every other line is stored.
+TEST(LeitorTxt, MesComFalhasDaUmaLinhaPorLinhaRuimEGuardaAsDemais) {
     gerador::OpcoesMes o = MesDoDeclarante();
     o.produtores = 300;
     o.recebimentos = 20;
@@ -646,7 +639,6 @@ TEST(LeitorTxt, LeituraAntecipadaDaOMesmoResultado) {
                           "data-fora:2,sem-nota,nota-repetida,nota-data-fora,chave-invalida:2,chave-vazia,"
                           "frete-invalido");
     QStringList linhas = QString::fromLatin1(gerador::GeraMesTxt(o)).split("\r\n");
-    // A receipt line repeated far from the first; values a quick reading does not settle.
     const qsizetype meio = linhas.indexOf(QRegularExpression("311\\|.*"));
     ASSERT_GT(meio, 0);
     const QString ie = linhas[6].split('|')[1];
@@ -654,50 +646,40 @@ TEST(LeitorTxt, LeituraAntecipadaDaOMesmoResultado) {
     linhas.insert(meio, "211|" + ie + "|5/1/2022|1234,50|XYZ9876|");
     linhas.insert(meio, "211|" + ie + "|07/13/2022|12,3,4|XYZ9876|");
     linhas.insert(meio, "211|" + ie + "|06/01/2022|99999999999999|XYZ9876|");
-    linhas.insert(linhas.size() - 2, linhas[7]);
+    const QString repetida = linhas[7];
+    linhas.insert(linhas.size() - 2, repetida);
     linhas.insert(0, "211|" + kIeA + "|03/01/2022|1,00|AAA0000|"); // before its declaration
-    const QByteArray bytes = linhas.join("\r\n").toLatin1();
+    Bancada b;
+    b.Importa(linhas.join("\r\n").toLatin1());
 
-    const auto linhasDe = [](const Tabela& t) {
-        QStringList r;
-        Tabela& m = const_cast<Tabela&>(t);
-        for (m.Primeiro(); !m.Eof(); m.Proximo()) {
-            QStringList campos;
-            for (int k = 0; k < t.QuantidadeCampos(); ++k)
-                campos << m.Texto(t.CampoDef(k).Nome());
-            r << campos.join('|');
-        }
-        return r;
+    const QStringList& e = b.Erros();
+    const int n = static_cast<int>(meio) + 2; // the first line inserted there
+    const QString rec = " Tipo 211| - campo ";
+    for (const QString& esperada :
+         {Linha(n) + rec +
+              "QT_LITROS(99999999999999) quantidade de dígitos excede o tamanho esperado para um tipo "
+              "decimal",
+          Linha(n + 1) + rec + "DT_RECEBIMENTO(07/13/2022) não informado ou inválido!",
+          Linha(n + 3) + rec +
+              "QT_LITROS(1.234,50) deve conter somente a vírgula como separador de decimais e SEM "
+              "separador de milhares",
+          Linha(static_cast<int>(linhas.lastIndexOf(repetida)) + 1) +
+              " Tipo 211| - informação duplicada para todo conteúdo da linha: " + repetida})
+        EXPECT_EQ(e.count(esperada), 1) << esperada.toStdString();
+    EXPECT_GT(e.size(), 20) << e.mid(0, 8).join("\n").toStdString();
+    EXPECT_TRUE(e.filter(QRegularExpression("^" + Linha(n + 2) + "|^" + Linha(1) + " ")).isEmpty());
+
+    // Every record line without a problem line is stored; the one before its declaration is not.
+    const auto semProblema = [&](const QString& tipo) {
+        const qsizetype linhasDoTipo = linhas.filter(QRegularExpression("^" + tipo + "\\|")).size();
+        return static_cast<int>(linhasDoTipo - e.filter(" Tipo " + tipo + "| ").size());
     };
-    struct Resultado {
-        QStringList erros, produtores, recebimentos, notas, iesDados;
-    };
-    const auto le = [&](ValoresAntecipados modo) {
-        Bancada b;
-        b.a.Grava("fonte.txt", bytes);
-        ImportaTabelasDoTxt(b.s(), b.a.Caminho("fonte.txt"), modo);
-        const ModuloDados& d = *b.s().dados;
-        return Resultado{b.Erros(), linhasDe(d.cdsProdutores), linhasDe(d.cdsDados),
-                         linhasDe(d.cdsNotasFiscais), b.s().slIeDados};
-    };
-    const Resultado nunca = le(ValoresAntecipados::Nunca);
-    EXPECT_GT(nunca.erros.size(), 20) << nunca.erros.mid(0, 8).join("\n").toStdString();
-    EXPECT_GT(nunca.recebimentos.size(), 5000) << nunca.erros.mid(0, 8).join("\n").toStdString();
-    EXPECT_TRUE(nunca.erros.join('\n').contains("informação duplicada"));
-    for (ValoresAntecipados modo : {ValoresAntecipados::Sempre, ValoresAntecipados::ConformeORitmo}) {
-        SCOPED_TRACE(static_cast<int>(modo));
-        const Resultado r = le(modo);
-        // The first difference only: the lists are long.
-        const auto diferenca = [](const QStringList& a, const QStringList& b) -> std::string {
-            for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
-                if (a[i] != b[i]) return QString("[%1] %2 | %3").arg(i).arg(a[i], b[i]).toStdString();
-            return a.size() == b.size() ? ""
-                                        : QString("%1 x %2 linhas").arg(a.size()).arg(b.size()).toStdString();
-        };
-        EXPECT_EQ(diferenca(r.erros, nunca.erros), "");
-        EXPECT_EQ(diferenca(r.produtores, nunca.produtores), "");
-        EXPECT_EQ(diferenca(r.recebimentos, nunca.recebimentos), "");
-        EXPECT_EQ(diferenca(r.notas, nunca.notas), "");
-        EXPECT_EQ(diferenca(r.iesDados, nunca.iesDados), "");
-    }
+    EXPECT_EQ(b.Recebimentos(), semProblema("211") - 1);
+    EXPECT_EQ(b.Notas(), semProblema("311"));
+    Tabela& t = b.s().dados->cdsDados;
+    QStringList lidos;
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+        if (t.Texto("CD_PLACA") == "XYZ9876" || t.Texto("CD_PLACA") == "AAA0000")
+            lidos << t.Texto("CD_PRODUTOR_IE") + " " + t.Texto("DT_RECEBIMENTO") + " " + t.Texto("QT_LITROS");
+    EXPECT_EQ(lidos, QStringList({ie + " 05/01/2022 1234,5"}));
 }

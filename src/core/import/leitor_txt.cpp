@@ -3,7 +3,6 @@
 #include "sistema/sistema.h"
 #include "util/codificacao.h"
 #include "util/formatos.h"
-#include "util/md5.h"
 #include "util/texto.h"
 #include "validation/lista_erros.h"
 #include "validation/validadores.h"
@@ -12,25 +11,14 @@
 #include <QSet>
 #include <QStringDecoder>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <condition_variable>
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <exception>
+#include <functional>
 #include <limits>
-#include <memory>
-#include <mutex>
-#include <new>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace brenvo {
@@ -38,365 +26,6 @@ namespace brenvo {
 namespace {
 
 const QString kTracos182 = QString(182, QLatin1Char('-'));
-
-// ---- the file's lines ------------------------------------------------------------------------------
-
-// The lines of a text file, read a megabyte at a time. Windows-1252 and UTF-8 bytes are handed over as
-// they are; UTF-16 is turned into UTF-8 first, the whole file at once, so that the reader deals with two
-// byte encodings only. A line is valid until the next call; LinhaEm reads one again by where it starts.
-class ArquivoLinhas {
-public:
-    // Throws std::runtime_error when the file cannot be opened or read.
-    void Abre(const QString& caminho) {
-        caminho_ = caminho;
-        arquivo_.setFileName(caminho);
-        if (!arquivo_.open(QIODevice::ReadOnly)) Falha();
-        unsigned char marca[3] = {};
-        const qint64 lidos = arquivo_.read(reinterpret_cast<char*>(marca), 3);
-        if (lidos < 0) Falha();
-        if (lidos >= 3 && marca[0] == 0xEF && marca[1] == 0xBB && marca[2] == 0xBF) {
-            utf8_ = true;
-            inicio_ = 3;
-        } else if (lidos >= 2 &&
-                   ((marca[0] == 0xFF && marca[1] == 0xFE) || (marca[0] == 0xFE && marca[1] == 0xFF))) {
-            utf8_ = true;
-            inicio_ = 2;
-            if (!arquivo_.seek(inicio_)) Falha();
-            const QByteArray bruto = arquivo_.readAll();
-            if (arquivo_.error() != QFileDevice::NoError) Falha();
-            QStringDecoder decodificador(marca[0] == 0xFF ? QStringDecoder::Utf16LE
-                                                          : QStringDecoder::Utf16BE);
-            const QByteArray utf8 = QString(decodificador.decode(bruto)).toUtf8();
-            convertido_.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-            emMemoria_ = true;
-        }
-        if (!emMemoria_) buf_.resize(kPedaco);
-        Rebobina();
-    }
-
-    void Rebobina() {
-        if (emMemoria_) {
-            ini_ = 0;
-            fim_ = convertido_.size();
-            base_ = 0;
-            fimArquivo_ = true;
-            return;
-        }
-        if (!arquivo_.seek(inicio_)) Falha();
-        ini_ = fim_ = 0;
-        base_ = 0;
-        fimArquivo_ = false;
-    }
-
-    qint64 Tamanho() const { return arquivo_.size(); }
-    bool Utf8() const { return utf8_; }
-
-    // The next lines of the file: those the buffer holds whole, at most `maximo` (at least one, unless
-    // the file is over), and where each starts. They stay valid until the next call.
-    bool ProximoBloco(std::vector<std::string_view>& linhas, std::size_t maximo = 4096,
-                      std::vector<std::uint64_t>* inicios = nullptr) {
-        linhas.clear();
-        if (inicios) inicios->clear();
-        const char* d = Dados();
-        for (;;) {
-            while (linhas.size() < maximo) {
-                const void* nl = std::memchr(d + ini_, '\n', fim_ - ini_);
-                if (!nl) break;
-                const std::size_t fim = static_cast<std::size_t>(static_cast<const char*>(nl) - d);
-                Junta(linhas, inicios, ini_, fim);
-                ini_ = fim + 1;
-            }
-            if (!linhas.empty()) return true;
-            if (fimArquivo_) {
-                if (ini_ == fim_) return false;
-                Junta(linhas, inicios, ini_, fim_);
-                ini_ = fim_;
-                return true;
-            }
-            // What is left of the buffer goes to its start; a line longer than the buffer makes it grow.
-            const std::size_t resto = fim_ - ini_;
-            if (ini_ > 0) {
-                std::memmove(buf_.data(), buf_.data() + ini_, resto);
-                base_ += ini_;
-                ini_ = 0;
-                fim_ = resto;
-            }
-            if (fim_ == buf_.size()) buf_.resize(buf_.size() * 2);
-            Enche();
-            d = Dados();
-        }
-    }
-
-    // The line that starts at `inicio` (as ProximoBloco told), read again; `copia` may hold its bytes.
-    // Reading again from the file spares keeping every line of a month in memory.
-    std::string_view LinhaEm(std::uint64_t inicio, std::string& copia) const {
-        if (emMemoria_) {
-            const void* nl = std::memchr(convertido_.data() + inicio, '\n', convertido_.size() - inicio);
-            const std::size_t fim =
-                nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - convertido_.data())
-                   : convertido_.size();
-            return Sem0D(std::string_view(convertido_.data() + inicio, fim - inicio));
-        }
-        copia.clear();
-        char pedaco[4096];
-        for (std::uint64_t pos = static_cast<std::uint64_t>(inicio_) + inicio;;) {
-            const ssize_t n = ::pread(arquivo_.handle(), pedaco, sizeof pedaco, static_cast<off_t>(pos));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                throw std::runtime_error(
-                    QStringLiteral("Não foi possível ler o arquivo %1").arg(caminho_).toStdString());
-            }
-            if (n == 0) break;
-            const void* nl = std::memchr(pedaco, '\n', static_cast<std::size_t>(n));
-            if (nl) {
-                copia.append(pedaco, static_cast<std::size_t>(static_cast<const char*>(nl) - pedaco));
-                break;
-            }
-            copia.append(pedaco, static_cast<std::size_t>(n));
-            pos += static_cast<std::uint64_t>(n);
-        }
-        return Sem0D(copia);
-    }
-
-private:
-    static constexpr std::size_t kPedaco = std::size_t(1) << 20;
-
-    [[noreturn]] void Falha() {
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                     .arg(caminho_, arquivo_.errorString())
-                                     .toStdString());
-    }
-
-    const char* Dados() const { return emMemoria_ ? convertido_.data() : buf_.data(); }
-    static std::string_view Sem0D(std::string_view l) {
-        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-        return l;
-    }
-    void Junta(std::vector<std::string_view>& linhas, std::vector<std::uint64_t>* inicios, std::size_t ini,
-               std::size_t fim) const {
-        linhas.push_back(Sem0D(std::string_view(Dados() + ini, fim - ini)));
-        if (inicios) inicios->push_back(base_ + ini);
-    }
-
-    void Enche() {
-        const qint64 n = arquivo_.read(buf_.data() + fim_, static_cast<qint64>(buf_.size() - fim_));
-        if (n < 0) Falha();
-        if (n == 0) fimArquivo_ = true;
-        fim_ += static_cast<std::size_t>(n);
-    }
-
-    QString caminho_;
-    QFile arquivo_;
-    qint64 inicio_ = 0; // past the byte-order mark
-    bool utf8_ = false;
-    bool emMemoria_ = false; // a UTF-16 file, held converted
-    std::string convertido_; // its UTF-8 bytes
-    std::vector<char> buf_;
-    std::uint64_t base_ = 0; // where buf_[0] lies in the lines' bytes
-    std::size_t ini_ = 0, fim_ = 0;
-    bool fimArquivo_ = false;
-};
-
-// ---- repeated lines -----------------------------------------------------------------------------------
-
-// The text a line is digested as, GeraMD5Texto's reading of it: every character outside ASCII counts
-// as "?". An ASCII line is its own text; any other is written into `copia`.
-std::string_view TextoDigerido(std::string_view linha, bool utf8, std::string& copia);
-
-// A 64-bit fingerprint of a text: equal texts have equal fingerprints, and unequal ones almost never do.
-std::uint64_t Impressao(std::string_view t) {
-    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
-    const auto mistura = [](std::uint64_t a, std::uint64_t b) {
-        const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
-        return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
-    };
-    const char* p = t.data();
-    const std::size_t n = t.size();
-    std::uint64_t h = n * k2 ^ k1;
-    std::uint64_t w;
-    if (n >= 8) {
-        std::size_t i = 0;
-        for (; i + 16 <= n; i += 16) {
-            std::uint64_t w2;
-            std::memcpy(&w, p + i, 8);
-            std::memcpy(&w2, p + i + 8, 8);
-            h = mistura(w ^ h ^ k1, w2 ^ k2);
-        }
-        if (i + 8 <= n) {
-            std::memcpy(&w, p + i, 8);
-            h = mistura(w ^ h ^ k1, k2);
-        }
-        std::memcpy(&w, p + n - 8, 8); // the last eight bytes, overlapping what was read
-        h = mistura(w ^ h ^ k2, k1);
-    } else {
-        w = 0;
-        std::memcpy(&w, p, n);
-        h = mistura(w ^ h ^ k2, k1);
-    }
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 33;
-    return h;
-}
-
-// Zeroed memory about to be written all over at random: a mapping of its own, aligned to huge pages and
-// its pages taken in one call, so that some megabytes cost a few page faults instead of thousands.
-// Small buffers come from the heap.
-class Regiao {
-public:
-    Regiao() = default;
-    Regiao(const Regiao&) = delete;
-    Regiao& operator=(const Regiao&) = delete;
-    Regiao(Regiao&& o) noexcept { Troca(o); }
-    Regiao& operator=(Regiao&& o) noexcept {
-        Troca(o);
-        return *this;
-    }
-    ~Regiao() { Libera(); }
-    void Troca(Regiao& o) noexcept {
-        std::swap(p_, o.p_);
-        std::swap(bytes_, o.bytes_);
-        std::swap(mapeada_, o.mapeada_);
-    }
-
-    void Aloca(std::size_t bytes) {
-        Libera();
-        if (bytes < kPaginaGrande) {
-            p_ = static_cast<char*>(std::calloc(bytes ? bytes : 1, 1));
-            if (!p_) throw std::bad_alloc();
-            bytes_ = bytes;
-            mapeada_ = false;
-            return;
-        }
-        const std::size_t mapeados = bytes + kPaginaGrande;
-        void* m = mmap(nullptr, mapeados, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) throw std::bad_alloc();
-        const auto ini = reinterpret_cast<std::uintptr_t>(m);
-        const std::uintptr_t alinhado = (ini + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
-        if (alinhado > ini) munmap(m, alinhado - ini);
-        const std::size_t depois = mapeados - (alinhado - ini) - bytes;
-        if (depois > 0) munmap(reinterpret_cast<void*>(alinhado + bytes), depois);
-#ifdef MADV_HUGEPAGE
-        madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-        madvise(reinterpret_cast<void*>(alinhado), bytes, MADV_POPULATE_WRITE);
-#endif
-        p_ = reinterpret_cast<char*>(alinhado);
-        bytes_ = bytes;
-        mapeada_ = true;
-    }
-    void Libera() {
-        if (!p_) return;
-        if (mapeada_)
-            munmap(p_, bytes_);
-        else
-            std::free(p_);
-        p_ = nullptr;
-        bytes_ = 0;
-    }
-    char* Dados() const {
-        return p_;
-    }
-
-private:
-    static constexpr std::size_t kPaginaGrande = std::size_t(1) << 21;
-    char* p_ = nullptr;
-    std::size_t bytes_ = 0;
-    bool mapeada_ = false;
-};
-
-// The lines read so far, to tell a repeated one. A line repeats an earlier one when their MD5 digests
-// are equal; the digests are taken only of lines whose fingerprints match, since digesting every line
-// of a month was the costliest step of the reading. Open addressing over a flat array sized once from
-// the number of lines the first pass counted; each slot holds where its line starts and part of its
-// fingerprint.
-class ConjuntoLinhas {
-public:
-    explicit ConjuntoLinhas(const ArquivoLinhas& arquivo) : arquivo_(arquivo) {}
-    ConjuntoLinhas(const ConjuntoLinhas&) = delete;
-    ConjuntoLinhas& operator=(const ConjuntoLinhas&) = delete;
-
-    void Reserva(std::size_t n) {
-        std::size_t capacidade = 1024;
-        while (capacidade * 5 < n * 8)
-            capacidade *= 2;
-        if (capacidade > capacidade_) Redimensiona(capacidade);
-    }
-
-    // Brings the fingerprint's first slot towards the cache ahead of its Insere.
-    void Antecipa(std::uint64_t impressao) const {
-        if (capacidade_) __builtin_prefetch(Slots() + (impressao & (capacidade_ - 1)));
-    }
-
-    // False when an earlier line has the same digest. `texto` is the line as digested, `inicio` where it
-    // starts in the file's lines.
-    bool Insere(std::uint64_t impressao, std::uint64_t inicio, std::string_view texto) {
-        if (inicio + 1 >= (std::uint64_t(1) << (64 - kBitsMarca)))
-            throw std::runtime_error("Arquivo grande demais para a leitura");
-        if ((usados_ + 1) * 8 > capacidade_ * 5) Redimensiona(std::max<std::size_t>(capacidade_ * 2, 1024));
-        const std::size_t mascara = capacidade_ - 1;
-        const std::uint64_t marca = Marca(impressao);
-        std::optional<DigestoMd5> digesto;
-        std::uint64_t* slots = Slots();
-        for (std::size_t i = impressao & mascara;; i = (i + 1) & mascara) {
-            std::uint64_t& s = slots[i];
-            if (s == 0) {
-                s = ((inicio + 1) << kBitsMarca) | marca;
-                ++usados_;
-                return true;
-            }
-            if ((s & kMascaraMarca) != marca) continue;
-            // Most likely the same fingerprint: the digests decide.
-            if (!digesto) digesto = Md5(texto.data(), texto.size());
-            const std::string_view anterior = Digerido(s);
-            if (Md5(anterior.data(), anterior.size()) == *digesto) return false;
-        }
-    }
-
-private:
-    // A slot holds where its line starts, plus one, above 24 more bits of the line's fingerprint (the
-    // slot's place holds the lowest ones); 0 is a free slot. Eight bytes a line keep the set's pages
-    // few: taking fresh pages is dear.
-    static constexpr unsigned kBitsMarca = 24;
-    static constexpr std::uint64_t kMascaraMarca = (std::uint64_t(1) << kBitsMarca) - 1;
-    static std::uint64_t Marca(std::uint64_t impressao) { return impressao >> (64 - kBitsMarca); }
-
-    std::uint64_t* Slots() const { return reinterpret_cast<std::uint64_t*>(slots_.Dados()); }
-
-    // The line a slot stands for, as digested, read again from the file.
-    std::string_view Digerido(std::uint64_t slot) {
-        return TextoDigerido(arquivo_.LinhaEm((slot >> kBitsMarca) - 1, linha_), arquivo_.Utf8(), copia_);
-    }
-
-    // A slot's place comes from bits of the fingerprint it does not keep: growing reads its line again
-    // (only a file that gained lines after the first pass counted them makes the set grow once filled).
-    void Redimensiona(std::size_t capacidade) {
-        Regiao novos;
-        novos.Aloca(capacidade * sizeof(std::uint64_t));
-        const std::uint64_t* antigos = Slots();
-        const std::size_t capacidadeAntiga = capacidade_;
-        auto* s = reinterpret_cast<std::uint64_t*>(novos.Dados());
-        const std::size_t mascara = capacidade - 1;
-        for (std::size_t i = 0; i < capacidadeAntiga; ++i) {
-            if (antigos[i] == 0) continue;
-            std::size_t j = Impressao(Digerido(antigos[i])) & mascara;
-            while (s[j] != 0)
-                j = (j + 1) & mascara;
-            s[j] = antigos[i];
-        }
-        std::swap(slots_, novos);
-        capacidade_ = capacidade;
-    }
-
-    const ArquivoLinhas& arquivo_;
-    Regiao slots_;
-    std::size_t capacidade_ = 0;
-    std::size_t usados_ = 0;
-    std::string linha_, copia_;
-};
 
 // ---- small readings on bytes -------------------------------------------------------------------------
 
@@ -412,29 +41,9 @@ bool SoDigitos(std::string_view v) {
 }
 
 bool SoAscii(std::string_view v) {
-    // Eight bytes at a time: every line and most values pass here. What is left of a long text is read
-    // as its last eight bytes, and a short one as two overlapping halves, not byte by byte.
-    constexpr std::uint64_t kAlto = 0x8080808080808080ull;
-    const char* p = v.data();
-    const std::size_t n = v.size();
-    if (n >= 8) {
-        std::uint64_t w;
-        for (std::size_t i = 0; i + 8 <= n; i += 8) {
-            std::memcpy(&w, p + i, 8);
-            if (w & kAlto) return false;
-        }
-        std::memcpy(&w, p + n - 8, 8);
-        return (w & kAlto) == 0;
-    }
-    if (n >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + n - 4, 4);
-        return ((a | b) & 0x80808080u) == 0;
-    }
-    unsigned char o = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        o |= static_cast<unsigned char>(p[i]);
+    unsigned char o = 0; // no early exit: the loop then goes many bytes at a time
+    for (char c : v)
+        o |= static_cast<unsigned char>(c);
     return o < 0x80;
 }
 
@@ -476,8 +85,6 @@ bool LeInteiroDigitos(std::string_view s, qint64& v) {
     return true;
 }
 
-// ---- declared columns ----------------------------------------------------------------------------------
-
 // Bytes as text, after the file's encoding (Windows-1252, or UTF-8 when `utf8`).
 void BytesParaTexto(std::string_view b, bool utf8, QString& destino) {
     if (utf8 && !SoAscii(b)) {
@@ -498,7 +105,77 @@ QString BytesParaTexto(std::string_view b, bool utf8) {
     return r;
 }
 
-std::string_view TextoDigerido(std::string_view linha, bool utf8, std::string& copia) {
+// ---- the file's text ---------------------------------------------------------------------------------
+
+// A source file held whole. Windows-1252 and UTF-8 bytes are kept as they are; UTF-16 is turned into
+// UTF-8, so that the reader deals with two byte encodings only.
+struct Conteudo {
+    QByteArray bytes;
+    qsizetype inicio = 0; // past the byte-order mark
+    bool utf8 = false;
+    qint64 tamanhoArquivo = 0;
+
+    std::string_view Texto() const {
+        return std::string_view(bytes.constData() + inicio, static_cast<std::size_t>(bytes.size() - inicio));
+    }
+};
+
+// Throws std::runtime_error when the file cannot be opened or read.
+Conteudo LeConteudo(const QString& caminho) {
+    QFile arquivo(caminho);
+    const auto falha = [&] {
+        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                                     .arg(caminho, arquivo.errorString())
+                                     .toStdString());
+    };
+    if (!arquivo.open(QIODevice::ReadOnly)) falha();
+    Conteudo c;
+    c.tamanhoArquivo = arquivo.size();
+    c.bytes = arquivo.readAll();
+    if (arquivo.error() != QFileDevice::NoError) falha();
+    const QByteArrayView b(c.bytes);
+    if (b.startsWith("\xEF\xBB\xBF")) {
+        c.utf8 = true;
+        c.inicio = 3;
+    } else if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF")) {
+        QStringDecoder decodificador(b.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                              : QStringDecoder::Utf16BE);
+        const QString texto = decodificador.decode(b.sliced(2));
+        c.bytes = texto.toUtf8();
+        c.utf8 = true;
+    }
+    return c;
+}
+
+std::string_view SemCR(std::string_view l) {
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    return l;
+}
+
+// The lines of a text in order: CR LF or LF ends a line, and a last line without its end counts.
+class Linhas {
+public:
+    explicit Linhas(std::string_view texto) : resto_(texto) {}
+
+    bool Proxima(std::string_view& linha) {
+        if (resto_.empty()) return false;
+        const void* nl = std::memchr(resto_.data(), '\n', resto_.size());
+        const std::size_t fim =
+            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - resto_.data()) : resto_.size();
+        linha = SemCR(resto_.substr(0, fim));
+        resto_.remove_prefix(nl ? fim + 1 : fim);
+        return true;
+    }
+
+private:
+    std::string_view resto_;
+};
+
+// ---- repeated lines -----------------------------------------------------------------------------------
+
+// A line as lines are compared: every character outside ASCII counts as "?", as the digest of a short
+// text reads it. An ASCII line is itself; any other is written into `copia`.
+std::string_view LinhaComparada(std::string_view linha, bool utf8, std::string& copia) {
     if (SoAscii(linha)) return linha;
     copia.clear();
     for (char c : linha) {
@@ -510,6 +187,65 @@ std::string_view TextoDigerido(std::string_view linha, bool utf8, std::string& c
     }
     return copia;
 }
+
+// The lines read so far, to tell a repeated one: a hash set with open addressing over one flat array.
+// A slot holds where its line starts in the text (held whole in memory) and the top bits of the hash of
+// the line as compared, eight bytes in all, so that the set of a big month stays small; lines whose
+// bits match are compared themselves.
+class LinhasVistas {
+public:
+    // `linhas`: how many lines will come (the first pass counted them); the set never grows.
+    LinhasVistas(std::string_view texto, bool utf8, std::size_t linhas) : texto_(texto), utf8_(utf8) {
+        if (texto.size() >= kLimite) throw std::runtime_error("Arquivo grande demais para a leitura");
+        std::size_t capacidade = 1024;
+        while (capacidade * 3 < linhas * 4)
+            capacidade *= 2;
+        slots_.assign(capacidade, kLivre);
+    }
+
+    // Brings the slot where `linha` goes towards the cache ahead of its Insere: the set is far larger
+    // than the cache, and reading one line takes long enough to fetch the next one's slot.
+    void Antecipa(std::string_view linha) {
+        __builtin_prefetch(&slots_[Hash(LinhaComparada(linha, utf8_, copia_)) & (slots_.size() - 1)]);
+    }
+
+    // False when an earlier line reads the same. `linha` lies in the text.
+    bool Insere(std::string_view linha) {
+        const std::string_view comparada = LinhaComparada(linha, utf8_, copia_);
+        const std::uint64_t hash = Hash(comparada);
+        const std::uint64_t marca = hash & ~(kLimite - 1);
+        const std::size_t mascara = slots_.size() - 1;
+        for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
+            std::uint64_t& s = slots_[i];
+            if (s == kLivre) {
+                s = marca | static_cast<std::uint64_t>(linha.data() - texto_.data());
+                return true;
+            }
+            if ((s & ~(kLimite - 1)) == marca && Comparada(s, copiaAnterior_) == comparada) return false;
+        }
+    }
+
+private:
+    // The low 40 bits of a slot say where its line starts; the others are the top bits of its hash.
+    static constexpr std::uint64_t kLimite = std::uint64_t(1) << 40;
+    static constexpr std::uint64_t kLivre = ~std::uint64_t(0);
+
+    static std::uint64_t Hash(std::string_view t) { return std::hash<std::string_view>{}(t); }
+
+    // The line a slot stands for, as compared.
+    std::string_view Comparada(std::uint64_t slot, std::string& copia) const {
+        std::string_view linha = texto_.substr(slot & (kLimite - 1));
+        Linhas(linha).Proxima(linha);
+        return LinhaComparada(linha, utf8_, copia);
+    }
+
+    std::string_view texto_;
+    bool utf8_ = false;
+    std::vector<std::uint64_t> slots_;
+    std::string copia_, copiaAnterior_;
+};
+
+// ---- declared columns ----------------------------------------------------------------------------------
 
 bool ChaveValida(const QString& chave) {
     try {
@@ -532,19 +268,15 @@ struct Coluna {
 
 enum IndiceBloco { bDeclarante, bDados, bNotas, bProdutores, kBlocos };
 
-constexpr std::uint64_t kNenhuma = ~std::uint64_t(0);
-
 // What the last declaration line of a block made of its columns.
 struct Colunas {
     QString texto;             // the column list ("" before any declaration)
     bool temSeparador = false; // texto holds a "|"
     std::vector<Coluna> lista;
-    std::uint64_t declaracao = kNenhuma; // where the declaration line they come from starts
 };
 
 // The columns a declaration line declares, resolved against its table's fields (which it only reads).
-void ResolveColunas(Colunas& r, const Tabela& t, std::string_view linha, std::uint64_t onde, bool utf8) {
-    r.declaracao = onde;
+void ResolveColunas(Colunas& r, const Tabela& t, std::string_view linha, bool utf8) {
     r.texto = BytesParaTexto(linha.substr(4), utf8);
     r.temSeparador = r.texto.contains(QLatin1Char('|'));
     r.lista.clear();
@@ -589,308 +321,6 @@ std::string_view ProximoValor(std::string_view& resto) {
     return v;
 }
 
-// ---- the lines read ahead -----------------------------------------------------------------------------
-
-// A value of a record line read ahead: its bytes and, for a number, a date or an access key, its
-// reading when the quick one settles it.
-// Small, since every one of them passes from one thread to the other.
-struct ValorPreparado {
-    std::uint16_t inicio = 0, tamanho = 0; // where the value lies in its line
-    bool ascii = false;                    // its bytes are all ASCII
-    bool lido = false;                     // numero or inteiro holds the value
-    bool chaveConferida = false;           // chaveValida says whether the access key is valid
-    bool chaveValida = false;
-    union {
-        double numero = 0; // a decimal
-        qint64 inteiro;    // an integer, or the Julian day of a date
-    };
-
-    std::string_view Bytes(std::string_view linha) const { return linha.substr(inicio, tamanho); }
-};
-static_assert(sizeof(ValorPreparado) == 16);
-
-// Lines longer than this are not read ahead (their values could not be placed in a ValorPreparado).
-constexpr std::size_t kLinhaPreparada = 0xFFFF;
-
-// A record line read ahead: its block, the declaration its values follow, where its values start.
-struct RegistroPreparado {
-    std::uint64_t declaracao = kNenhuma;
-    std::int32_t bloco = -1; // -1: not read ahead
-    std::uint32_t primeiro = 0;
-};
-
-// Some thousand lines of the file, each told whether an earlier line of the file had the same digest,
-// and the record lines among them split and read.
-struct PedacoLinhas {
-    std::vector<char> bytes;
-    std::vector<std::string_view> linhas;
-    std::vector<std::uint64_t> inicios; // where each line starts in the file's lines
-    std::vector<unsigned char> repetida;
-    std::vector<RegistroPreparado> registros;
-    std::vector<ValorPreparado> valores;
-};
-
-// The record lines of a piece as they are read ahead; the first nValores values are the piece's (the
-// list keeps its room from piece to piece).
-struct RegistrosPreparados {
-    std::vector<RegistroPreparado> registros;
-    std::vector<ValorPreparado> valores;
-    std::size_t nValores = 0;
-};
-
-// Splits and reads the values of record lines ahead of the reader, following the declaration lines as
-// the reader does. The reader uses a line's values only when both followed the same declaration.
-class PreparadorRegistros {
-public:
-    PreparadorRegistros(const Tabela* const (&tabelas)[kBlocos], bool utf8) : utf8_(utf8) {
-        for (int i = 0; i < kBlocos; ++i)
-            tabelas_[i] = tabelas[i];
-    }
-
-    // `ascii`: the line's bytes are all ASCII.
-    // `valores`: a record line's values are read too (else only the declarations are followed).
-    void Prepara(std::string_view l, std::uint64_t inicio, bool repetida, bool ascii, bool valores,
-                 RegistrosPreparados& p) {
-        RegistroPreparado r;
-        const int tipo = repetida ? -1 : TipoDaLinha(l);
-        switch (tipo) {
-        case 100:
-        case 200:
-        case 300:
-        case 400: {
-            const int ib = tipo / 100 - 1;
-            ResolveColunas(colunas_[ib], *tabelas_[ib], l, inicio, utf8_);
-            break;
-        }
-        case 211:
-        case 311:
-        case 411: {
-            const int ib = tipo / 100 - 1;
-            const Colunas& c = colunas_[ib];
-            if (!valores || c.texto.isEmpty() || !c.temSeparador || l.size() > kLinhaPreparada) break;
-            r.bloco = ib;
-            r.declaracao = c.declaracao;
-            r.primeiro = static_cast<std::uint32_t>(p.nValores);
-            p.nValores += c.lista.size();
-            if (p.nValores > p.valores.size()) p.valores.resize(std::max(p.nValores, p.valores.size() * 2));
-            ValorPreparado* v = p.valores.data() + r.primeiro;
-            std::string_view resto = l.substr(4);
-            for (const Coluna& col : c.lista) {
-                const std::string_view valor = ProximoValor(resto);
-                *v = ValorPreparado();
-                v->inicio = static_cast<std::uint16_t>(valor.empty() ? 0 : valor.data() - l.data());
-                v->tamanho = static_cast<std::uint16_t>(valor.size());
-                v->ascii = ascii || SoAscii(valor);
-                Le(col, valor, *v++);
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        p.registros.push_back(r);
-    }
-
-private:
-    void Le(const Coluna& c, std::string_view valor, ValorPreparado& v) {
-        if (c.papel == Papel::Chave && !valor.empty()) {
-            BytesParaTexto(valor, utf8_, texto_);
-            v.chaveConferida = true;
-            v.chaveValida = ChaveValida(texto_);
-        }
-        if (c.campo < 0 || valor.empty()) return;
-        switch (c.tipo) {
-        case TipoCampo::Decimal:
-        case TipoCampo::Inteiro: {
-            // What LeValor stores without a word: fewer than 14 digits (and one comma, for a decimal).
-            v.lido = c.tipo == TipoCampo::Decimal ? LeDecimalDigitos(valor, v.numero)
-                                                  : LeInteiroDigitos(valor, v.inteiro);
-            break;
-        }
-        case TipoCampo::Data: {
-            QDate d;
-            if (LeDataRapida(valor, d)) {
-                v.lido = true;
-                v.inteiro = d.toJulianDay();
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-
-    const Tabela* tabelas_[kBlocos] = {};
-    bool utf8_ = false;
-    Colunas colunas_[kBlocos];
-    QString texto_;
-};
-
-// The second pass's lines, split, fingerprinted, looked up among the earlier ones and their values read
-// on a thread of their own, a few pieces ahead of the reading. Only that pure work on bytes goes there;
-// everything the user sees, the tables and the lists stay with the caller's thread, in the file's order.
-class LinhasAntecipadas {
-public:
-    // Reads from arquivo's current position; `linhas` (as the first pass counted them) sizes the set of
-    // lines seen, whose room the thread takes while the caller's tables take theirs.
-    LinhasAntecipadas(ArquivoLinhas& arquivo, std::size_t linhas, PreparadorRegistros& preparador,
-                      ValoresAntecipados modo)
-        : arquivo_(arquivo), preparador_(preparador), vistos_(arquivo), linhas_(linhas), modo_(modo) {
-        trabalho_ = std::thread([this] { Trabalha(); });
-    }
-    ~LinhasAntecipadas() {
-        {
-            std::lock_guard<std::mutex> trava(m_);
-            parar_ = true;
-        }
-        livre_.notify_all();
-        trabalho_.join();
-    }
-    LinhasAntecipadas(const LinhasAntecipadas&) = delete;
-    LinhasAntecipadas& operator=(const LinhasAntecipadas&) = delete;
-
-    // The next piece, valid until the next call; null at the end of the file. Rethrows a failure of the
-    // work ahead once the pieces made before it are used.
-    const PedacoLinhas* Proximo() {
-        std::unique_lock<std::mutex> trava(m_);
-        if (atual_) {
-            livres_.push_back(std::move(atual_));
-            livre_.notify_one();
-        }
-        pronto_.wait(trava, [this] { return !prontos_.empty() || fim_; });
-        if (prontos_.empty()) {
-            if (erro_) std::rethrow_exception(erro_);
-            return nullptr;
-        }
-        atual_ = std::move(prontos_.front());
-        prontos_.pop_front();
-        return atual_.get();
-    }
-
-private:
-    static constexpr std::size_t kPedacos = 4;
-
-    void Trabalha() {
-        try {
-            vistos_.Reserva(linhas_);
-            std::vector<std::string_view> linhas;
-            std::vector<std::uint64_t> inicios;
-            // A short first piece: the reading waits for it.
-            std::size_t maximo = 256;
-            while (arquivo_.ProximoBloco(linhas, maximo, &inicios)) {
-                maximo = 4096;
-                std::unique_ptr<PedacoLinhas> p = Livre();
-                if (!p) return;
-                Preenche(*p, linhas, inicios);
-                std::lock_guard<std::mutex> trava(m_);
-                prontos_.push_back(std::move(p));
-                pronto_.notify_one();
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> trava(m_);
-            erro_ = std::current_exception();
-        }
-        std::lock_guard<std::mutex> trava(m_);
-        fim_ = true;
-        pronto_.notify_one();
-    }
-
-    // A piece to fill: a returned one, a new one while there are few, else the wait for one; null when
-    // the reading stopped.
-    std::unique_ptr<PedacoLinhas> Livre() {
-        std::unique_lock<std::mutex> trava(m_);
-        livre_.wait(trava, [this] { return parar_ || !livres_.empty() || criados_ < kPedacos; });
-        if (parar_) return nullptr;
-        if (livres_.empty()) {
-            ++criados_;
-            return std::make_unique<PedacoLinhas>();
-        }
-        std::unique_ptr<PedacoLinhas> p = std::move(livres_.back());
-        livres_.pop_back();
-        return p;
-    }
-
-    void Preenche(PedacoLinhas& p, const std::vector<std::string_view>& lidas,
-                  const std::vector<std::uint64_t>& inicios) {
-        const std::size_t m = lidas.size();
-        // The lines of a block lie one after the other in the reading's buffer: one copy keeps them.
-        const char* inicio = lidas.front().data();
-        const std::size_t tamanho =
-            static_cast<std::size_t>(lidas.back().data() + lidas.back().size() - inicio);
-        p.bytes.assign(inicio, inicio + tamanho);
-        p.linhas.resize(m);
-        for (std::size_t i = 0; i < m; ++i)
-            p.linhas[i] = std::string_view(p.bytes.data() + (lidas[i].data() - inicio), lidas[i].size());
-        p.inicios.assign(inicios.begin(), inicios.end());
-        const std::vector<std::string_view>& linhas = p.linhas;
-        // The lines with characters outside ASCII are digested as copies: the copies first, the views
-        // of them after (a growing list of copies moves them).
-        const bool utf8 = arquivo_.Utf8();
-        textos_.resize(m);
-        copiaDaLinha_.assign(m, -1);
-        std::size_t copias = 0;
-        for (std::size_t i = 0; i < m; ++i) {
-            if (SoAscii(linhas[i])) continue;
-            if (copias == copias_.size()) copias_.emplace_back();
-            std::string& copia = copias_[copias];
-            TextoDigerido(linhas[i], utf8, copia);
-            copiaDaLinha_[i] = static_cast<int>(copias++);
-        }
-        impressoes_.resize(m);
-        for (std::size_t i = 0; i < m; ++i) {
-            textos_[i] = copiaDaLinha_[i] < 0 ? linhas[i] : std::string_view(copias_[copiaDaLinha_[i]]);
-            impressoes_[i] = Impressao(textos_[i]);
-        }
-        // Each fingerprint is looked up in a table far larger than the cache: the slots of the next
-        // lines are fetched while this one is looked up.
-        constexpr std::size_t kAntecipa = 8;
-        for (std::size_t i = 0; i < std::min(kAntecipa, m); ++i)
-            vistos_.Antecipa(impressoes_[i]);
-        p.repetida.resize(m);
-        for (std::size_t i = 0; i < m; ++i) {
-            if (i + kAntecipa < m) vistos_.Antecipa(impressoes_[i + kAntecipa]);
-            p.repetida[i] = !vistos_.Insere(impressoes_[i], inicios[i], textos_[i]);
-        }
-        // The values are read here only while the reader has a piece at hand; when it waits, the piece
-        // goes at once and the reader splits its lines itself, so neither thread idles.
-        bool valores = modo_ == ValoresAntecipados::Sempre;
-        if (modo_ == ValoresAntecipados::ConformeORitmo) {
-            std::lock_guard<std::mutex> trava(m_);
-            valores = !prontos_.empty();
-        }
-        rascunho_.registros.clear();
-        rascunho_.nValores = 0;
-        for (std::size_t i = 0; i < m; ++i)
-            preparador_.Prepara(linhas[i], inicios[i], p.repetida[i] != 0, copiaDaLinha_[i] < 0, valores,
-                                rascunho_);
-        p.registros.assign(rascunho_.registros.begin(), rascunho_.registros.end());
-        p.valores.assign(rascunho_.valores.begin(),
-                         rascunho_.valores.begin() + static_cast<std::ptrdiff_t>(rascunho_.nValores));
-    }
-
-    ArquivoLinhas& arquivo_;
-    PreparadorRegistros& preparador_;
-    ConjuntoLinhas vistos_;
-    std::size_t linhas_ = 0;
-    ValoresAntecipados modo_;
-    // The values are gathered where only this thread writes and reach the piece in one copy: written
-    // one by one into a piece the reader has just read, each costs a transfer between the processors.
-    RegistrosPreparados rascunho_;
-    std::vector<std::string> copias_;
-    std::vector<int> copiaDaLinha_;
-    std::vector<std::string_view> textos_;
-    std::vector<std::uint64_t> impressoes_;
-    std::mutex m_;
-    std::condition_variable pronto_, livre_;
-    std::deque<std::unique_ptr<PedacoLinhas>> prontos_;
-    std::vector<std::unique_ptr<PedacoLinhas>> livres_;
-    std::unique_ptr<PedacoLinhas> atual_;
-    std::size_t criados_ = 0;
-    bool fim_ = false, parar_ = false;
-    std::exception_ptr erro_;
-    std::thread trabalho_; // last: it starts once everything above is ready
-};
-
 // ---- the reader ----------------------------------------------------------------------------------------
 
 struct Bloco {
@@ -903,9 +333,9 @@ struct Bloco {
 
 class LeitorTxt {
 public:
-    LeitorTxt(Sistema& s, ValoresAntecipados modo)
+    explicit LeitorTxt(Sistema& s)
         : s_(s), produtores_(s.dados->cdsProdutores), dados_(s.dados->cdsDados),
-          notas_(s.dados->cdsNotasFiscais), modo_(modo) {}
+          notas_(s.dados->cdsNotasFiscais) {}
 
     bool Importa(const QString& caminho);
 
@@ -916,24 +346,17 @@ private:
     // Segue: on to the next line; FimDoPasso: the pass ends here (Escape, a wrong 111 line);
     // Cancelada: a problem met before a declaration line, the reading ends without its last steps.
     enum class Desfecho { Segue, FimDoPasso, Cancelada };
-    // `preparado`: the line as read ahead; `valores`: the values read ahead of its piece.
-    // `inicio`: where the line starts in the file's lines.
-    Desfecho LeLinha(std::string_view linha, std::uint64_t inicio, bool repetida, qint64 n,
-                     const RegistroPreparado& preparado, const ValorPreparado* valores);
+    // `n`: the line's number; `repetida`: an earlier line reads the same.
+    Desfecho LeLinha(std::string_view linha, qint64 n, bool repetida);
     void Estrutura();
     void Finaliza();
-    // `valores`: the line's values as read ahead, or null.
-    void LeRegistro(IndiceBloco ib, std::string_view linha, qint64 n, const RegistroPreparado& preparado,
-                    const ValorPreparado* valores);
-    // `preparado`: the value as read ahead (its access-key check), or null.
-    void LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor, const ValorPreparado* preparado);
-    // Stores a value read ahead that needs no problem line; false leaves it to LeValor.
-    bool GuardaPreparado(IndiceBloco ib, const Coluna& c, std::string_view linha, const ValorPreparado& v);
+    void LeRegistro(IndiceBloco ib, std::string_view linha, qint64 n);
+    void LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor);
     bool ConfereDeclarante(std::string_view linha);
 
     // Bytes as text, after the file's encoding.
-    QString Texto(std::string_view b) const { return BytesParaTexto(b, arquivo_.Utf8()); }
-    void Texto(std::string_view b, QString& destino) const { BytesParaTexto(b, arquivo_.Utf8(), destino); }
+    QString Texto(std::string_view b) const { return BytesParaTexto(b, conteudo_.utf8); }
+    void Texto(std::string_view b, QString& destino) const { BytesParaTexto(b, conteudo_.utf8, destino); }
     // The first four characters of a line (sixteen bytes hold them in any encoding).
     QString Inicio(std::string_view linha) const { return Texto(linha.substr(0, 16)).left(4); }
     static int BlocoDeclaracao(std::string_view linha);
@@ -945,9 +368,8 @@ private:
     Tabela& produtores_;
     Tabela& dados_;
     Tabela& notas_;
-    ArquivoLinhas arquivo_;
+    Conteudo conteudo_;
     Bloco blocos_[kBlocos];
-    std::vector<std::string_view> linhas_;
     std::size_t linhasPasso1_ = 0;
     qint64 tamanho_ = 0, progresso_ = 0;
     qsizetype ColunasNaoIdentificadas_ = 0;
@@ -968,9 +390,7 @@ private:
     bool ultimaIeEmDados_ = false; // already looked up in iesDados_
     QString ultimaIeTexto_;
     QSet<QString> iesDados_;
-    QString valor_;                  // reused for the text values
-    qint64 iniMes_ = 0, fimMes_ = 0; // the period, as Julian days
-    ValoresAntecipados modo_;
+    QString valor_; // reused for the text values
 };
 
 int LeitorTxt::BlocoDeclaracao(std::string_view l) {
@@ -1023,23 +443,22 @@ void LeitorTxt::Prepara() {
 
 bool LeitorTxt::Passo1() {
     std::size_t linhas = 0;
-    while (arquivo_.ProximoBloco(linhas_))
-        for (const std::string_view l : linhas_) {
-            if ((++linhas & 0x3F) == 0) s_.ui.ProcessaEventosSeDevido();
-            // 211, 311 and 411 lines counted, so that the tables take their room at once.
-            if (l.size() >= 4 && l[1] == '1' && l[2] == '1' && l[3] == '|' && l[0] >= '2' && l[0] <= '4')
-                ++registros_[l[0] - '1'];
-            const int ib = BlocoDeclaracao(l);
-            if (ib < 0) continue;
-            const Bloco& b = blocos_[ib];
-            const QString linha = Texto(l);
-            for (qsizetype k = 0; k < b.visiveis.size(); ++k)
-                if (!linha.contains(b.visiveisSeparador[k]))
-                    s_.slErros << QStringLiteral("Campo ") + PadLeft(b.visiveis[k], 25, QLatin1Char('.')) +
-                                      QStringLiteral(
-                                          " não localizado na linha de declaração de colunas tipo (") +
-                                      linha + QStringLiteral(") ou não grafado corretamente.");
-        }
+    Linhas texto(conteudo_.Texto());
+    for (std::string_view l; texto.Proxima(l);) {
+        if ((++linhas & 0x3F) == 0) s_.ui.ProcessaEventosSeDevido();
+        // 211, 311 and 411 lines counted, so that the tables take their room at once.
+        if (l.size() >= 4 && l[1] == '1' && l[2] == '1' && l[3] == '|' && l[0] >= '2' && l[0] <= '4')
+            ++registros_[l[0] - '1'];
+        const int ib = BlocoDeclaracao(l);
+        if (ib < 0) continue;
+        const Bloco& b = blocos_[ib];
+        const QString linha = Texto(l);
+        for (qsizetype k = 0; k < b.visiveis.size(); ++k)
+            if (!linha.contains(b.visiveisSeparador[k]))
+                s_.slErros << QStringLiteral("Campo ") + PadLeft(b.visiveis[k], 25, QLatin1Char('.')) +
+                                  QStringLiteral(" não localizado na linha de declaração de colunas tipo (") +
+                                  linha + QStringLiteral(") ou não grafado corretamente.");
+    }
     ColunasNaoIdentificadas_ = s_.slErros.size();
     if (ColunasNaoIdentificadas_ != 0) return false;
     linhasPasso1_ = linhas;
@@ -1062,8 +481,7 @@ bool LeitorTxt::ConfereDeclarante(std::string_view l) {
     return ok;
 }
 
-void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor,
-                        const ValorPreparado* preparado) {
+void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor) {
     QStringList& erros = s_.slErros;
     std::string preenchida;
     if (c.papel == Papel::Ie) {
@@ -1077,7 +495,7 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor,
         } else {
             QString t = Texto(valor);
             t = t.size() < 13 ? QString(13 - t.size(), QLatin1Char('0')) + t : t.right(13);
-            const QByteArray b = arquivo_.Utf8() ? t.toUtf8() : ParaWindows1252(t);
+            const QByteArray b = conteudo_.utf8 ? t.toUtf8() : ParaWindows1252(t);
             preenchida.assign(b.constData(), static_cast<std::size_t>(b.size()));
             valor = preenchida;
         }
@@ -1106,7 +524,7 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor,
             }
         }
     } else if (c.papel == Papel::Chave && !valor.empty()) {
-        if (preparado && preparado->chaveConferida ? !preparado->chaveValida : !ChaveValida(Texto(valor)))
+        if (!ChaveValida(Texto(valor)))
             erros << Cabecalho(c) + QLatin1Char('(') + Texto(valor) +
                          QStringLiteral(") - chave de acesso inválida.");
     }
@@ -1188,42 +606,7 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor,
     }
 }
 
-bool LeitorTxt::GuardaPreparado(IndiceBloco ib, const Coluna& c, std::string_view linha,
-                                const ValorPreparado& v) {
-    // Only a value LeValor would store without a word: the rest goes to it.
-    if (c.campo < 0 || v.tamanho == 0 || s_.slErros.size() != errosAntesDaLinha_) return false;
-    const std::string_view bytes = v.Bytes(linha);
-    if (c.papel == Papel::Chave) return false;
-    if (c.papel == Papel::Ie &&
-        (!ultimaIeValida_ || bytes != ultimaIe_ || (ib == bDados && !ultimaIeEmDados_)))
-        return false;
-    Tabela& t = *blocos_[ib].tabela;
-    switch (c.tipo) {
-    case TipoCampo::Texto:
-        if (!v.ascii) return false;
-        t.DefineTextoLatin1(c.campo, QLatin1StringView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-        return true;
-    case TipoCampo::Decimal:
-        if (!v.lido) return false;
-        t.DefineDecimal(c.campo, v.numero);
-        return true;
-    case TipoCampo::Inteiro:
-        if (!v.lido) return false;
-        t.DefineInteiro(c.campo, v.inteiro);
-        return true;
-    case TipoCampo::Data:
-        if (!v.lido || (ib == bDados && (v.inteiro < iniMes_ || v.inteiro > fimMes_)) ||
-            (ib == bNotas && v.inteiro < iniMes_))
-            return false;
-        t.DefineData(c.campo, QDate::fromJulianDay(v.inteiro));
-        return true;
-    default:
-        return false;
-    }
-}
-
-void LeitorTxt::LeRegistro(IndiceBloco ib, std::string_view l, qint64 n, const RegistroPreparado& preparado,
-                           const ValorPreparado* valores) {
+void LeitorTxt::LeRegistro(IndiceBloco ib, std::string_view l, qint64 n) {
     Bloco& b = blocos_[ib];
     const Colunas& colunas = b.colunas;
     if (colunas.texto.isEmpty()) return; // before its block's declaration
@@ -1234,23 +617,12 @@ void LeitorTxt::LeRegistro(IndiceBloco ib, std::string_view l, qint64 n, const R
                               ") não contém o separador de lista esperado (tipo barra vertical -|-)");
         return;
     }
-    // The values read ahead count only when they followed the same declaration as this reading.
-    const ValorPreparado* v = valores && preparado.bloco == ib && preparado.declaracao == colunas.declaracao
-                                  ? valores + preparado.primeiro
-                                  : nullptr;
     Tabela& t = *b.tabela;
     errosAntesDaLinha_ = s_.slErros.size();
     t.Anexa();
-    if (v) {
-        for (const Coluna& c : colunas.lista) {
-            if (!GuardaPreparado(ib, c, l, *v)) LeValor(ib, c, v->Bytes(l), v);
-            ++v;
-        }
-    } else {
-        std::string_view resto = l.substr(4);
-        for (const Coluna& c : colunas.lista)
-            LeValor(ib, c, ProximoValor(resto), nullptr);
-    }
+    std::string_view resto = l.substr(4);
+    for (const Coluna& c : colunas.lista)
+        LeValor(ib, c, ProximoValor(resto));
     if (s_.slErros.size() == errosAntesDaLinha_)
         t.Grava();
     else
@@ -1258,29 +630,20 @@ void LeitorTxt::LeRegistro(IndiceBloco ib, std::string_view l, qint64 n, const R
 }
 
 void LeitorTxt::Passo2() {
-    iniMes_ = s_.Periodo.IniMes.toJulianDay();
-    fimMes_ = s_.Periodo.FimMes.toJulianDay();
-    arquivo_.Rebobina();
-    tamanho_ = arquivo_.Tamanho();
+    tamanho_ = conteudo_.tamanhoArquivo;
+    s_.slIeDados.clear();
+    produtores_.Esvazia();
+    for (int i = bDados; i < kBlocos; ++i)
+        blocos_[i].tabela->Reserva(static_cast<int>(std::min<std::size_t>(registros_[i], 0x7FFFFFFF)));
+    LinhasVistas vistas(conteudo_.Texto(), conteudo_.utf8, linhasPasso1_);
+    Linhas texto(conteudo_.Texto());
     qint64 n = 0;
     Desfecho desfecho = Desfecho::Segue;
-    {
-        // The work ahead only reads the tables' fields: it starts while the tables take their room.
-        const Tabela* const tabelas[kBlocos] = {blocos_[0].tabela, blocos_[1].tabela, blocos_[2].tabela,
-                                                blocos_[3].tabela};
-        PreparadorRegistros preparador(tabelas, arquivo_.Utf8());
-        LinhasAntecipadas leitura(arquivo_, linhasPasso1_, preparador, modo_);
-        s_.slIeDados.clear();
-        produtores_.Esvazia();
-        for (int i = bDados; i < kBlocos; ++i)
-            blocos_[i].tabela->Reserva(static_cast<int>(std::min<std::size_t>(registros_[i], 0x7FFFFFFF)));
-        while (desfecho == Desfecho::Segue) {
-            const PedacoLinhas* p = leitura.Proximo();
-            if (!p) break;
-            for (std::size_t i = 0; i < p->linhas.size() && desfecho == Desfecho::Segue; ++i)
-                desfecho = LeLinha(p->linhas[i], p->inicios[i], p->repetida[i] != 0, ++n, p->registros[i],
-                                   p->valores.data());
-        }
+    std::string_view l, proxima;
+    for (bool ha = texto.Proxima(l); ha && desfecho == Desfecho::Segue; l = proxima) {
+        ha = texto.Proxima(proxima);
+        if (ha) vistas.Antecipa(proxima);
+        desfecho = LeLinha(l, ++n, !vistas.Insere(l));
     }
     s_.ui.Progresso(tamanho_, tamanho_);
     if (desfecho == Desfecho::Cancelada) return;
@@ -1290,8 +653,7 @@ void LeitorTxt::Passo2() {
     Estrutura();
 }
 
-LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, std::uint64_t inicio, bool repetida, qint64 n,
-                                       const RegistroPreparado& preparado, const ValorPreparado* valores) {
+LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, qint64 n, bool repetida) {
     if (s_.ui.EscapePressionado() &&
         s_.ui.Pergunta(QStringLiteral("Interrupção de Tarefa"), QStringLiteral("Confirma cancelamento?"))) {
         s_.Cancelado = true;
@@ -1341,27 +703,9 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, std::uint64_t inicio,
                                          "399| 411| 499| 999| - Use a barra separadora logo após o código");
         return Desfecho::Segue;
     }
-    int tipo = -1;
-    if (Digito(l[0]) && Digito(l[1]) && Digito(l[2]) && l[3] == '|') {
-        tipo = (l[0] - '0') * 100 + (l[1] - '0') * 10 + (l[2] - '0');
-        switch (tipo) {
-        case 100:
-        case 111:
-        case 200:
-        case 211:
-        case 299:
-        case 300:
-        case 311:
-        case 399:
-        case 400:
-        case 411:
-        case 499:
-        case 999:
-            break;
-        default:
-            tipo = -1;
-        }
-    }
+    static constexpr int kTipos[] = {100, 111, 200, 211, 299, 300, 311, 399, 400, 411, 499, 999};
+    const int lido = TipoDaLinha(l);
+    const int tipo = std::find(std::begin(kTipos), std::end(kTipos), lido) != std::end(kTipos) ? lido : -1;
     if (tipo < 0) {
         s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" - Tipo de registro (") +
                           Inicio(l) +
@@ -1377,7 +721,7 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, std::uint64_t inicio,
     case 300:
     case 400: {
         Bloco& b = blocos_[ib];
-        ResolveColunas(b.colunas, *b.tabela, l, inicio, arquivo_.Utf8());
+        ResolveColunas(b.colunas, *b.tabela, l, conteudo_.utf8);
         ++b.declaracoes;
         break;
     }
@@ -1386,13 +730,13 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, std::uint64_t inicio,
         if (!ConfereDeclarante(l)) return Desfecho::FimDoPasso;
         break;
     case 211:
-        LeRegistro(bDados, l, n, preparado, valores);
+        LeRegistro(bDados, l, n);
         break;
     case 311:
-        LeRegistro(bNotas, l, n, preparado, valores);
+        LeRegistro(bNotas, l, n);
         break;
     case 411:
-        LeRegistro(bProdutores, l, n, preparado, valores);
+        LeRegistro(bProdutores, l, n);
         break;
     default: // 299, 399, 499 and 999 carry nothing to read
         break;
@@ -1457,8 +801,8 @@ void LeitorTxt::Finaliza() {
 bool LeitorTxt::Importa(const QString& caminho) {
     Prepara();
     try {
-        arquivo_.Abre(caminho);
-        s_.ui.Progresso(0, arquivo_.Tamanho());
+        conteudo_ = LeConteudo(caminho);
+        s_.ui.Progresso(0, conteudo_.tamanhoArquivo);
         tabelas_.Prepara(true);
         if (Passo1()) {
             Passo2();
@@ -1477,11 +821,7 @@ bool LeitorTxt::Importa(const QString& caminho) {
 } // namespace
 
 bool ImportaTabelasDoTxt(Sistema& s, const QString& caminho) {
-    return ImportaTabelasDoTxt(s, caminho, ValoresAntecipados::ConformeORitmo);
-}
-
-bool ImportaTabelasDoTxt(Sistema& s, const QString& caminho, ValoresAntecipados modo) {
-    return LeitorTxt(s, modo).Importa(caminho);
+    return LeitorTxt(s).Importa(caminho);
 }
 
 } // namespace brenvo

@@ -9,11 +9,10 @@
 // instructions is removed.
 //
 // Bytes are Windows-1252 unless a UTF-8 or UTF-16 byte-order mark says otherwise; lines end in CR LF
-// or LF, and a last line without its end counts. The file is read twice, a piece at a time, never held
-// whole (a UTF-16 file is first turned into UTF-8 whole): once to check the column declarations, once
-// to read the records. A line repeats an earlier one when their MD5 digests are equal; the digests are
-// taken only of lines whose 64-bit fingerprints match an earlier line's, the earlier line read again
-// from the file.
+// or LF, and a last line without its end counts. The file is held whole in memory (a UTF-16 file turned
+// into UTF-8) and gone over twice: once to check the column declarations, once to read the records. A
+// line repeats an earlier one when both read the same with every character outside ASCII taken as "?"
+// (as the digest of a short text reads it).
 //
 // Choices of our own, where the format leaves them open:
 // - a CD_CHAVE value that fails the access-key check gives
@@ -39,11 +38,5 @@ class Sistema;
 // flawless file still counts as a success there. Throws std::runtime_error when the file cannot be
 // opened or read; the tables are then left as a finished reading leaves them.
 bool ImportaTabelasDoTxt(Sistema& s, const QString& caminho);
-
-// How the second pass's thread reads the values of record lines ahead of the reading: while the reader
-// has a piece at hand (the import's way, so that neither thread idles), for every line, or for none.
-// The outcome is the same; the tests hold the three to it.
-enum class ValoresAntecipados { ConformeORitmo, Sempre, Nunca };
-bool ImportaTabelasDoTxt(Sistema& s, const QString& caminho, ValoresAntecipados modo);
 
 } // namespace brenvo
