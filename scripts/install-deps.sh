@@ -8,7 +8,7 @@ pacotes=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libpugixml-dev zlib1g-dev libzip-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libxml2-utils unzip time
+    xvfb libxml2-utils unzip time clang-format
     fonts-dejavu-core
 )
 
