@@ -191,6 +191,9 @@ TEST(Despachante, CanceladoOuRecusadoNadaMuda) {
         EXPECT_FALSE(d.s.CONFIG.ExisteChave(kSecaoParametros, "ImportacaoAtual")) << c.nome;
         EXPECT_TRUE(QFileInfo::exists(d.s.DirCorrente + kArquivoEstagios)) << c.nome;
     }
+}
+
+TEST(Despachante, CanceladoMarcaOEstagio) {
     Despacho d;
     d.Importa(false);
     EXPECT_TRUE(d.Estagios().contains("Selecao Arquivo-Fonte Cancelada - 12-A"));

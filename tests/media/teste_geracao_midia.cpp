@@ -137,7 +137,7 @@ TEST(GeraMidia, SemMovimentoPerguntaSimOuNao) {
         m.a.ui.respostas = {sim};
         EXPECT_EQ(GeraMidia(m.s), sim ? DesfechoGeracao::Gerada : DesfechoGeracao::SemMovimentoRecusado)
             << sim;
-        // One question only: accepting "sem movimento" stands for the confirmation.
+        // One question only: accepting "sem movimento" is the confirmation too.
         EXPECT_EQ(
             m.a.ui.Perguntas(),
             QStringList{"Não há dados de <Recebimentos> e de <Notas Fiscais> disponíveis para geração da "
