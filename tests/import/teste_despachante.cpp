@@ -174,7 +174,6 @@ TEST(Despachante, CanceladoOuRecusadoNadaMuda) {
         Despacho d(c.comDeclarante);
         d.GravaFonte();
         d.ProdutorAnterior();
-        d.a.ui.respostas = {true};
         d.s.tela.abaDeclarantes = AbaDeclarantes::Lista;
         c.prepara(d);
         d.a.ui.Limpa();
