@@ -44,6 +44,7 @@ void InteracaoRoteirizada::Mensagem(const QString& texto, const QString& titulo,
 bool InteracaoRoteirizada::Pergunta(const QString& titulo, const QString& texto) {
     eventos.push_back({Evento::Pergunta, titulo, texto});
     if (respostas.empty()) {
+        if (respostaSempre) return *respostaSempre;
         FalhaSemRoteiro("Pergunta", titulo, texto);
         return false;
     }

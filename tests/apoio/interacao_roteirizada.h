@@ -33,6 +33,9 @@ public:
     std::deque<bool> respostas;                  // Pergunta: true = Yes
     std::deque<std::optional<QString>> textos;   // PedeTexto: nullopt = Cancel
     std::deque<std::optional<QString>> arquivos; // EscolheArquivo: nullopt = Cancel
+    // The answer to every question once the queue is empty, for a test that means the same answer to all
+    // of them (a held Escape asks again at every poll); unset, an unscripted question fails the test.
+    std::optional<bool> respostaSempre;
     int escapeApos = -1; // EscapePressionado answers true from this call on (-1: never)
 
     std::vector<Evento> eventos;

@@ -202,7 +202,8 @@ TEST(Despachante, DeclinadaEsvaziaSemRelatorio) {
     Despacho d;
     d.GravaFonte();
     d.ProdutorAnterior();
-    EXPECT_EQ(d.Importa(), DesfechoImportacao::Declinada); // the question answered No
+    d.a.ui.respostas = {false};
+    EXPECT_EQ(d.Importa(), DesfechoImportacao::Declinada);
     EXPECT_EQ(d.a.ui.Perguntas(), QStringList{Pergunta()});
     EXPECT_EQ(d.Produtores() + d.Recebimentos() + d.Notas(), 0);
     EXPECT_TRUE(d.a.ui.Textos(Evento::MostraTexto).isEmpty());

@@ -163,7 +163,8 @@ TEST(GeraMidia, SemMovimentoPerguntaSimOuNao) {
 TEST(GeraMidia, ConfirmacaoNaoDepoisDaCopiaDeCarga) {
     MesTeste m;
     Mes(m);
-    EXPECT_EQ(GeraMidia(m.s), DesfechoGeracao::NaoConfirmada); // unscripted: No
+    m.a.ui.respostas = {false};
+    EXPECT_EQ(GeraMidia(m.s), DesfechoGeracao::NaoConfirmada);
     const auto pergunta = std::find_if(m.a.ui.eventos.begin(), m.a.ui.eventos.end(),
                                        [](const Evento& e) { return e.tipo == Evento::Pergunta; });
     ASSERT_NE(pergunta, m.a.ui.eventos.end());
