@@ -3,7 +3,7 @@
 // A synthetic month (20,000 producers x 30 daily receipts = 600,000 receipts, one global invoice each)
 // is put straight into the working tables; then the data writer writes "TempoEnvio.txt" and the
 // envelope turns it into the media XML (fixed form, SHA-1) and its .zib. The floor of this work is one
-// formatting pass, one SHA-1 pass and one deflate pass; gzip -9 over the final XML stands for the
+// formatting pass, one SHA-1 pass and one deflate pass; gzip -9 over the final XML measures the
 // deflate pass alone. Peak memory is the process's high-water mark (VmHWM), the tables included.
 //
 //   bench_midia [produtores] [recebimentos-por-produtor] [pasta onde deixar uma cópia dos arquivos]

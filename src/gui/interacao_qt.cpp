@@ -119,7 +119,7 @@ void InteracaoQt::Progresso(qint64 posicao, qint64 maximo) {
 }
 
 bool InteracaoQt::EscapePressionado() {
-    // A key pressed during the loop arrives with the pending events.
+    // A key pressed during the loop is delivered with the pending events, so they are processed first.
     if (!escape_) ProcessaEventosSeDevido();
     const bool r = escape_;
     escape_ = false;

@@ -55,7 +55,7 @@ QVariant ModeloTabela::data(const QModelIndex& index, int role) const {
     if (!t_ || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const int campo = CampoDaColuna(index.column());
-    // The table may already hold fewer rows than the view heard of, until its notice arrives.
+    // The table may already hold fewer rows than the view was told of, while its row notice is pending.
     if (campo < 0 || index.row() >= t_->QuantidadeRegistros()) return {};
     switch (role) {
     case Qt::DisplayRole:

@@ -566,7 +566,7 @@ QMenu* TfPrincipal::CriaMenuGrade() {
     connect(contar, &QAction::triggered, this,
             [this] { Evento([this] { MenuGradeContar(s_, GradeFocada()); }); });
     menu->addSeparator();
-    // The exports arrive with their own work.
+    // The export entries are listed, disabled: this menu does not export.
     QMenu* exportar = menu->addMenu(QStringLiteral("Exportar para:"));
     exportar->setObjectName(QStringLiteral("mnExportar"));
     exportar->addAction(QStringLiteral("Excel"))->setEnabled(false);

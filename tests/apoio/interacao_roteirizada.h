@@ -1,6 +1,9 @@
 #pragma once
-// A scripted user for tests: records every text shown and answers questions and input boxes from
-// queues. An unscripted question is answered No, an unscripted input box is cancelled.
+// A scripted user for tests: records every text shown and answers questions, input boxes and file
+// dialogs from queues. A test must script every answer it relies on, the No of a question included:
+// reaching a question, input box or file dialog with its queue empty fails the running test (it is then
+// answered No / cancelled so the test goes on), and so do answers still queued when the object is
+// destroyed, since a test that never reaches its scripted question proves nothing.
 
 #include "base/interacao.h"
 
@@ -21,11 +24,19 @@ struct Evento {
 
 class InteracaoRoteirizada : public Interacao {
 public:
+    InteracaoRoteirizada() = default;
+    InteracaoRoteirizada(const InteracaoRoteirizada&) = delete;
+    InteracaoRoteirizada& operator=(const InteracaoRoteirizada&) = delete;
+    ~InteracaoRoteirizada() override;
+
     // Queues of answers.
-    std::deque<bool> respostas;                    // Pergunta: true = Yes
-    std::deque<std::optional<QString>> textos;     // PedeTexto: nullopt = Cancel
-    std::deque<std::optional<QString>> arquivos;   // EscolheArquivo: nullopt = Cancel
-    int escapeApos = -1;  // EscapePressionado answers true from this call on (-1: never)
+    std::deque<bool> respostas;                  // Pergunta: true = Yes
+    std::deque<std::optional<QString>> textos;   // PedeTexto: nullopt = Cancel
+    std::deque<std::optional<QString>> arquivos; // EscolheArquivo: nullopt = Cancel
+    // The answer to every question once the queue is empty, for a test that means the same answer to all
+    // of them (a held Escape asks again at every poll); unset, an unscripted question fails the test.
+    std::optional<bool> respostaSempre;
+    int escapeApos = -1; // EscapePressionado answers true from this call on (-1: never)
 
     std::vector<Evento> eventos;
     qint64 progressoPosicao = 0, progressoMaximo = 0;
@@ -48,6 +59,9 @@ public:
     QStringList Perguntas() const { return Textos(Evento::Pergunta); }
     QString UltimoStatus() const;
     void Limpa() { eventos.clear(); }
+
+    // Fails the running test for every answer still queued, then drops them; the destructor calls it.
+    void VerificaRespostasUsadas();
 };
 
 } // namespace brenvo::teste

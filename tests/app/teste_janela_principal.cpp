@@ -98,29 +98,27 @@ TEST(JanelaPrincipal, AtivacaoSemConexaoMantemPaginasOcultas) {
     EXPECT_EQ(a.s().tela.textoRede, "Não disponível");
 }
 
-TEST(JanelaPrincipal, PrimeiroUsoAbreCadastroOuEncerraComEspacoNoCaminho) {
-    {
-        AmbienteTeste a;
-        Cria(a);
-        EXPECT_EQ(AtivaJanelaPrincipal(a.s()), ResultadoAtivacao::Concluida);
-        EXPECT_EQ(a.ui.Mensagens(), QStringList{MensagemPrimeiroUso()});
-        EXPECT_EQ(a.s().tela.abaDeclarantes, AbaDeclarantes::Cadastro);
-        EXPECT_EQ(a.s().tela.statusListaDeclarantes, kStatusCadastreDeclarante);
-        // The steps after the first-use message still run.
-        EXPECT_TRUE(a.s().tela.paginasVisiveis);
-    }
-    {
-        QTemporaryDir raiz;
-        InteracaoRoteirizada ui;
-        Ambiente amb;
-        amb.rede = true;
-        const auto criado = CriaSistema(ui, raiz.filePath("pasta com espaco"), amb);
-        Sistema& s = *criado;
-        CriaJanelaPrincipal(s);
-        EXPECT_EQ(AtivaJanelaPrincipal(s), ResultadoAtivacao::Encerrar);
-        EXPECT_EQ(ui.Mensagens(),
-                  QStringList{MensagemCaminhoComEspaco(QDir::toNativeSeparators(s.DirCorrente))});
-    }
+TEST(JanelaPrincipal, PrimeiroUsoAbreCadastro) {
+    AmbienteTeste a;
+    Cria(a);
+    EXPECT_EQ(AtivaJanelaPrincipal(a.s()), ResultadoAtivacao::Concluida);
+    EXPECT_EQ(a.ui.Mensagens(), QStringList{MensagemPrimeiroUso()});
+    EXPECT_EQ(a.s().tela.abaDeclarantes, AbaDeclarantes::Cadastro);
+    EXPECT_EQ(a.s().tela.statusListaDeclarantes, kStatusCadastreDeclarante);
+    // The steps after the first-use message still run.
+    EXPECT_TRUE(a.s().tela.paginasVisiveis);
+}
+
+TEST(JanelaPrincipal, EspacoNoCaminhoEncerra) {
+    QTemporaryDir raiz;
+    InteracaoRoteirizada ui;
+    Ambiente amb;
+    amb.rede = true;
+    const auto criado = CriaSistema(ui, raiz.filePath("pasta com espaco"), amb);
+    Sistema& s = *criado;
+    CriaJanelaPrincipal(s);
+    EXPECT_EQ(AtivaJanelaPrincipal(s), ResultadoAtivacao::Encerrar);
+    EXPECT_EQ(ui.Mensagens(), QStringList{MensagemCaminhoComEspaco(QDir::toNativeSeparators(s.DirCorrente))});
 }
 
 TEST(JanelaPrincipal, PaginaPreparacaoAntesDaImportacaoVolta) {

@@ -97,6 +97,7 @@ TEST(FormularioDeclarante, SegmentoExclusaoECliquesForaDeHora) {
     // A delete answered No keeps the row; Yes removes it from the file.
     SincronizaSegmentoDoFormulario(s);
     EXPECT_EQ(seg.ItemIndex, 1);
+    a.ui.respostas.push_back(false);
     EXPECT_FALSE(AcionaBotaoManutencao(s, BotaoManutencao::Excluir));
     EXPECT_EQ(t.QuantidadeRegistros(), 1);
     a.ui.respostas.push_back(true);

@@ -21,6 +21,7 @@ TEST(VisualizaTexto, PropoeNomeEGravaEmWindows1252) {
     EXPECT_TRUE(QFileInfo(a.Caminho("Arquivos_Textos")).isDir());
 
     // Cancelled: nothing written.
+    a.ui.arquivos.push_back(std::nullopt);
     EXPECT_FALSE(SalvaTextoVisualizado(s, "x"));
     EXPECT_EQ(a.ui.eventos.back().texto, proposto);
     EXPECT_FALSE(QFileInfo::exists(proposto));

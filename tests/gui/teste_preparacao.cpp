@@ -214,15 +214,35 @@ void Mostra(Janela& j) {
 
 } // namespace
 
-TEST(Preparacao, ImportacaoPreencheGradeVisualizacaoPesquisaTeclasEMenu) {
-    Janela j;
-    Mostra(j);
-    gui::TfPrincipal& w = *j.principal;
-    const QString nome = FonteDoMes(j);
-    Importa(j, [&] { Filho<QToolButton>(w, "btnImportar")->click(); });
-    // Back from the dialog, as a window manager hands the focus back.
-    Mostra(j);
+// The month imported through "Importar" (dialog confirmed, "Importações" answered Yes), the main window
+// active again as a window manager hands the focus back.
+class PreparacaoImportada : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Mostra(j);
+        nome = FonteDoMes(j);
+        Importa(j, [&] { Filho<QToolButton>(w, "btnImportar")->click(); });
+        Mostra(j);
+        grade = Filho<gui::GradeDados>(w, "gradeDados");
+        visualizacao = Filho<QWidget>(w, "rgTipoDadosSelecionados")->findChildren<QRadioButton*>();
+        ASSERT_TRUE(grade);
+        ASSERT_EQ(visualizacao.size(), 3);
+    }
+    // The first receipt's producer IE.
+    QString PrimeiraIe() {
+        Tabela& d = j.a.s().dados->cdsDados;
+        d.Primeiro();
+        return d.Texto("CD_PRODUTOR_IE");
+    }
 
+    Janela j;
+    gui::TfPrincipal& w = *j.principal;
+    QString nome;
+    gui::GradeDados* grade = nullptr;
+    QList<QRadioButton*> visualizacao;
+};
+
+TEST_F(PreparacaoImportada, ImportacaoPreencheAGradeDeProdutores) {
     EXPECT_EQ(j.a.ui.Perguntas().size(), 1);
     EXPECT_TRUE(j.a.ui.Perguntas()[0].contains("Aquivo selecionado: " + nome));
     EXPECT_TRUE(j.a.ui.Mensagens().isEmpty()) << j.a.ui.Mensagens().join("|").toStdString();
@@ -230,13 +250,13 @@ TEST(Preparacao, ImportacaoPreencheGradeVisualizacaoPesquisaTeclasEMenu) {
     EXPECT_EQ(Filho<QLabel>(w, "stPeriodo")->text(), "Período selecionado: 01/02/2024 a 29/02/2024");
     EXPECT_EQ(Filho<QPushButton>(w, "btArquivoSelecionado")->text(), nome);
     EXPECT_TRUE(w.centralWidget()->isEnabled());
-    auto* grade = Filho<gui::GradeDados>(w, "gradeDados");
-    const auto visualizacao = Filho<QWidget>(w, "rgTipoDadosSelecionados")->findChildren<QRadioButton*>();
     EXPECT_TRUE(visualizacao[0]->isChecked());
     EXPECT_EQ(grade->tabela(), &j.a.s().dados->cdsProdutores);
     EXPECT_EQ(grade->model()->rowCount(), kProdutores);
+}
 
-    // The view selector points the grid at each table.
+// The view selector points the grid at each table.
+TEST_F(PreparacaoImportada, VisualizacaoApontaAGradeParaCadaTabela) {
     const struct {
         int item;
         Tabela* tabela;
@@ -250,11 +270,12 @@ TEST(Preparacao, ImportacaoPreencheGradeVisualizacaoPesquisaTeclasEMenu) {
         EXPECT_EQ(Filho<QLabel>(w, "lblDicaPreparacao")->text(),
                   "Grade de dados de " + visualizacao[v.item]->text());
     }
+}
 
-    // The search box filters the receipts by producer IE; Escape shows them all again.
-    Tabela& d = j.a.s().dados->cdsDados;
-    d.Primeiro();
-    const QString ie = d.Texto("CD_PRODUTOR_IE");
+// The search box filters the receipts by producer IE; Escape shows them all again.
+TEST_F(PreparacaoImportada, PesquisaFiltraPorIeEEscapeMostraTodos) {
+    visualizacao[1]->click();
+    const QString ie = PrimeiraIe();
     auto* pesquisa = Filho<QLineEdit>(w, "edtPesquisa");
     pesquisa->setFocus();
     QTest::keyClicks(pesquisa, ie.right(6));
@@ -262,9 +283,13 @@ TEST(Preparacao, ImportacaoPreencheGradeVisualizacaoPesquisaTeclasEMenu) {
     QTest::keyClick(pesquisa, Qt::Key_Escape);
     EXPECT_EQ(grade->model()->rowCount(), kProdutores * kRecebimentos);
     EXPECT_EQ(pesquisa->text(), "");
+}
 
-    // In the grid: Enter on the first column moves two columns; after the plate, the next row's
-    // column 4; Delete is refused and deletes nothing.
+// In the grid: Enter on the first column moves two columns; after the plate, the next row's column 4;
+// Delete is refused and deletes nothing.
+TEST_F(PreparacaoImportada, TeclasEnterEDeleteNaGrade) {
+    visualizacao[1]->click();
+    Tabela& d = j.a.s().dados->cdsDados;
     grade->setFocus();
     grade->SelecionaCelula(0, 0);
     QTest::keyClick(grade, Qt::Key_Return);
@@ -284,12 +309,18 @@ TEST(Preparacao, ImportacaoPreencheGradeVisualizacaoPesquisaTeclasEMenu) {
     QTest::keyClick(grade, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(j.a.ui.Mensagens(), QStringList{"Exclusão não permitida com esse recurso!"});
     EXPECT_EQ(d.QuantidadeRegistros(), kProdutores * kRecebimentos);
+}
 
-    // Pop-up menu: filter to the selected cell's value, the grid turns silver; Escape undoes it.
+// Pop-up menu: filter to the selected cell's value, the grid turns silver, the count shows the
+// filtered rows; Escape undoes it.
+TEST_F(PreparacaoImportada, MenuFiltraPelaCelulaContaEEscapeDesfaz) {
+    visualizacao[1]->click();
+    const QString ie = PrimeiraIe();
     auto* filtrar = w.findChild<QAction*>("acFiltrar");
     auto* desfazer = w.findChild<QAction*>("acDesfazerFiltro");
     ASSERT_TRUE(filtrar && desfazer);
     EXPECT_FALSE(desfazer->isEnabled());
+    grade->setFocus();
     grade->SelecionaCelula(0, 0);
     j.a.ui.textos.push_back(ie);
     filtrar->trigger();
@@ -303,9 +334,14 @@ TEST(Preparacao, ImportacaoPreencheGradeVisualizacaoPesquisaTeclasEMenu) {
     EXPECT_EQ(grade->model()->rowCount(), kProdutores * kRecebimentos);
     EXPECT_FALSE(grade->Prateada());
     EXPECT_TRUE(filtrar->isEnabled());
+}
 
-    // Outside a grid the menu's items do nothing.
-    pesquisa->setFocus();
+// Outside a grid the menu's items do nothing.
+TEST_F(PreparacaoImportada, MenuForaDaGradeNaoFazNada) {
+    visualizacao[1]->click();
+    auto* filtrar = w.findChild<QAction*>("acFiltrar");
+    ASSERT_TRUE(filtrar);
+    Filho<QLineEdit>(w, "edtPesquisa")->setFocus();
     filtrar->trigger();
     EXPECT_EQ(grade->model()->rowCount(), kProdutores * kRecebimentos);
     EXPECT_TRUE(filtrar->isEnabled());

@@ -138,6 +138,7 @@ TEST(Principal, CadastroRecusadoIncluidoEExcluidoPelasJanelas) {
 
     // Delete: No keeps it, Yes removes it from the list and the file.
     abas->setCurrentIndex(1);
+    a.ui.respostas.push_back(false);
     Clica(janela, "btnExcluir");
     EXPECT_EQ(a.ui.Perguntas(), QStringList{"Confirma exclusão do registro deste declarante?"});
     EXPECT_EQ(abas->currentIndex(), 1);

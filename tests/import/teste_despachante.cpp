@@ -174,7 +174,6 @@ TEST(Despachante, CanceladoOuRecusadoNadaMuda) {
         Despacho d(c.comDeclarante);
         d.GravaFonte();
         d.ProdutorAnterior();
-        d.a.ui.respostas = {true};
         d.s.tela.abaDeclarantes = AbaDeclarantes::Lista;
         c.prepara(d);
         d.a.ui.Limpa();
@@ -191,6 +190,9 @@ TEST(Despachante, CanceladoOuRecusadoNadaMuda) {
         EXPECT_FALSE(d.s.CONFIG.ExisteChave(kSecaoParametros, "ImportacaoAtual")) << c.nome;
         EXPECT_TRUE(QFileInfo::exists(d.s.DirCorrente + kArquivoEstagios)) << c.nome;
     }
+}
+
+TEST(Despachante, CanceladoMarcaOEstagio) {
     Despacho d;
     d.Importa(false);
     EXPECT_TRUE(d.Estagios().contains("Selecao Arquivo-Fonte Cancelada - 12-A"));
@@ -200,7 +202,8 @@ TEST(Despachante, DeclinadaEsvaziaSemRelatorio) {
     Despacho d;
     d.GravaFonte();
     d.ProdutorAnterior();
-    EXPECT_EQ(d.Importa(), DesfechoImportacao::Declinada); // the question answered No
+    d.a.ui.respostas = {false};
+    EXPECT_EQ(d.Importa(), DesfechoImportacao::Declinada);
     EXPECT_EQ(d.a.ui.Perguntas(), QStringList{Pergunta()});
     EXPECT_EQ(d.Produtores() + d.Recebimentos() + d.Notas(), 0);
     EXPECT_TRUE(d.a.ui.Textos(Evento::MostraTexto).isEmpty());

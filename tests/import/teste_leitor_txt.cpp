@@ -536,6 +536,7 @@ TEST(LeitorTxt, EscapeCancelaAPassagem) {
     {
         Bancada b;
         b.a.ui.escapeApos = 2;
+        b.a.ui.respostaSempre = false;
         b.Importa(Fonte());
         EXPECT_EQ(b.Erros(), QStringList({""}));
         EXPECT_EQ(b.Recebimentos(), 2);

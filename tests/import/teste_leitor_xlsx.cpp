@@ -346,7 +346,7 @@ TEST(LeitorXlsx, PlanilhaSoComTitulos) {
 }
 
 // The sheet stops once the list holds 1000 lines; a list with lines from the first sheets also gets
-// the field definitions (their count stands for the title problems).
+// the field definitions (their count is that of the title problems).
 TEST(LeitorXlsx, MilLinhasEncerramAPlanilha) {
     Livro l;
     for (int i = 0; i < 1100; ++i)

@@ -571,6 +571,7 @@ TEST(LeitorXml, EscapeCancelaPeloUsuario) {
         // Answered No every time: the reading goes on to the end.
         Bancada b;
         b.a.ui.escapeApos = 2;
+        b.a.ui.respostaSempre = false;
         EXPECT_TRUE(b.Importa(mes));
         EXPECT_EQ(b.Recebimentos(), 20);
         EXPECT_EQ(b.a.ui.Perguntas().size(), 18);

@@ -137,7 +137,7 @@ TEST(GeraMidia, SemMovimentoPerguntaSimOuNao) {
         m.a.ui.respostas = {sim};
         EXPECT_EQ(GeraMidia(m.s), sim ? DesfechoGeracao::Gerada : DesfechoGeracao::SemMovimentoRecusado)
             << sim;
-        // One question only: accepting "sem movimento" stands for the confirmation.
+        // One question only: accepting "sem movimento" is the confirmation too.
         EXPECT_EQ(
             m.a.ui.Perguntas(),
             QStringList{"Não há dados de <Recebimentos> e de <Notas Fiscais> disponíveis para geração da "
@@ -163,7 +163,8 @@ TEST(GeraMidia, SemMovimentoPerguntaSimOuNao) {
 TEST(GeraMidia, ConfirmacaoNaoDepoisDaCopiaDeCarga) {
     MesTeste m;
     Mes(m);
-    EXPECT_EQ(GeraMidia(m.s), DesfechoGeracao::NaoConfirmada); // unscripted: No
+    m.a.ui.respostas = {false};
+    EXPECT_EQ(GeraMidia(m.s), DesfechoGeracao::NaoConfirmada);
     const auto pergunta = std::find_if(m.a.ui.eventos.begin(), m.a.ui.eventos.end(),
                                        [](const Evento& e) { return e.tipo == Evento::Pergunta; });
     ASSERT_NE(pergunta, m.a.ui.eventos.end());

@@ -154,21 +154,23 @@ TEST(Arquivos, IsFileInUse) {
     EXPECT_TRUE(outraInstancia);
 }
 
-TEST(Arquivos, ComputadorEUsuario) {
-    {
-        const QByteArray longo("usuario.com.nome.muito.longo");
-        VariavelTemporaria usuario("USER", &longo);
-        EXPECT_EQ(UserName(), "usuario.com.nome.mui");
-    }
+TEST(Arquivos, UsuarioCortadoEm20) {
+    const QByteArray longo("usuario.com.nome.muito.longo");
+    VariavelTemporaria usuario("USER", &longo);
+    EXPECT_EQ(UserName(), "usuario.com.nome.mui");
+}
+
+TEST(Arquivos, DominioSemVariavelOuCortadoEm29) {
     {
         VariavelTemporaria dominio("USERDOMAIN", nullptr);
         EXPECT_EQ(DominioRede(), "%USERDOMAIN%");
     }
-    {
-        const QByteArray longo("DOMINIO-DE-NOME-BEM-MAIS-LONGO-QUE-29");
-        VariavelTemporaria dominio("USERDOMAIN", &longo);
-        EXPECT_EQ(DominioRede(), "DOMINIO-DE-NOME-BEM-MAIS-LONG");
-    }
+    const QByteArray longo("DOMINIO-DE-NOME-BEM-MAIS-LONGO-QUE-29");
+    VariavelTemporaria dominio("USERDOMAIN", &longo);
+    EXPECT_EQ(DominioRede(), "DOMINIO-DE-NOME-BEM-MAIS-LONG");
+}
+
+TEST(Arquivos, IpLocalEConexao) {
     EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(IP_Local()).hasMatch())
         << IP_Local().toStdString();
 
@@ -177,7 +179,9 @@ TEST(Arquivos, ComputadorEUsuario) {
     EXPECT_FALSE(ConexaoInterNetOk(ambiente));
     ambiente.rede = true;
     EXPECT_TRUE(ConexaoInterNetOk(ambiente));
+}
 
+TEST(Arquivos, AguardeEDataHoraInternet) {
     AmbienteTeste t;
     Aguarde(t.ui, "Carregando página. Aguarde...");
     EXPECT_EQ(t.ui.UltimoStatus(), QString::fromUtf8("Carregando página. Aguarde..."));

@@ -172,7 +172,7 @@ TEST(Validadores, Estado) {
                 {"C-A", true}, // a fragment across two codes
                 {"/--", true},
                 {"-", true},
-                {"MG", false}, // ZQ stands in its place
+                {"MG", false}, // not among the codes
                 {"XY", false},
                 {"sp", false},
                 {"", false},

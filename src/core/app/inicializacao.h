@@ -28,7 +28,7 @@ void AtualizaModoOperacional(Sistema& s);
 
 // The mode stored in CONFIG.ini ("IndexModoOperacao"; unreadable -> 0), or the one asked for ("H"/"P").
 void CarregaModoOperacional(Sistema& s, const QString& modoPedido = QString());
-// Stores the mode at close; a failure shows nothing (the original does not guard this write).
+// Stores the mode at close; a failure shows nothing (the closing window has nobody left to tell).
 void GravaModoOperacional(Sistema& s);
 
 

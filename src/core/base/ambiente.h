@@ -26,7 +26,7 @@ bool ConexaoInterNetOk(const Ambiente& ambiente);
 
 // Folder of the program's named locks: BRENVO_TRAVA, else the runtime folder, else the temporary one.
 QString PastaTravas(const Ambiente& ambiente);
-// The lock file that stands for "nome" (a bare file name) in that folder. The single-instance check and
+// The lock file of "nome" (a bare file name) in that folder. The single-instance check and
 // IsFileInUse share it, so the installer sees a running copy of the program.
 QString CaminhoTrava(const Ambiente& ambiente, const QString& nome);
 

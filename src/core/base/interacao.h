@@ -22,7 +22,7 @@ public:
     virtual bool PedeTexto(const QString& titulo, const QString& rotulo, QString& valor) = 0;
     // A long text in the text window.
     virtual void MostraTexto(const QString& titulo, const QString& texto) = 0;
-    // The status panel of the active window (pMsgPanel): hourglass while the text holds "...".
+    // The status panel of the active window: hourglass while the text holds "...".
     virtual void Status(const QString& texto) = 0;
     // The progress bar, hidden at position 0.
     virtual void Progresso(qint64 posicao, qint64 maximo) = 0;
@@ -41,7 +41,7 @@ public:
         }
     }
 
-    // pMsgPanel under its own name, for callers that follow the original wording.
+    // Status under the name the status panel's callers use.
     void pMsgPanel(const QString& texto) { Status(texto); }
 
 private:

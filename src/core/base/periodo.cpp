@@ -16,7 +16,7 @@ QString FormataDataBr(const QDate& data) {
 
 std::optional<TPeriodo> RetornaPeriodo(int ano, int mes, const QString& extensaoFonte,
                                        const QString& textoAno) {
-    // Year 0 has no calendar in either the original runtime or Qt; years past 9999 do not format.
+    // Year 0 has no calendar in Qt; years past 9999 do not format as four digits.
     if (ano < 1 || ano > 9999 || mes < 1 || mes > 12) return std::nullopt;
     TPeriodo p;
     p.ano = ano;
@@ -25,7 +25,7 @@ std::optional<TPeriodo> RetornaPeriodo(int ano, int mes, const QString& extensao
     p.FimMes = QDate(ano, mes, p.IniMes.daysInMonth());
     p.dsAnoMes = p.IniMes.toString(QStringLiteral("yyyyMM"));
     p.IniMesSubsequente = p.IniMes.addMonths(1);
-    // addMonths clamps the day to the target month's length, as the original IncMonth does.
+    // addMonths keeps the day, clamped to the target month's length (31/01 -> 29/02, 30/04 -> 30/05).
     p.FimMesSubsequente = p.FimMes.addMonths(1);
     p.dsPeriodo = FormataDataBr(p.IniMes) + QStringLiteral(" a ") + FormataDataBr(p.FimMes);
     p.dsPeriodoSubsequente =

@@ -43,7 +43,7 @@ QString TiraValor(QString& linha) {
     return v;
 }
 
-// The runtime's reading of each type. (The throwing Converte* readers are avoided here: their exception
+// The Brazilian reading of each type. (The throwing Converte* readers are avoided here: their exception
 // type shares its name with the identifier checks' one.)
 void GuardaValor(Tabela& t, int campo, const QString& valor) {
     if (valor.isEmpty()) {

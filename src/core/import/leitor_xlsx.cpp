@@ -20,7 +20,7 @@ namespace {
 
 const QString kIeProdutor = QStringLiteral("CD_PRODUTOR_IE");
 
-// Blanks and controls off both ends, as the runtime's Trim does (UTF-8 continuation bytes are never
+// Blanks and controls off both ends, as TrimDelphi does (UTF-8 continuation bytes are never
 // below 0x80, so bytes are enough).
 std::string_view Apara(std::string_view t) {
     while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32)

@@ -24,7 +24,7 @@ constexpr int kAnoInicialFonte = 2022;
 // The closing line of every message about a source file.
 QString TextoVerTopicoManual();
 
-// The extension as the original runtime extracts it: from the last dot on, dot included; empty when
+// The extension: from the last dot on, dot included; empty when
 // the name has none.
 QString ExtensaoArquivo(const QString& nome);
 // Index of the format item matching an extension (any case), or -1.

@@ -257,7 +257,7 @@ void SelecaoArquivoFonte::AtualizaEntreMensagens() {
 
 QString SelecaoArquivoFonte::LinhaDeclarante() const {
     if (g_.LinhaDeclaranteSelecionada) return g_.LinhaDeclaranteSelecionada();
-    // Without the main window's list, the selected declarant's IE stands for its line (the line
+    // Without the main window's list, the selected declarant's IE identifies its line (the line
     // starts with it).
     return RetornaDeclaranteDoDialogo(s_).ie;
 }

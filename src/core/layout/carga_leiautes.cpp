@@ -69,7 +69,7 @@ bool CarregaLeiautesDoTexto(Sistema& s, const QString& texto) {
 }
 
 bool BaixaArquivoLeiautes(Sistema& s, QByteArray& lidos) {
-    // The fetch from the tax office's site joins here; until then the copy already in the folder counts.
+    // The catalogue comes from the copy in the working folder; without that copy nothing is fetched.
     const QString caminho = s.DirCorrente + ArquivoLeiautesXml;
     if (!QFileInfo(caminho).isFile()) return false;
     bool ok = false;

@@ -1,6 +1,6 @@
 #pragma once
 // The one conversion failure of the program: a text that should be a number or a date is not. The
-// Brazilian readings throw it with the runtime's texts; identifier checks and the layout catalogue
+// Brazilian readings throw it with their fixed texts; identifier checks and the layout catalogue
 // readers throw it for whole numbers, naming where the text came from; the field validator catches it.
 
 #include <QString>

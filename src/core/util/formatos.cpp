@@ -17,7 +17,7 @@ namespace {
 const QChar kVirgula = QLatin1Char(',');
 const QChar kPonto = QLatin1Char('.');
 
-// A decimal number as Delphi's conversion keeps it: value = 0.d1d2d3... x 10^expoente.
+// A decimal number as digits and exponent: value = 0.d1d2d3... x 10^expoente.
 // `digitos` has no trailing zeros; empty means zero.
 struct Decimal {
     bool negativo = false;

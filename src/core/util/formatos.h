@@ -16,16 +16,16 @@ namespace brenvo {
 
 // ---- Display -------------------------------------------------------------------------------------
 
-// Delphi's FormatFloat with Brazilian separators. Pattern characters: "0" digit shown always, "#" digit
-// shown when significant, the first "." the decimal point, "," anywhere asks for thousands groups,
-// "E+"/"E-" (with up to four "0") scientific notation, text in quotes and any other character
-// literal (so "%" is shown as is, the value is not scaled), ";" separates the subpatterns for
+// A number through a display pattern, with Brazilian separators. Pattern characters: "0" digit shown
+// always, "#" digit shown when significant, the first "." the decimal point, "," anywhere asks for
+// thousands groups, "E+"/"E-" (with up to four "0") scientific notation, text in quotes and any other
+// character literal (so "%" is shown as is, the value is not scaled), ";" separates the subpatterns for
 // positive;negative;zero values. The value is first written with 15 significant digits and that
 // decimal text is rounded half away from zero; a value that rounds to zero loses its minus sign.
 // An empty pattern, NaN, infinities and magnitudes of 1E18 and above give FormataFloatGeral.
 QString FormataNumero(double valor, const QString& padrao);
 
-// Delphi's FloatToStr: 15 significant digits, no thousands, decimal comma, exponent only when the
+// A number in general form: 15 significant digits, no thousands, decimal comma, exponent only when the
 // value has more than 15 integer digits or is below 0,0001 ("1E20", "1,5E-7").
 QString FormataFloatGeral(double valor);
 
@@ -36,11 +36,11 @@ qint64 ArredondaParaPar(double valor);
 
 // Optional sign and decimal digits, 32-bit range.
 int LeInteiro(const QString& texto, bool* ok = nullptr);
-// A whole number as the original runtime's integer conversion reads it: leading blanks, an optional
+// A whole number, read strictly: leading blanks, an optional
 // sign, then digits to the end (no trailing blanks). Empty when the text is no such number or does not
 // fit in 64 bits.
 std::optional<qint64> LeInteiroRuntime(QStringView texto);
-// Delphi's StrToFloat with a decimal comma: "1234,50", "-,5", "1,5E3". Thousands separators are
+// A decimal number with a decimal comma: "1234,50", "-,5", "1,5E3". Thousands separators are
 // refused ("1.234,50" fails), so a value typed with a point as decimal mark never reads as thousands.
 double LeDecimal(const QString& texto, bool* ok = nullptr);
 // As LeDecimal, but the integer part may also be grouped by "." in threes ("1.234.567,89",
@@ -59,7 +59,7 @@ bool LeDecimalRapido(std::string_view s, double& v);
 // "dd/mm/yyyy" exactly, a real day.
 bool LeDataRapida(std::string_view s, QDate& d);
 
-// The same readings, throwing ErroConversao with the runtime's texts:
+// The same readings, throwing ErroConversao with the users' known texts:
 // "'x' não é um valor inteiro válido", "'x' não é um valor de ponto flutuante válido",
 // "'x' não é uma data válida", "'x' não é uma data e hora válida".
 int ConverteInteiro(const QString& texto);
@@ -77,7 +77,7 @@ QString FormataDataHora(const QDateTime& dataHora);
 // 30/12/1899, day zero of the Delphi date (and of spreadsheets after February 1900).
 QDate DataVazia();
 // Days since 30/12/1899 with the time as the fraction. Before that day the whole part is negative and
-// the time is still added as a positive fraction (-1,25 is 29/12/1899 06:00), as Delphi does.
+// the time is still added as a positive fraction (-1,25 is 29/12/1899 06:00).
 double ParaDataDelphi(const QDate& data);
 double ParaDataDelphi(const QDateTime& dataHora);
 // Back to a local date and time, to the millisecond. NaN and out-of-range values give an invalid one.

@@ -42,7 +42,7 @@ QString EscapaValorXml(const QString& texto);
 // "1219" -> "1.2.1.9".
 QString FormataVersao(const QString& versao);
 
-// Trim as the original runtime does it: characters up to the blank (controls included) at both ends.
+// Trim: characters up to the blank (controls included) off both ends.
 QString TrimDelphi(const QString& s);
 
 } // namespace brenvo

@@ -21,7 +21,7 @@ bool PodeSerZero(const QString& nome) {
     return kPodemSerZero.contains(nome);
 }
 
-// The runtime's substring test: an empty piece is never found.
+// Substring test where an empty piece is never found.
 bool Contem(const QString& texto, const QString& pedaco) {
     return !pedaco.isEmpty() && texto.contains(pedaco);
 }

@@ -43,7 +43,7 @@ QStringView SemBrancosNasPontas(QStringView s) {
     return s;
 }
 
-// The runtime's integer conversion, failing as it does.
+// LeInteiroRuntime, throwing ErroConversao on a text that is no whole number.
 qint64 ConverteInteiroRuntime(const QString& s) {
     const auto v = LeInteiroRuntime(s);
     if (!v) throw ErroConversao::Inteiro(s);
@@ -64,7 +64,7 @@ int SomaAlgarismos(int n) {
     return s;
 }
 
-// Lower/upper case of the ASCII letters only, as the runtime's plain case conversion does.
+// Lower/upper case of the ASCII letters only: accented letters stay as they are.
 QString CaixaAscii(const QString& s, bool maiuscula) {
     QString r = s;
     for (QChar& c : r) {
@@ -82,8 +82,7 @@ struct FaixaCep {
     int ate;
 };
 
-// Three-digit prefixes of the national postal code plan. ZQ, the tax office's own state, stands where
-// Minas Gerais stands in the plan and takes its range 300-399; MG itself is therefore not listed.
+// Three-digit prefixes of the national postal code plan; ZQ, the tax office's own state, has 300-399.
 constexpr FaixaCep kFaixasCep[] = {
     {"SP", 10, 199},  {"RJ", 200, 289}, {"ES", 290, 299}, {"ZQ", 300, 399}, {"BA", 400, 489},
     {"SE", 490, 499}, {"PE", 500, 569}, {"AL", 570, 579}, {"PB", 580, 589}, {"RN", 590, 599},
@@ -93,8 +92,8 @@ constexpr FaixaCep kFaixasCep[] = {
     {"MT", 780, 788}, {"MS", 790, 799}, {"PR", 800, 879}, {"SC", 880, 899}, {"RS", 900, 999},
 };
 
-// "BR", the states and the Federal District in alphabetical order of their codes, with ZQ in the
-// place of MG (the tax office's home state), and "PN". Searched as a substring, as callers expect.
+// "BR", the state codes (ZQ, the tax office's own, among them) and the Federal District, then "PN".
+// Searched as a substring, as callers expect.
 const QString kEstados = QStringLiteral(
     "BR-AC-AL-AM-AP-BA-CE-DF-ES-GO-MA-ZQ-MS-MT-PA-PB-PE-PI-PR-RJ-RN-RO-RR-RS-SC-SE-SP-TO-PN/--");
 
@@ -244,7 +243,7 @@ bool TestaChaveNFe(const QString& sCodStr) {
     if (sCodStr.contains(QLatin1String("000000000000000"))) return false;
     int soma = 0, peso = 2;
     for (int i = 42; i >= 0; --i) {
-        // A blank among the digits fails the conversion as the runtime's does.
+        // A blank among the digits fails the conversion, with its conversion message.
         const QChar c = sCodStr[i];
         soma += (EhDigito(c) ? ValorDigito(c) : int(ConverteInteiroRuntime(sCodStr.mid(i, 1)))) * peso;
         peso = peso == 9 ? 2 : peso + 1;
