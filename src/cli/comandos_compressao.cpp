@@ -8,12 +8,6 @@ namespace brenvo::cli {
 
 namespace {
 
-int ErroDeUso(const QString& problema, const QString& sintaxe) {
-    ImprimeErro(problema);
-    ImprimeErro(QStringLiteral("Uso: brenvo-cli %1").arg(sintaxe));
-    return kSaidaNaoExecutou;
-}
-
 // Runs one way of the container. pronto / falha: the messages of success and failure (the reason follows
 // a failure on stderr).
 int Executa(ContextoCli& ctx, const QString& nome, const QString& pronto, const QString& falha,
@@ -22,9 +16,7 @@ int Executa(ContextoCli& ctx, const QString& nome, const QString& pronto, const 
     const QStringList& args = ctx.argumentos;
     if (args.size() < 2)
         return ErroDeUso(QStringLiteral("Informe o arquivo de origem e o de destino."), sintaxe);
-    if (args.size() > 2)
-        return ErroDeUso(QStringLiteral("Argumentos a mais: %1").arg(args.mid(2).join(QLatin1Char(' '))),
-                         sintaxe);
+    if (args.size() > 2) return ErroDeUso(ArgumentosAMais(args.mid(2)), sintaxe);
     try {
         operacao(args[0], args[1]);
     } catch (const ErroCompressao& e) {

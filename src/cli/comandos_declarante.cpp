@@ -4,8 +4,9 @@
 
 #include "contexto_cli.h"
 
-#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
+#include "declarants/formulario_declarante.h"
+#include "declarants/registro_declarantes.h"
 
 namespace brenvo::cli {
 
@@ -15,22 +16,6 @@ const QString kSintaxe = QStringLiteral(
     "declarante incluir --nome N --cnpj C --ie I --email E [--cnae X] [--segmento S] | listar | "
     "editar ID [--nome N] [--cnpj C] [--ie I] [--email E] [--cnae X] [--segmento S] | excluir ID [--sim]");
 
-struct Valor {
-    const char* opcao;
-    const char* campo;
-};
-// The form's edit boxes, in its order.
-const Valor kValores[] = {
-    {"nome", "NM_DECLARANTE"}, {"ie", "CD_IE"},       {"cnpj", "CD_CNPJ"},
-    {"cnae", "CD_CNAE"},       {"email", "DS_EMAIL"},
-};
-
-int ErroDeUso(const QString& problema) {
-    ImprimeErro(problema);
-    ImprimeErro(QStringLiteral("Uso: brenvo-cli %1").arg(kSintaxe));
-    return kSaidaNaoExecutou;
-}
-
 bool Informada(const ContextoCli& ctx, const char* opcao) {
     return ctx.parser->isSet(QLatin1String(opcao));
 }
@@ -39,40 +24,25 @@ QString ValorOpcao(const ContextoCli& ctx, const char* opcao) {
 }
 
 bool AlgumValorInformado(const ContextoCli& ctx) {
-    for (const Valor& v : kValores)
-        if (Informada(ctx, v.opcao)) return true;
+    for (const CaixaFormularioDeclarante& c : kCaixasFormularioDeclarante)
+        if (Informada(ctx, c.opcao)) return true;
     return Informada(ctx, "segmento");
 }
 
-// The segment entry named by --segmento: its code ("01") or its whole text ("01 - Brenvo").
-int IndiceSegmento(const Sistema& s, const QString& pedido) {
-    const QStringList& itens = s.leiautes.Segmentos.Itens;
-    for (int i = 0; i < itens.size(); ++i)
-        if (itens[i].compare(pedido.trimmed(), Qt::CaseInsensitive) == 0 ||
-            itens[i].left(2) == pedido.trimmed())
-            return i;
-    return -1;
-}
-
 // The values typed into the form; false (message printed) when the segment is unknown.
-bool PreencheFormulario(ContextoCli& ctx, Sistema& s, Tabela& t) {
-    for (const Valor& v : kValores) {
-        if (!Informada(ctx, v.opcao)) continue;
-        QString valor = ValorOpcao(ctx, v.opcao);
-        // The name box types in upper case.
-        if (QLatin1String(v.campo) == QLatin1String("NM_DECLARANTE")) valor = valor.toUpper();
-        t.DefineTexto(QLatin1String(v.campo), valor);
-    }
+bool PreencheFormulario(ContextoCli& ctx, Sistema& s) {
+    for (const CaixaFormularioDeclarante& c : kCaixasFormularioDeclarante)
+        if (Informada(ctx, c.opcao))
+            DigitaCampoDeclarante(s, QLatin1String(c.campo), ValorOpcao(ctx, c.opcao));
     if (Informada(ctx, "segmento")) {
-        const int i = IndiceSegmento(s, ValorOpcao(ctx, "segmento"));
+        const int i = ProcuraSegmento(s.leiautes.Segmentos, ValorOpcao(ctx, "segmento"));
         if (i < 0) {
             ImprimeErro(
                 QStringLiteral("Segmento desconhecido: %1 (segmentos disponíveis: %2)")
                     .arg(ValorOpcao(ctx, "segmento"), s.leiautes.Segmentos.Itens.join(QStringLiteral("; "))));
             return false;
         }
-        s.leiautes.Segmentos.ItemIndex = i;
-        t.DefineTexto("DS_SEGMENTO", s.leiautes.Segmentos.Itens[i]);
+        EscolheSegmentoDeclarante(s, i);
     }
     return true;
 }
@@ -99,8 +69,7 @@ void ImprimeLinha(const QString& linha) {
 }
 
 int Incluir(ContextoCli& ctx) {
-    if (ctx.argumentos.size() > 1)
-        return ErroDeUso(QStringLiteral("Argumentos a mais: %1").arg(ctx.argumentos.mid(1).join(' ')));
+    if (ctx.argumentos.size() > 1) return ErroDeUso(ArgumentosAMais(ctx.argumentos.mid(1)), kSintaxe);
     Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return kSaidaNaoExecutou;
     Tabela& t = s->dados->cdsDeclarantes;
@@ -110,15 +79,14 @@ int Incluir(ContextoCli& ctx) {
     t.Anexa();
     // The segment box shows the new row's (empty) segment until one is chosen.
     s->leiautes.Segmentos.ItemIndex = -1;
-    if (!PreencheFormulario(ctx, *s, t)) return kSaidaNaoExecutou;
+    if (!PreencheFormulario(ctx, *s)) return kSaidaNaoExecutou;
     if (!Grava(t, ctx.ui)) return kSaidaNaoExecutou;
     ImprimeLinha(RetornaItemApuracaoDeclarantes(t));
     return Fecha(*s);
 }
 
 int Listar(ContextoCli& ctx) {
-    if (ctx.argumentos.size() > 1)
-        return ErroDeUso(QStringLiteral("Argumentos a mais: %1").arg(ctx.argumentos.mid(1).join(' ')));
+    if (ctx.argumentos.size() > 1) return ErroDeUso(ArgumentosAMais(ctx.argumentos.mid(1)), kSintaxe);
     Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return kSaidaNaoExecutou;
     Imprime(kCabecalhoListaDeclarantes);
@@ -131,24 +99,22 @@ int Listar(ContextoCli& ctx) {
 Sistema* AbreNoCadastro(ContextoCli& ctx, int* saida) {
     *saida = kSaidaNaoExecutou;
     if (ctx.argumentos.size() < 2) {
-        *saida = ErroDeUso(QStringLiteral("Informe o ID do declarante."));
+        *saida = ErroDeUso(QStringLiteral("Informe o ID do declarante."), kSintaxe);
         return nullptr;
     }
     if (ctx.argumentos.size() > 2) {
-        *saida = ErroDeUso(QStringLiteral("Argumentos a mais: %1").arg(ctx.argumentos.mid(2).join(' ')));
+        *saida = ErroDeUso(ArgumentosAMais(ctx.argumentos.mid(2)), kSintaxe);
         return nullptr;
     }
     bool ok = false;
     const int id = ctx.argumentos[1].toInt(&ok);
     if (!ok) {
-        *saida = ErroDeUso(QStringLiteral("ID inválido: %1").arg(ctx.argumentos[1]));
+        *saida = ErroDeUso(QStringLiteral("ID inválido: %1").arg(ctx.argumentos[1]), kSintaxe);
         return nullptr;
     }
     Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return nullptr;
-    int linha = -1;
-    for (int i = 0; i < s->tela.linhasDeclarantes.size() && linha < 0; ++i)
-        if (RetornaIdLinhaDeclarante(s->tela.linhasDeclarantes[i]) == id) linha = i;
+    const int linha = ProcuraLinhaDeclarantePorId(s->tela.linhasDeclarantes, id);
     if (linha < 0) {
         ImprimeErro(QStringLiteral("Declarante de ID %1 não encontrado no cadastro.").arg(id));
         return nullptr;
@@ -163,13 +129,14 @@ Sistema* AbreNoCadastro(ContextoCli& ctx, int* saida) {
 int Editar(ContextoCli& ctx) {
     if (!AlgumValorInformado(ctx))
         return ErroDeUso(QStringLiteral("Informe ao menos um valor a alterar (--nome, --cnpj, --ie, --email, "
-                                        "--cnae ou --segmento)."));
+                                        "--cnae ou --segmento)."),
+                         kSintaxe);
     int saida = kSaidaOk;
     Sistema* s = AbreNoCadastro(ctx, &saida);
     if (!s) return saida;
     Tabela& t = s->dados->cdsDeclarantes;
     t.Edita();
-    if (!PreencheFormulario(ctx, *s, t)) return kSaidaNaoExecutou;
+    if (!PreencheFormulario(ctx, *s)) return kSaidaNaoExecutou;
     if (!Grava(t, ctx.ui)) return kSaidaNaoExecutou;
     ImprimeLinha(RetornaItemApuracaoDeclarantes(t));
     return Fecha(*s);
@@ -192,13 +159,13 @@ int Excluir(ContextoCli& ctx) {
 
 int Declarante(ContextoCli& ctx) {
     if (ctx.argumentos.isEmpty())
-        return ErroDeUso(QStringLiteral("Informe a operação: incluir, listar, editar ou excluir."));
+        return ErroDeUso(QStringLiteral("Informe a operação: incluir, listar, editar ou excluir."), kSintaxe);
     const QString op = ctx.argumentos[0].toLower();
     if (op == QLatin1String("incluir")) return Incluir(ctx);
     if (op == QLatin1String("listar")) return Listar(ctx);
     if (op == QLatin1String("editar")) return Editar(ctx);
     if (op == QLatin1String("excluir")) return Excluir(ctx);
-    return ErroDeUso(QStringLiteral("Operação desconhecida: %1").arg(ctx.argumentos[0]));
+    return ErroDeUso(QStringLiteral("Operação desconhecida: %1").arg(ctx.argumentos[0]), kSintaxe);
 }
 
 QCommandLineOption Opcao(const char* nome, const char* descricao, const char* valor) {

@@ -4,10 +4,11 @@
 #include "importacao_cli.h"
 
 #include "app/inicializacao.h"
-#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "import/despachante.h"
 #include "import/nome_arquivo_fonte.h"
+#include "import/selecao_arquivo_fonte.h"
 #include "util/digestos.h"
 #include "util/formatos.h"
 #include "validation/lista_erros.h"
@@ -22,19 +23,6 @@ namespace {
 
 const QString kSintaxe = QStringLiteral("importar ARQUIVO [--ie IE] [--sim]");
 
-int ErroDeUso(const QString& problema, const QString& sintaxe) {
-    ImprimeErro(problema);
-    ImprimeErro(QStringLiteral("Uso: brenvo-cli %1").arg(sintaxe));
-    return kSaidaNaoExecutou;
-}
-
-QString SoDigitos(const QString& t) {
-    QString r;
-    for (QChar c : t)
-        if (c.isDigit()) r += c;
-    return r;
-}
-
 // Selects the declarant list line of the IE given, or of the only declarant when none is given. False
 // (the reason printed) when there is no line to choose; an empty register passes, for the import's own
 // check says so.
@@ -42,9 +30,7 @@ bool SelecionaLinhaDeclarante(Sistema& s, const QString& ie) {
     const QStringList& linhas = s.tela.linhasDeclarantes;
     int linha = -1;
     if (!ie.isEmpty()) {
-        const QString procurada = SoDigitos(ie);
-        for (int i = 0; i < linhas.size() && linha < 0; ++i)
-            if (linhas[i].left(kLarguraListaIe).trimmed() == procurada) linha = i;
+        linha = ProcuraLinhaDeclarantePorIe(linhas, ie);
         if (linha < 0) {
             ImprimeErro(QStringLiteral("Declarante de IE %1 não encontrado no cadastro.").arg(ie));
             return false;
@@ -112,20 +98,13 @@ bool ConfirmaArquivo(Sistema& s, const QString& caminho, EstadoSelecaoArquivoFon
     e.ArquivoDeOrigemDosDadosSelecionado = r.ArquivoDeOrigemDosDadosSelecionado;
     e.TipoArquivoDeOrigemDosDadosSelecionado = r.TipoArquivoDeOrigemDosDadosSelecionado;
     e.IeDeclarante = s.dados->cdsDeclarantes.Texto("CD_IE");
-    GravaConfigProtegido(s, QStringLiteral("15"), [&] {
-        s.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Tipo"),
-                              RetornaIndiceFormato(r.TipoArquivoDeOrigemDosDadosSelecionado));
-        s.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Ano"), r.periodo.ano - kAnoInicialFonte);
-        s.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Mes"), r.periodo.mes - 1);
-    });
+    GravaParametrosSelecaoDoMes(s, r.TipoArquivoDeOrigemDosDadosSelecionado, r.periodo.ano, r.periodo.mes);
     return true;
 }
 
 int Importar(ContextoCli& ctx) {
     if (ctx.argumentos.isEmpty()) return ErroDeUso(QStringLiteral("Informe o arquivo-fonte."), kSintaxe);
-    if (ctx.argumentos.size() > 1)
-        return ErroDeUso(QStringLiteral("Argumentos a mais: %1").arg(ctx.argumentos.mid(1).join(' ')),
-                         kSintaxe);
+    if (ctx.argumentos.size() > 1) return ErroDeUso(ArgumentosAMais(ctx.argumentos.mid(1)), kSintaxe);
     Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return kSaidaNaoExecutou;
     const int saida = ImportaMes(*s, ctx.argumentos[0], ctx.parser->value(QStringLiteral("ie")));

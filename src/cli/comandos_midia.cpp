@@ -4,10 +4,12 @@
 #include "importacao_cli.h"
 
 #include "app/inicializacao.h"
-#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
+#include "declarants/formulario_declarante.h"
+#include "declarants/registro_declarantes.h"
 #include "gerador_mes.h"
 #include "import/nome_arquivo_fonte.h"
+#include "import/selecao_arquivo_fonte.h"
 #include "media/envelope_midia.h"
 #include "media/geracao_midia.h"
 #include "validation/lista_erros.h"
@@ -22,12 +24,6 @@ namespace {
 
 const QString kSintaxeGerar = QStringLiteral("gerar-midia ARQUIVO [--ie IE] [--sem-movimento] [--sim]");
 const QString kSintaxeDemo = QStringLiteral("demo [--pasta DIR]");
-
-int ErroDeUso(const QString& problema, const QString& sintaxe) {
-    ImprimeErro(problema);
-    ImprimeErro(QStringLiteral("Uso: brenvo-cli %1").arg(sintaxe));
-    return kSaidaNaoExecutou;
-}
 
 QString Nativo(const QString& caminho) {
     return QDir::toNativeSeparators(QDir::cleanPath(caminho));
@@ -56,9 +52,7 @@ int GeraMidiaDoMes(Sistema& s) {
 
 int GerarMidia(ContextoCli& ctx) {
     if (ctx.argumentos.isEmpty()) return ErroDeUso(QStringLiteral("Informe o arquivo-fonte."), kSintaxeGerar);
-    if (ctx.argumentos.size() > 1)
-        return ErroDeUso(QStringLiteral("Argumentos a mais: %1").arg(ctx.argumentos.mid(1).join(' ')),
-                         kSintaxeGerar);
+    if (ctx.argumentos.size() > 1) return ErroDeUso(ArgumentosAMais(ctx.argumentos.mid(1)), kSintaxeGerar);
     Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return kSaidaNaoExecutou;
     int saida = ImportaMes(*s, ctx.argumentos[0], ctx.parser->value(QStringLiteral("ie")));
@@ -82,25 +76,23 @@ const QString kSegmentoExemplo = QStringLiteral("01 - Brenvo");
 
 // Registers the example declarant through the register form's own rules, unless it is already there.
 bool GaranteDeclaranteExemplo(Sistema& s) {
-    for (const QString& linha : s.tela.linhasDeclarantes)
-        if (linha.left(kLarguraListaIe).trimmed() == kIeExemplo) {
-            Imprime(QStringLiteral("Declarante de exemplo já cadastrado: IE %1").arg(kIeExemplo));
-            return true;
-        }
+    if (ProcuraLinhaDeclarantePorIe(s.tela.linhasDeclarantes, kIeExemplo) >= 0) {
+        Imprime(QStringLiteral("Declarante de exemplo já cadastrado: IE %1").arg(kIeExemplo));
+        return true;
+    }
     Tabela& t = s.dados->cdsDeclarantes;
     s.tela.pagina = PaginaPrincipal::Declarantes;
     s.tela.abaDeclarantes = AbaDeclarantes::Cadastro;
     AcionaBarraManutencao(s);
     try {
         t.Anexa();
-        t.DefineTexto("NM_DECLARANTE", kNomeExemplo);
-        t.DefineTexto("CD_IE", kIeExemplo);
-        t.DefineTexto("CD_CNPJ", kCnpjExemplo);
-        t.DefineTexto("DS_EMAIL", kEmailExemplo);
+        DigitaCampoDeclarante(s, QStringLiteral("NM_DECLARANTE"), kNomeExemplo);
+        DigitaCampoDeclarante(s, QStringLiteral("CD_IE"), kIeExemplo);
+        DigitaCampoDeclarante(s, QStringLiteral("CD_CNPJ"), kCnpjExemplo);
+        DigitaCampoDeclarante(s, QStringLiteral("DS_EMAIL"), kEmailExemplo);
         ListaSegmentos& seg = s.leiautes.Segmentos;
         seg.GaranteSelecaoPadrao();
-        seg.ItemIndex = std::max(0, static_cast<int>(seg.Itens.indexOf(kSegmentoExemplo)));
-        t.DefineTexto("DS_SEGMENTO", seg.Selecionado());
+        EscolheSegmentoDeclarante(s, std::max(0, ProcuraSegmento(seg, kSegmentoExemplo)));
         t.Grava();
     } catch (const Abort&) {
         return false; // the rule has said why
@@ -116,8 +108,7 @@ bool GaranteDeclaranteExemplo(Sistema& s) {
 }
 
 int Demo(ContextoCli& ctx) {
-    if (!ctx.argumentos.isEmpty())
-        return ErroDeUso(QStringLiteral("Argumentos a mais: %1").arg(ctx.argumentos.join(' ')), kSintaxeDemo);
+    if (!ctx.argumentos.isEmpty()) return ErroDeUso(ArgumentosAMais(ctx.argumentos), kSintaxeDemo);
     if (ctx.modo == QLatin1String("P"))
         return ErroDeUso(QStringLiteral("A demonstração roda em modo Homologação (H): o mês de exemplo, "
                                         "01/2022, é anterior ao modo Produção."),
@@ -135,11 +126,7 @@ int Demo(ContextoCli& ctx) {
     // The desktop program opens this workspace in the same mode, and its source-file dialog proposes
     // the example month: XML, 2022 (the first year), January.
     GravaModoOperacional(*s);
-    GravaConfigProtegido(*s, QStringLiteral("15"), [s] {
-        s->CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Tipo"), 1);
-        s->CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Ano"), 0);
-        s->CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Mes"), 0);
-    });
+    GravaParametrosSelecaoDoMes(*s, QStringLiteral(".xml"), 2022, 1);
     if (!GaranteDeclaranteExemplo(*s)) return kSaidaNaoExecutou;
 
     gerador::OpcoesMes o;

@@ -38,12 +38,6 @@ QString TiposVerificacao() {
     return tipos.join(QLatin1Char('|'));
 }
 
-int ErroDeUso(const QString& problema, const QString& sintaxe) {
-    ImprimeErro(problema);
-    ImprimeErro(QStringLiteral("Uso: brenvo-cli %1").arg(sintaxe));
-    return kSaidaNaoExecutou;
-}
-
 int Verificar(ContextoCli& ctx) {
     const QString sintaxe = QStringLiteral("verificar %1 VALOR").arg(TiposVerificacao());
     const QStringList& args = ctx.argumentos;
@@ -55,8 +49,8 @@ int Verificar(ContextoCli& ctx) {
     if (!escolhida) return ErroDeUso(QStringLiteral("Tipo desconhecido: %1").arg(args[0]), sintaxe);
     if (args.size() < 2) return ErroDeUso(QStringLiteral("Informe o valor a verificar."), sintaxe);
     if (args.size() > 2)
-        return ErroDeUso(QStringLiteral("Argumentos a mais: %1 (um valor com espaços vai entre aspas)")
-                             .arg(args.mid(2).join(QLatin1Char(' '))),
+        return ErroDeUso(ArgumentosAMais(args.mid(2)) +
+                             QStringLiteral(" (um valor com espaços vai entre aspas)"),
                          sintaxe);
     try {
         const bool valido = escolhida->testa(args[1]);
@@ -77,8 +71,8 @@ int Formatar(ContextoCli& ctx) {
         return ErroDeUso(QStringLiteral("Tipo desconhecido: %1").arg(args[0]), sintaxe);
     if (args.size() < 2) return ErroDeUso(QStringLiteral("Informe o valor a formatar."), sintaxe);
     if (args.size() > 2)
-        return ErroDeUso(QStringLiteral("Argumentos a mais: %1 (um valor com espaços vai entre aspas)")
-                             .arg(args.mid(2).join(QLatin1Char(' '))),
+        return ErroDeUso(ArgumentosAMais(args.mid(2)) +
+                             QStringLiteral(" (um valor com espaços vai entre aspas)"),
                          sintaxe);
     Imprime(tipo == QLatin1String("cnpj") ? FormataCNPJ(args[1])
                                           : FormataINSC(args[1], QStringLiteral("ZQ")));

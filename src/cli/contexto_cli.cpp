@@ -26,6 +26,16 @@ void ImprimeErro(const QString& texto) {
     std::fflush(stderr);
 }
 
+int ErroDeUso(const QString& problema, const QString& sintaxe) {
+    ImprimeErro(problema);
+    ImprimeErro(QStringLiteral("Uso: brenvo-cli %1").arg(sintaxe));
+    return kSaidaNaoExecutou;
+}
+
+QString ArgumentosAMais(const QStringList& sobra) {
+    return QStringLiteral("Argumentos a mais: %1").arg(sobra.join(QLatin1Char(' ')));
+}
+
 void InteracaoTerminal::Mensagem(const QString& texto, const QString& titulo, Icone) {
     if (!titulo.isEmpty()) Imprime(QStringLiteral("[") + titulo + QStringLiteral("]"));
     Imprime(texto);

@@ -43,6 +43,12 @@ public:
 void Imprime(const QString& texto);
 void ImprimeErro(const QString& texto);
 
+// A command line the command cannot run: the problem and the command's syntax ("Uso: brenvo-cli " +
+// sintaxe) go to stderr. Answers kSaidaNaoExecutou.
+int ErroDeUso(const QString& problema, const QString& sintaxe);
+// The problem of positional arguments beyond those the command takes.
+QString ArgumentosAMais(const QStringList& sobra);
+
 class ContextoCli {
 public:
     Ambiente ambiente;

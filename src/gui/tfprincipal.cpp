@@ -403,19 +403,8 @@ QWidget* TfPrincipal::CriaAbaCadastro() {
     auto* dados = new QGroupBox(QStringLiteral("Dados da empresa:"), aba);
     dados->setObjectName(QStringLiteral("gbDadosEmpresa"));
     auto* form = new QFormLayout(dados);
-    const struct {
-        const char* rotulo;
-        const char* nome;
-        const char* campo;
-    } campos[] = {
-        {"Nome declarante:", "edtNomeDeclarante", "NM_DECLARANTE"},
-        {"Inscrição Estadual:", "edtInscricaoEstadual", "CD_IE"},
-        {"CNPJ:", "edtCnpj", "CD_CNPJ"},
-        {"CNAE:", "edtCnae", "CD_CNAE"},
-        {"email :", "edtEmail", "DS_EMAIL"},
-    };
     const Tabela& t = s_.dados->cdsDeclarantes;
-    for (const auto& c : campos) {
+    for (const CaixaFormularioDeclarante& c : kCaixasFormularioDeclarante) {
         auto* caixa = new QLineEdit(dados);
         caixa->setObjectName(QLatin1String(c.nome));
         const QString campo = QLatin1String(c.campo);

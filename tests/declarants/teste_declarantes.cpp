@@ -265,3 +265,20 @@ TEST(Declarantes, BlocoDoDeclaranteNaListaDeErros) {
     PreencheDadosDeclarante(s, QString());
     EXPECT_EQ(s.slErros.size(), 5);
 }
+
+TEST(Declarantes, LinhaDaListaPorIeEPorId) {
+    const QStringList linhas = {
+        QStringLiteral("0623079040243  12345678901             GRANDE"),
+        QStringLiteral("0623079040162  2        01             QUEIJARIA VALE"),
+    };
+    EXPECT_EQ(RetornaIeLinhaDeclarante(linhas[1]), "0623079040162");
+    // The IE as the user types it, in the display format or not.
+    EXPECT_EQ(ProcuraLinhaDeclarantePorIe(linhas, "062.307904.01-62"), 1);
+    EXPECT_EQ(ProcuraLinhaDeclarantePorIe(linhas, "0623079040243"), 0);
+    EXPECT_EQ(ProcuraLinhaDeclarantePorIe(linhas, "0623079040081"), -1);
+    EXPECT_EQ(ProcuraLinhaDeclarantePorIe(linhas, ""), -1);
+    // A nine-digit ID reads as its first eight.
+    EXPECT_EQ(ProcuraLinhaDeclarantePorId(linhas, 2), 1);
+    EXPECT_EQ(ProcuraLinhaDeclarantePorId(linhas, 12345678), 0);
+    EXPECT_EQ(ProcuraLinhaDeclarantePorId(linhas, 123456789), -1);
+}

@@ -141,3 +141,12 @@ TEST(FormularioDeclarante, DicasDasCaixas) {
     EXPECT_EQ(RetornaDicaCampoDeclarante("DS_EMAIL"), "Informar endereço de email principal");
     EXPECT_EQ(RetornaDicaCampoDeclarante("CD_IE"), "");
 }
+
+TEST(FormularioDeclarante, SegmentoPeloCodigoOuPeloTexto) {
+    ListaSegmentos seg;
+    seg.Itens = {QStringLiteral("01 - Brenvo"), QStringLiteral("02 - Queijo")};
+    EXPECT_EQ(ProcuraSegmento(seg, "02"), 1);
+    EXPECT_EQ(ProcuraSegmento(seg, " 01 - BRENVO "), 0);
+    EXPECT_EQ(ProcuraSegmento(seg, "03"), -1);
+    EXPECT_EQ(ProcuraSegmento(seg, "Queijo"), -1);
+}

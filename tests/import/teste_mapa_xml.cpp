@@ -44,7 +44,7 @@ QString Descreve(const MapaXml& m) {
     return r;
 }
 
-QString Erro(const std::function<MapaXml()>& f) {
+QString TextoDoErro(const std::function<MapaXml()>& f) {
     try {
         f();
     } catch (const ErroSintaxeXml& e) {
@@ -113,14 +113,14 @@ TEST(MapaXml, JanelaNaoMudaOResultado) {
         "<a/>\n\n<b/>",         "<a>\n]]></a>",           "<a>\n<b>",      "\n\n  <?xml version='1.0'?><a/>",
     };
     for (const std::string& d : errados) {
-        const QString inteiro = Erro([&] { return MapeiaXml(d, Detalha); });
+        const QString inteiro = TextoDoErro([&] { return MapeiaXml(d, Detalha); });
         EXPECT_TRUE(inteiro.startsWith("Erro de sintaxe XML na linha ")) << d;
         for (std::size_t passo : {1, 2, 5}) {
             OrigemPicada origem(d, passo);
-            EXPECT_EQ(Erro([&] { return MapeiaXml(origem, Detalha); }), inteiro) << d << " / " << passo;
+            EXPECT_EQ(TextoDoErro([&] { return MapeiaXml(origem, Detalha); }), inteiro) << d << " / " << passo;
         }
     }
-    EXPECT_EQ(Erro([&] { return MapeiaXml(errados[0], Detalha); }),
+    EXPECT_EQ(TextoDoErro([&] { return MapeiaXml(errados[0], Detalha); }),
               "Erro de sintaxe XML na linha 3, coluna 1: a marca de fim </c> não corresponde à marca de "
               "início <b>.");
 }

@@ -11,6 +11,8 @@
 // counts, and "999|FIM|"; values plain, numbers in the general form ("1500", "10,25"). The same
 // options give the same month in every format.
 
+#include "util/erro.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -19,7 +21,6 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <stdexcept>
 
 namespace brenvo::gerador {
 
@@ -38,9 +39,9 @@ struct OpcoesMes {
 };
 
 // A bad option or fault name.
-class ErroOpcao : public std::runtime_error {
+class ErroOpcao : public Erro {
 public:
-    explicit ErroOpcao(const QString& texto) : std::runtime_error(texto.toStdString()) {}
+    using Erro::Erro;
 };
 
 // The fault names and what each one does, in the order the help shows them.

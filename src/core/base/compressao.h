@@ -3,22 +3,18 @@
 // level 8, default strategy; nothing else stored. Both ways stream in 64 KiB pieces, so a file is
 // never held whole in memory.
 
-#include <QString>
+#include "util/erro.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace brenvo {
 
 // A compression or expansion that did not finish: missing or unreadable source, target not writable,
 // damaged or incomplete stream. The text says which.
-class ErroCompressao : public std::runtime_error {
+class ErroCompressao : public Erro {
 public:
-    explicit ErroCompressao(const QString& motivo)
-        : std::runtime_error(motivo.toStdString()), motivo_(motivo) {}
-    const QString& motivo() const { return motivo_; }
-
-private:
-    QString motivo_;
+    using Erro::Erro;
+    const QString& motivo() const { return texto(); }
 };
 
 // Compresses ArqOrigem into ArqZip, replacing it. Throws ErroCompressao on failure; an existing

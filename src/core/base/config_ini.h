@@ -4,19 +4,19 @@
 // Every read sees the file as it is on disk now; every write goes to disk at once through a temporary
 // file and a rename, so a failed write never leaves half a file.
 
+#include "util/erro.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
-
 namespace brenvo {
 
 // A write of CONFIG.ini that failed; the caller shows its numbered message and goes on.
-class ErroGravacaoConfig : public std::runtime_error {
+class ErroGravacaoConfig : public Erro {
 public:
-    using std::runtime_error::runtime_error;
+    using Erro::Erro;
 };
 
 class IniArquivo {

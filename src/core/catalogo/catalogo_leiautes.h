@@ -5,25 +5,22 @@
 // Reading rules of the catalogue: values are the texts of elements (attributes mean nothing); an
 // absent element reads as an empty text; when a name repeats under one parent the first one counts.
 
+#include "util/erro.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
-#include <stdexcept>
 #include <vector>
 
 namespace brenvo {
 
 // A catalogue that cannot be read: not XML, or not a layout catalogue. The text says why.
-class ErroCatalogo : public std::runtime_error {
+class ErroCatalogo : public Erro {
 public:
-    explicit ErroCatalogo(const QString& motivo)
-        : std::runtime_error(motivo.toStdString()), motivo_(motivo) {}
-    const QString& motivo() const { return motivo_; }
-
-private:
-    QString motivo_;
+    using Erro::Erro;
+    const QString& motivo() const { return texto(); }
 };
 
 // The edit control a form view would use for the field (the program shows no form view).

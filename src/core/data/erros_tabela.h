@@ -1,10 +1,11 @@
 #pragma once
 // Failures of the in-memory tables. Messages are Portuguese and name the table, field and value.
 
+#include "util/erro.h"
+
 #include <QString>
 
 #include <exception>
-#include <stdexcept>
 
 namespace brenvo {
 
@@ -15,14 +16,10 @@ public:
 };
 
 // A misuse of a table or a value it cannot take (unknown field, wrong type, closed table, ...).
-class ErroTabela : public std::runtime_error {
+class ErroTabela : public Erro {
 public:
-    explicit ErroTabela(const QString& mensagem)
-        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
-    const QString& Mensagem() const { return mensagem_; }
-
-private:
-    QString mensagem_;
+    using Erro::Erro;
+    const QString& Mensagem() const { return texto(); }
 };
 
 // A filter text outside the filter language, or one that does not fit the table's fields.

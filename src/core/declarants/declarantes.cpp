@@ -192,6 +192,23 @@ int RetornaIdLinhaDeclarante(const QString& linha) {
     return ok ? id : -1;
 }
 
+QString RetornaIeLinhaDeclarante(const QString& linha) {
+    return linha.left(kLarguraListaIe).trimmed();
+}
+
+int ProcuraLinhaDeclarantePorId(const QStringList& linhas, int id) {
+    for (int i = 0; i < linhas.size(); ++i)
+        if (RetornaIdLinhaDeclarante(linhas[i]) == id) return i;
+    return -1;
+}
+
+int ProcuraLinhaDeclarantePorIe(const QStringList& linhas, const QString& ie) {
+    const QString procurada = RetornaSomenteDigitos(ie);
+    for (int i = 0; i < linhas.size(); ++i)
+        if (RetornaIeLinhaDeclarante(linhas[i]) == procurada) return i;
+    return -1;
+}
+
 void GeraListaDeclarantes(Sistema& s) {
     s.ui.Status(QStringLiteral("Gerando lista de declarantes..."));
     s.ConsiderarProcedimentoDados = false;

@@ -7,6 +7,7 @@
 #include "sistema/sistema.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace brenvo {
 
@@ -37,6 +38,12 @@ QString RetornaItemApuracaoDeclarantesEm(const Tabela& t, int posicao);
 // The ID of a list line: characters 15 to 23, blanks removed (a nine-digit ID reads as its first
 // eight). -1 when they hold no number.
 int RetornaIdLinhaDeclarante(const QString& linha);
+// The IE of a list line: its first column, blanks removed.
+QString RetornaIeLinhaDeclarante(const QString& linha);
+// The position of the list line of an ID, or of an IE (its digits: the display format's points and
+// dashes are ignored); -1 when no line has it.
+int ProcuraLinhaDeclarantePorId(const QStringList& linhas, int id);
+int ProcuraLinhaDeclarantePorIe(const QStringList& linhas, const QString& ie);
 
 // Rebuilds the list lines and the registered companies list, reselects the line saved in
 // "PosListEmp" and makes its declarant current.

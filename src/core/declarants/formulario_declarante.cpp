@@ -78,6 +78,13 @@ void EscolheSegmentoDeclarante(Sistema& s, int indice) {
     t.DefineTexto("DS_SEGMENTO", seg.Itens[indice]);
 }
 
+int ProcuraSegmento(const ListaSegmentos& seg, const QString& pedido) {
+    const QString p = pedido.trimmed();
+    for (int i = 0; i < seg.Itens.size(); ++i)
+        if (seg.Itens[i].compare(p, Qt::CaseInsensitive) == 0 || seg.Itens[i].left(2) == p) return i;
+    return -1;
+}
+
 void SincronizaSegmentoDoFormulario(Sistema& s) {
     ListaSegmentos& seg = s.leiautes.Segmentos;
     const Tabela& t = s.dados->cdsDeclarantes;

@@ -2,26 +2,21 @@
 
 #include "declarants/declarantes.h"
 #include "util/codificacao.h"
+#include "util/erro.h"
 #include "util/formatos.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <stdexcept>
-
 namespace brenvo {
 
 namespace {
 
 // A load that cannot go on: the reason for the user.
-class FalhaCarga : public std::runtime_error {
+class FalhaCarga : public Erro {
 public:
-    explicit FalhaCarga(const QString& motivo) : std::runtime_error(motivo.toStdString()), motivo_(motivo) {}
-    const QString& Motivo() const { return motivo_; }
-
-private:
-    QString motivo_;
+    using Erro::Erro;
 };
 
 QString MensagemFalhaCarga(const QString& arquivo, const QString& motivo) {
@@ -134,7 +129,7 @@ void LeLinhas(Sistema& s, Tabela& t, const QStringList& linhas) {
             } catch (const FalhaCarga& e) {
                 t.Cancela();
                 throw FalhaCarga(
-                    QStringLiteral("linha %1, campo %2: %3").arg(n + 1).arg(colunas[c], e.Motivo()));
+                    QStringLiteral("linha %1, campo %2: %3").arg(n + 1).arg(colunas[c], e.texto()));
             }
         }
         try {
@@ -208,7 +203,7 @@ bool RecuperaBackupDeclarante(Sistema& s) {
         ObrigatoriosSuspensos suspensos(t);
         LeLinhas(s, t, linhas);
     } catch (const FalhaCarga& e) {
-        falha = e.Motivo();
+        falha = e.texto();
     }
 
     s.MaiorIdDeclarantes = MaiorId(t);
@@ -225,9 +220,8 @@ bool RecuperaBackupDeclarante(Sistema& s) {
         try {
             QFile f(backup);
             if (!f.open(QIODevice::ReadOnly))
-                throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                             .arg(backup, f.errorString())
-                                             .toStdString());
+                throw Erro(
+                    QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(backup, f.errorString()));
             GravaBytesArquivo(arquivo, f.readAll());
         } catch (const std::exception& e) {
             // The table holds the backup's declarants; the close writes the register again.

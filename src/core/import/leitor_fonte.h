@@ -6,9 +6,9 @@
 // reader throws ErroValorFonte and the dispatcher shows its unexpected-failure message; other readers
 // report such a value as a problem line.
 
-#include <QString>
+#include "util/erro.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace brenvo {
 
@@ -45,14 +45,10 @@ private:
 
 // A value of the source that does not convert to its field's type. The text names the element (or
 // cell, or column) and the value, so that the user can find it.
-class ErroValorFonte : public std::runtime_error {
+class ErroValorFonte : public Erro {
 public:
-    explicit ErroValorFonte(const QString& mensagem)
-        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
-    const QString& Mensagem() const { return mensagem_; }
-
-private:
-    QString mensagem_;
+    using Erro::Erro;
+    const QString& Mensagem() const { return texto(); }
 };
 
 } // namespace brenvo

@@ -567,15 +567,17 @@ private:
 } // namespace
 
 ErroSintaxeXml::ErroSintaxeXml(const QString& motivo, std::size_t linha, std::size_t coluna)
-    : std::runtime_error(motivo.toStdString()), motivo_(motivo),
-      texto_(QStringLiteral("Erro de sintaxe XML na linha %1, coluna %2: %3.")
-                 .arg(linha)
-                 .arg(coluna)
-                 .arg(motivo)) {}
+    : Erro(QStringLiteral("Erro de sintaxe XML na linha %1, coluna %2: %3.")
+               .arg(linha)
+               .arg(coluna)
+               .arg(motivo),
+           motivo.toStdString()),
+      motivo_(motivo) {}
 
 ErroSintaxeXml::ErroSintaxeXml(const QString& motivo, std::size_t posicao)
-    : std::runtime_error(motivo.toStdString()), motivo_(motivo),
-      texto_(QStringLiteral("Erro de sintaxe XML na posição %1 do arquivo: %2.").arg(posicao).arg(motivo)) {}
+    : Erro(QStringLiteral("Erro de sintaxe XML na posição %1 do arquivo: %2.").arg(posicao).arg(motivo),
+           motivo.toStdString()),
+      motivo_(motivo) {}
 
 MapaXml MapeiaXml(OrigemXml& origem,
                   const std::function<bool(std::string_view nome, std::size_t posicao)>& detalhar) {

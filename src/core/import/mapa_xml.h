@@ -10,13 +10,14 @@
 // accepted and skipped; nothing in it is ever fetched or expanded (an entity it declares is then left
 // as written where it is referred to).
 
+#include "util/erro.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <cstddef>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,13 +36,10 @@ public:
 };
 
 // A file that could not be read (or changed while it was read).
-class ErroLeituraXml : public std::runtime_error {
+class ErroLeituraXml : public Erro {
 public:
-    explicit ErroLeituraXml(const QString& texto) : std::runtime_error(texto.toStdString()), texto_(texto) {}
-    const QString& Texto() const { return texto_; }
-
-private:
-    QString texto_;
+    using Erro::Erro;
+    const QString& Texto() const { return texto(); }
 };
 
 // A document held in memory.
@@ -90,19 +88,18 @@ struct MapaXml {
 };
 
 // A document that is not well formed. Texto() says what and where.
-class ErroSintaxeXml : public std::runtime_error {
+class ErroSintaxeXml : public Erro {
 public:
     // linha and coluna count from 1.
     ErroSintaxeXml(const QString& motivo, std::size_t linha, std::size_t coluna);
     // Where only the byte offset is known.
     ErroSintaxeXml(const QString& motivo, std::size_t posicao);
     const QString& Motivo() const { return motivo_; }
-    // "Erro de sintaxe XML na linha L, coluna C: motivo."
-    const QString& Texto() const { return texto_; }
+    // "Erro de sintaxe XML na linha L, coluna C: motivo."; what() is the reason alone.
+    const QString& Texto() const { return texto(); }
 
 private:
     QString motivo_;
-    QString texto_;
 };
 
 // Checks and maps the document. detalhar is asked once for each root child (its name and its position

@@ -33,8 +33,8 @@ constexpr int kMaiorLinha = 1048576;
 constexpr int kMaiorColuna = 16384;
 
 // A problem inside one part; the reader adds the part's name and makes it an ErroPlanilha.
-struct ErroFormato : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct ErroFormato : Erro {
+    using Erro::Erro;
 };
 
 [[noreturn]] void Falha(const char* motivo) {

@@ -22,11 +22,12 @@
 // The last used row and column are those of the cells that hold a value: rows that only carry a
 // format count for nothing.
 
+#include "util/erro.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,14 +36,10 @@ namespace brenvo {
 
 // A workbook that cannot be read: not a zip package, a damaged, missing or oversized part, a malformed
 // XML part. The text says which part and why, in words for the user.
-class ErroPlanilha : public std::runtime_error {
+class ErroPlanilha : public Erro {
 public:
-    explicit ErroPlanilha(const QString& mensagem)
-        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
-    const QString& Mensagem() const { return mensagem_; }
-
-private:
-    QString mensagem_;
+    using Erro::Erro;
+    const QString& Mensagem() const { return texto(); }
 };
 
 // The texts of the shared-string table of a workbook, one after the other.

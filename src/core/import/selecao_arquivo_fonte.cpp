@@ -49,6 +49,18 @@ QStringList PreencheComboAno(int anoAtual) {
     return anos;
 }
 
+bool GravaParametrosSelecao(Sistema& s, int tipo, int ano, int mes) {
+    return GravaConfigProtegido(s, QStringLiteral("15"), [&] {
+        s.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Tipo"), tipo);
+        s.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Ano"), ano);
+        s.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Mes"), mes);
+    });
+}
+
+bool GravaParametrosSelecaoDoMes(Sistema& s, const QString& extensao, int ano, int mes) {
+    return GravaParametrosSelecao(s, RetornaIndiceFormato(extensao), ano - kAnoInicialFonte, mes - 1);
+}
+
 TPeriodo RetornaPeriodoCorrente(Sistema& s, EstadoSelecaoArquivoFonte& e, int mes) {
     bool numero = false;
     int ano = e.TextoAno().toInt(&numero);
@@ -326,11 +338,7 @@ bool SelecaoArquivoFonte::Confirma() {
 }
 
 void SelecaoArquivoFonte::GravaParametros() {
-    const bool gravou = GravaConfigProtegido(s_, QStringLiteral("15"), [this] {
-        s_.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Tipo"), estado.indiceFormato);
-        s_.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Ano"), estado.indiceAno);
-        s_.CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("Mes"), estado.indiceMes);
-    });
+    const bool gravou = GravaParametrosSelecao(s_, estado.indiceFormato, estado.indiceAno, estado.indiceMes);
     Marca(gravou ? QStringLiteral(" Processo - 10-A") : QStringLiteral(" Processo - 10-B"));
 }
 

@@ -129,6 +129,13 @@ private:
 // The years of the year selector: 2022 to the given year.
 QStringList PreencheComboAno(int anoAtual);
 
+// Stores the settings the dialog's closing keeps in CONFIG.ini, "Tipo", "Ano" and "Mes" (positions in
+// the format, year and month selectors), under the numbered message "15". False when not written.
+bool GravaParametrosSelecao(Sistema& s, int tipo, int ano, int mes);
+// The same settings for a month chosen without the dialog (its extension, year and month), so that
+// the dialog opens on that format, year and month.
+bool GravaParametrosSelecaoDoMes(Sistema& s, const QString& extensao, int ano, int mes);
+
 // What the command line's import does instead of the dialog: the format from the extension, the year
 // and month from the name, and the dialog's confirmation checks; the name must also belong to the
 // declarant the main window's list has made current (the declarant table's row; s.Declarante when the

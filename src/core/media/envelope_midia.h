@@ -8,10 +8,11 @@
 // the digest is complete. The digest covers exactly the serializer's bytes without that element, as if
 // the document had been saved before the element was added. Then the file is compressed.
 
+#include "util/erro.h"
+
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace brenvo {
 
@@ -19,13 +20,10 @@ class Sistema;
 
 // A media that could not be written (file not writable, disk full, data part not well-formed). The
 // files of an earlier media of the period are then as they were.
-class ErroMidia : public std::runtime_error {
+class ErroMidia : public Erro {
 public:
-    explicit ErroMidia(const QString& motivo) : std::runtime_error(motivo.toStdString()), motivo_(motivo) {}
-    const QString& motivo() const { return motivo_; }
-
-private:
-    QString motivo_;
+    using Erro::Erro;
+    const QString& motivo() const { return texto(); }
 };
 
 // The ".zib" of a media XML: in the media folder, under the XML's file name with every ".xml" in it

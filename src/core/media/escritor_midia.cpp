@@ -7,6 +7,7 @@
 #include "base/versao.h"
 #include "util/arquivos.h"
 #include "util/codificacao.h"
+#include "util/erro.h"
 #include "util/texto.h"
 #include "validation/validadores.h"
 
@@ -31,10 +32,9 @@ const QString kIndiceNotas = QStringLiteral("indexIeDataNota");
 const QString kCampoIe = QStringLiteral("CD_PRODUTOR_IE");
 
 // The writing could not go on; the text says why.
-class FalhaEscrita : public std::runtime_error {
+class FalhaEscrita : public Erro {
 public:
-    explicit FalhaEscrita(const QString& motivo) : std::runtime_error(motivo.toStdString()), motivo(motivo) {}
-    QString motivo;
+    using Erro::Erro;
 };
 
 // Lines of Windows-1252 text ended by CR LF, gathered and written in large pieces.
@@ -438,7 +438,7 @@ bool GeraDadosParaTransmissao(Sistema& s, const QString& ArqTempo, QString* moti
         }
     } catch (const FalhaEscrita& e) {
         ok = false;
-        if (motivoFalha) *motivoFalha = e.motivo;
+        if (motivoFalha) *motivoFalha = e.texto();
     } catch (const ErroTabela& e) {
         ok = false;
         if (motivoFalha) *motivoFalha = e.Mensagem();

@@ -15,23 +15,21 @@
 //     character's byte: up to U+00FF that byte, above it the Windows-1252 byte, "?" when there is none.
 // The input is fed in pieces and written out as it comes: a document of any size passes in little memory.
 
+#include "util/erro.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 
 namespace brenvo {
 
 // The input is not well-formed XML; the text says what and where.
-class ErroXml : public std::runtime_error {
+class ErroXml : public Erro {
 public:
-    explicit ErroXml(const QString& motivo) : std::runtime_error(motivo.toStdString()), motivo_(motivo) {}
-    const QString& motivo() const { return motivo_; }
-
-private:
-    QString motivo_;
+    using Erro::Erro;
+    const QString& motivo() const { return texto(); }
 };
 
 // Where the serializer's bytes go.

@@ -2,21 +2,18 @@
 // Hexadecimal digests: the SHA-1 that seals a media, the MD5 of files and of short texts that tells
 // whether something changed between runs. Files are read in pieces, never whole.
 
+#include "util/erro.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <stdexcept>
 
 namespace brenvo {
 
 // A file that could not be read for its digest; the text names it and says why.
-class ErroDigesto : public std::runtime_error {
+class ErroDigesto : public Erro {
 public:
-    explicit ErroDigesto(const QString& motivo) : std::runtime_error(motivo.toStdString()), motivo_(motivo) {}
-    const QString& motivo() const { return motivo_; }
-
-private:
-    QString motivo_;
+    using Erro::Erro;
+    const QString& motivo() const { return texto(); }
 };
 
 // The bytes as upper-case hexadecimal digits, two per byte, in order.

@@ -3,19 +3,19 @@
 // Brazilian readings throw it with their fixed texts; identifier checks and the layout catalogue
 // readers throw it for whole numbers, naming where the text came from; the field validator catches it.
 
-#include <QString>
+#include "util/erro.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace brenvo {
 
-class ErroConversao : public std::runtime_error {
+class ErroConversao : public Erro {
 public:
     // mensagem: the whole reason, for the user; valor: the text that did not convert; origem: where it
     // came from (an element of a field of the catalogue, say).
     explicit ErroConversao(const QString& mensagem, const QString& valor = QString(),
                            const QString& origem = QString())
-        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem), valor_(valor), origem_(origem) {}
+        : Erro(mensagem), valor_(valor), origem_(origem) {}
 
     // "'x' não é um valor inteiro válido", followed by " (origem)" when origem is given.
     static ErroConversao Inteiro(const QString& valor, const QString& origem = QString()) {
@@ -24,12 +24,11 @@ public:
         return ErroConversao(m, valor, origem);
     }
 
-    const QString& Mensagem() const { return mensagem_; }
+    const QString& Mensagem() const { return texto(); }
     const QString& valor() const { return valor_; }
     const QString& origem() const { return origem_; }
 
 private:
-    QString mensagem_;
     QString valor_;
     QString origem_;
 };
