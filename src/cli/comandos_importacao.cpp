@@ -10,6 +10,7 @@
 #include "import/nome_arquivo_fonte.h"
 #include "util/digestos.h"
 #include "util/formatos.h"
+#include "util/texto.h"
 #include "validation/lista_erros.h"
 
 #include <QDir>
@@ -28,13 +29,6 @@ int ErroDeUso(const QString& problema, const QString& sintaxe) {
     return kSaidaNaoExecutou;
 }
 
-QString SoDigitos(const QString& t) {
-    QString r;
-    for (QChar c : t)
-        if (c.isDigit()) r += c;
-    return r;
-}
-
 // Selects the declarant list line of the IE given, or of the only declarant when none is given. False
 // (the reason printed) when there is no line to choose; an empty register passes, for the import's own
 // check says so.
@@ -42,7 +36,7 @@ bool SelecionaLinhaDeclarante(Sistema& s, const QString& ie) {
     const QStringList& linhas = s.tela.linhasDeclarantes;
     int linha = -1;
     if (!ie.isEmpty()) {
-        const QString procurada = SoDigitos(ie);
+        const QString procurada = RetornaSomenteDigitos(ie);
         for (int i = 0; i < linhas.size() && linha < 0; ++i)
             if (linhas[i].left(kLarguraListaIe).trimmed() == procurada) linha = i;
         if (linha < 0) {
