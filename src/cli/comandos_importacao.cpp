@@ -11,6 +11,7 @@
 #include "import/selecao_arquivo_fonte.h"
 #include "util/digestos.h"
 #include "util/formatos.h"
+#include "util/texto.h"
 #include "validation/lista_erros.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "base/estagios.h"
 #include "sistema/nomes_periodo.h"
 #include "base/periodo.h"
+#include "util/formatos.h"
 #include "util/codificacao.h"
 
 #include <QDir>
@@ -37,11 +38,11 @@ TEST(Periodo, DatasETextosDoMes) {
         EXPECT_EQ(p->ano, c.ano);
         EXPECT_EQ(p->mes, c.mes);
         EXPECT_EQ(p->IniMes, QDate(c.ano, c.mes, 1));
-        EXPECT_EQ(FormataDataBr(p->FimMes), c.fimMes);
-        EXPECT_EQ(FormataDataBr(p->IniMesSubsequente), c.iniSub);
-        EXPECT_EQ(FormataDataBr(p->FimMesSubsequente), c.fimSub);
+        EXPECT_EQ(FormataData(p->FimMes), c.fimMes);
+        EXPECT_EQ(FormataData(p->IniMesSubsequente), c.iniSub);
+        EXPECT_EQ(FormataData(p->FimMesSubsequente), c.fimSub);
         EXPECT_EQ(p->dsAnoMes, c.anoMes);
-        EXPECT_EQ(p->dsPeriodo, FormataDataBr(p->IniMes) + " a " + c.fimMes);
+        EXPECT_EQ(p->dsPeriodo, FormataData(p->IniMes) + " a " + c.fimMes);
         EXPECT_EQ(p->dsPeriodoSubsequente, c.iniSub + " a " + c.fimSub);
         EXPECT_EQ(p->dsPeriodoDescricaoCombos, c.combos);
         EXPECT_EQ(p->dsExtensaoFonte, ".xml");

@@ -1,5 +1,7 @@
 #include "base/ambiente.h"
 
+#include "util/formatos.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -73,9 +75,9 @@ Ambiente Ambiente::DoProcesso() {
         a.rede = false;
     const QString agora = env.value(QStringLiteral("BRENVO_AGORA")).trimmed();
     if (!agora.isEmpty()) {
-        QDateTime dt = QDateTime::fromString(agora, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        if (!dt.isValid()) dt = QDateTime(QDate::fromString(agora, QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
-        if (dt.isValid()) a.agora = dt;
+        bool ok = false;
+        const QDateTime dt = LeDataHora(agora, &ok);
+        if (ok) a.agora = dt;
     }
     a.trava = env.value(QStringLiteral("BRENVO_TRAVA"));
     return a;

@@ -1,6 +1,7 @@
 #include "base/config_ini.h"
 
 #include "util/codificacao.h"
+#include "util/formatos.h"
 
 #include <QFileInfo>
 
@@ -134,8 +135,9 @@ bool IniArquivo::LeBooleano(const QString& secao, const QString& chave, bool pad
 QDate IniArquivo::LeData(const QString& secao, const QString& chave, const QDate& padrao) const {
     const QString v = LeTexto(secao, chave, QString());
     if (v.isEmpty()) return padrao;
-    const QDate d = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
-    return d.isValid() ? d : padrao;
+    bool ok = false;
+    const QDate d = brenvo::LeData(v, &ok);
+    return ok ? d : padrao;
 }
 
 void IniArquivo::GravaTexto(const QString& secao, const QString& chave, const QString& valor) {
@@ -176,7 +178,7 @@ void IniArquivo::GravaBooleano(const QString& secao, const QString& chave, bool 
 
 void IniArquivo::GravaData(const QString& secao, const QString& chave, const QDate& valor) {
     // "No date" is written as the empty date of the system.
-    GravaTexto(secao, chave, valor.isValid() ? valor.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("30/12/1899"));
+    GravaTexto(secao, chave, FormataData(valor.isValid() ? valor : DataVazia()));
 }
 
 void IniArquivo::ApagaChave(const QString& secao, const QString& chave) {

@@ -1,5 +1,7 @@
 #include "base/periodo.h"
 
+#include "util/formatos.h"
+
 namespace brenvo {
 
 QString RetornaNomeMes(int mes) {
@@ -8,10 +10,6 @@ QString RetornaNomeMes(int mes) {
                                               u"Setembro", u"Outubro",   u"Novembro", u"Dezembro"};
     if (mes < 1 || mes > 12) return QString();
     return QString::fromUtf16(nomes[mes - 1]);
-}
-
-QString FormataDataBr(const QDate& data) {
-    return data.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 std::optional<TPeriodo> RetornaPeriodo(int ano, int mes, const QString& extensaoFonte,
@@ -27,9 +25,9 @@ std::optional<TPeriodo> RetornaPeriodo(int ano, int mes, const QString& extensao
     p.IniMesSubsequente = p.IniMes.addMonths(1);
     // addMonths keeps the day, clamped to the target month's length (31/01 -> 29/02, 30/04 -> 30/05).
     p.FimMesSubsequente = p.FimMes.addMonths(1);
-    p.dsPeriodo = FormataDataBr(p.IniMes) + QStringLiteral(" a ") + FormataDataBr(p.FimMes);
+    p.dsPeriodo = FormataData(p.IniMes) + QStringLiteral(" a ") + FormataData(p.FimMes);
     p.dsPeriodoSubsequente =
-        FormataDataBr(p.IniMesSubsequente) + QStringLiteral(" a ") + FormataDataBr(p.FimMesSubsequente);
+        FormataData(p.IniMesSubsequente) + QStringLiteral(" a ") + FormataData(p.FimMesSubsequente);
     p.dsPeriodoDescricaoCombos =
         RetornaNomeMes(mes) + QLatin1Char('/') + (textoAno.isEmpty() ? QString::number(ano) : textoAno);
     p.dsExtensaoFonte = extensaoFonte.toLower();

@@ -31,7 +31,4 @@ QString RetornaNomeMes(int mes);
 std::optional<TPeriodo> RetornaPeriodo(int ano, int mes, const QString& extensaoFonte,
                                        const QString& textoAno = QString());
 
-// "dd/mm/yyyy".
-QString FormataDataBr(const QDate& data);
-
 } // namespace brenvo

@@ -30,12 +30,6 @@ private:
     Sistema& s_;
 };
 
-bool SoDigitos(const QString& t) {
-    for (QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
-
 // Four copies of c in a row.
 bool TemSequencia(const QString& nome, QChar c) {
     return nome.contains(QString(4, c));

@@ -33,56 +33,11 @@ bool Digito(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool SoDigitos(std::string_view v) {
-    if (v.empty()) return false;
-    for (char c : v)
-        if (!Digito(c)) return false;
-    return true;
-}
-
 bool SoAscii(std::string_view v) {
     unsigned char o = 0; // no early exit: the loop then goes many bytes at a time
     for (char c : v)
         o |= static_cast<unsigned char>(c);
     return o < 0x80;
-}
-
-// A value of fewer than 14 digits and commas, read as LeDecimal reads it: at least one digit, at most
-// one comma ("5," is 5, ",5" is 0,5); false for anything else. The digits make an exact whole number
-// and the comma a power of ten, so the one division rounds as a decimal reading does.
-bool LeDecimalDigitos(std::string_view s, double& v) {
-    static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5,  1e6,
-                                            1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
-    if (s.size() >= 14) return false;
-    qint64 numero = 0;
-    int casas = 0, algarismos = 0;
-    bool virgula = false;
-    for (char c : s) {
-        if (Digito(c)) {
-            numero = numero * 10 + (c - '0');
-            ++algarismos;
-            if (virgula) ++casas;
-        } else if (c == ',' && !virgula) {
-            virgula = true;
-        } else {
-            return false;
-        }
-    }
-    if (algarismos == 0) return false;
-    v = static_cast<double>(numero) / kPotencias[casas];
-    return true;
-}
-
-// A value of fewer than 14 digits read as an integer field takes it: at least one digit, at most the
-// largest 32-bit integer.
-bool LeInteiroDigitos(std::string_view s, qint64& v) {
-    if (s.size() >= 14 || !SoDigitos(s)) return false;
-    qint64 n = 0;
-    for (char c : s)
-        n = n * 10 + (c - '0');
-    if (n > std::numeric_limits<qint32>::max()) return false;
-    v = n;
-    return true;
 }
 
 // Bytes as text, after the file's encoding (Windows-1252, or UTF-8 when `utf8`).
@@ -563,13 +518,13 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
                         : ") quantidade de dígitos excede o tamanho esperado para um tipo inteiro");
         } else if (decimal) {
             double v = 0;
-            if (LeDecimalDigitos(valor, v))
+            if (LeDecimalBytes(valor, v))
                 t.DefineDecimal(c.campo, v);
             else
                 erros << linhaValor(") inválido: use o formato 999999999,99 (sem separador de milhares)");
         } else {
-            qint64 v = 0;
-            if (LeInteiroDigitos(valor, v))
+            int v = 0;
+            if (LeInteiroBytes(valor, v))
                 t.DefineInteiro(c.campo, v);
             else
                 erros << linhaValor(") inválido: use o formato 999999999,99 (sem separador de milhares)");
@@ -581,14 +536,12 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
         const bool soData = c.tipo == TipoCampo::Data;
         QDate d;
         QDateTime dh;
-        bool ok = soData && LeDataRapida(valor, d);
-        if (!ok) {
-            if (soData) {
-                d = LeData(Texto(valor), &ok);
-            } else {
-                dh = LeDataHora(Texto(valor), &ok);
-                d = dh.date();
-            }
+        bool ok = false;
+        if (soData) {
+            ok = LeDataBytes(valor, d);
+        } else {
+            dh = LeDataHora(Texto(valor), &ok);
+            d = dh.date();
         }
         if (!ok) {
             erros << linhaValor(") não informado ou inválido!");

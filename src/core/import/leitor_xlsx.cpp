@@ -30,13 +30,6 @@ std::string_view Apara(std::string_view t) {
     return t;
 }
 
-bool SoDigitos(const QString& s) {
-    if (s.isEmpty()) return false;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
-
 // What a column's title makes of its cells.
 enum class Papel {
     Nenhum,
@@ -376,9 +369,7 @@ void ImportacaoPlanilha::Converte(const Coluna& col, std::string_view texto, int
     case Papel::Numero:
     case Papel::Inteiro: {
         double v = 0;
-        bool ok = LeDecimalRapido(texto, v);
-        if (!ok) v = LeDecimal(QString::fromUtf8(texto), &ok);
-        if (!ok) return falha();
+        if (!LeDecimalBytes(texto, v)) return falha();
         if (col.papel == Papel::Inteiro)
             t.DefineInteiro(col.campo, ArredondaParaPar(v));
         else
@@ -391,9 +382,7 @@ void ImportacaoPlanilha::Converte(const Coluna& col, std::string_view texto, int
         QDate d;
         bool ok = false;
         if (col.papel == Papel::Data) {
-            ok = LeDataRapida(texto, d);
-            if (!ok) d = LeData(QString::fromUtf8(texto), &ok);
-            if (!ok) return falha();
+            if (!LeDataBytes(texto, d)) return falha();
             t.DefineData(col.campo, d);
         } else {
             const QDateTime dh = LeDataHora(QString::fromUtf8(texto), &ok);

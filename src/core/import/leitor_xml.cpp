@@ -183,30 +183,7 @@ bool TemFilhoElemento(const pugi::xml_node& no) {
     return false;
 }
 
-bool SoDigitos(const QString& s) {
-    if (s.isEmpty()) return false;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
-
 // ---- conversions ---------------------------------------------------------------------------------
-
-// The common shapes read straight from the bytes; anything else goes through the general readings,
-// which accept the same texts.
-bool LeDecimalTexto(const char* s, double& v) {
-    if (LeDecimalRapido(s, v)) return true;
-    bool ok = false;
-    v = LeDecimal(QString::fromUtf8(s), &ok);
-    return ok;
-}
-
-bool LeDataTexto(const char* s, QDate& d) {
-    if (LeDataRapida(s, d)) return true;
-    bool ok = false;
-    d = LeData(QString::fromUtf8(s), &ok);
-    return ok;
-}
 
 [[noreturn]] void FalhaValor(const char* elemento, const char* valor, const QString& tipo,
                              const QString& onde) {
@@ -444,7 +421,7 @@ bool LeitorXml::ConferePeriodo() {
     auto confere = [&](const std::string& texto, const char* elemento, const QDate& esperada,
                        const QString& rotulo) {
         QDate d;
-        if (!LeDataTexto(texto.c_str(), d))
+        if (!LeDataBytes(texto, d))
             FalhaValor(elemento, texto.c_str(), QStringLiteral("uma data válida"),
                        QStringLiteral("elemento <periodo>"));
         if (d != esperada) {
@@ -548,21 +525,21 @@ void LeitorXml::Preenche(Tabela& t, const CampoMapeado& c, const char* texto, co
     switch (c.tipo) {
     case TipoCampo::Decimal: {
         double v = 0;
-        if (!LeDecimalTexto(texto, v))
+        if (!LeDecimalBytes(texto, v))
             FalhaValor(c.elemento.c_str(), texto, QStringLiteral("um número válido"), onde());
         t.DefineDecimal(c.indice, v);
         break;
     }
     case TipoCampo::Inteiro: {
-        bool ok = false;
-        const int v = LeInteiro(QString::fromUtf8(texto), &ok);
-        if (!ok) FalhaValor(c.elemento.c_str(), texto, QStringLiteral("um número inteiro válido"), onde());
+        int v = 0;
+        if (!LeInteiroBytes(texto, v))
+            FalhaValor(c.elemento.c_str(), texto, QStringLiteral("um número inteiro válido"), onde());
         t.DefineInteiro(c.indice, v);
         break;
     }
     case TipoCampo::Data: {
         QDate d;
-        if (!LeDataTexto(texto, d))
+        if (!LeDataBytes(texto, d))
             FalhaValor(c.elemento.c_str(), texto, QStringLiteral("uma data válida"), onde());
         t.DefineData(c.indice, d);
         break;
@@ -634,7 +611,7 @@ void LeitorXml::LeNotas(const pugi::xml_node& produtor, const QString& ie, int p
         const QString dataTexto = QString::fromUtf8(data);
         if (!data.empty()) {
             QDate d;
-            if (!LeDataTexto(data.c_str(), d))
+            if (!LeDataBytes(data, d))
                 FalhaValor("dt_nf", data.c_str(), QStringLiteral("uma data válida"), onde());
             if (d < per.IniMes)
                 s_.slErros << cab + QStringLiteral(" - Data NF ") + dataTexto +
@@ -716,13 +693,13 @@ void LeitorXml::LeRecebimentos(const pugi::xml_node& produtor, const QString& ie
                 }
             } else if (c.papel == Papel::Litros) {
                 double v = 0;
-                if (!LeDecimalTexto(texto, v))
+                if (!LeDecimalBytes(texto, v))
                     FalhaValor(f.name(), texto, QStringLiteral("um número válido"), onde());
             }
             if (comLinha) continue;
             if (c.tipo == TipoCampo::Data) {
                 QDate d;
-                if (!LeDataTexto(texto, d))
+                if (!LeDataBytes(texto, d))
                     FalhaValor(f.name(), texto, QStringLiteral("uma data válida"), onde());
                 if (d < per.IniMes) {
                     s_.slErros << QStringLiteral("Produtor IE ") + ie +

@@ -9,8 +9,6 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -395,71 +393,6 @@ bool LeReferencia(std::string_view r, int& coluna, int& linha) {
 
 // ---- numbers and dates -------------------------------------------------------------------------------
 
-void AcrescentaDoisDigitos(int v, std::string& d) {
-    d += static_cast<char>('0' + v / 10);
-    d += static_cast<char>('0' + v % 10);
-}
-
-// A decimal text as the file writes it, shown straight when it needs no rounding: at most 15
-// significant digits, no exponent, no magnitude that would take one. Anything else goes through the
-// number.
-bool TextoNumeroDireto(std::string_view t, std::string& destino) {
-    std::size_t i = 0;
-    const bool negativo = !t.empty() && t[0] == '-';
-    if (negativo) ++i;
-    const std::size_t iniInt = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-        ++i;
-    const std::string_view inteira = t.substr(iniInt, i - iniInt);
-    if (inteira.empty() || (inteira.size() > 1 && inteira[0] == '0') || inteira.size() > 15) return false;
-    std::string_view fracao;
-    if (i < t.size()) {
-        if (t[i] != '.') return false;
-        const std::size_t iniFrac = ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i;
-        if (i != t.size() || i == iniFrac) return false;
-        fracao = t.substr(iniFrac);
-        while (!fracao.empty() && fracao.back() == '0')
-            fracao.remove_suffix(1);
-    }
-    const bool zeroInteiro = inteira == "0";
-    if (zeroInteiro) {
-        if (fracao.empty()) {
-            destino += '0';
-            return true;
-        }
-        // Below 0,0001 the number is shown with an exponent.
-        std::size_t zeros = 0;
-        while (zeros < fracao.size() && fracao[zeros] == '0')
-            ++zeros;
-        if (zeros > 3 || fracao.size() - zeros > 15) return false;
-    } else if (inteira.size() + fracao.size() > 15) {
-        return false;
-    }
-    if (negativo) destino += '-';
-    destino.append(inteira);
-    if (!fracao.empty()) {
-        destino += ',';
-        destino.append(fracao);
-    }
-    return true;
-}
-
-void AcrescentaNumero(double v, std::string& destino) {
-    if (std::isfinite(v) && std::fabs(v) < 1e15 && v == std::trunc(v)) {
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
-        if (v == 0) {
-            destino += '0';
-        } else {
-            destino.append(buf, static_cast<std::size_t>(r.ptr - buf));
-        }
-        return;
-    }
-    destino += FormataFloatGeral(v).toStdString();
-}
-
 // A serial of the workbook's date system as a plain day count from 30/12/1899 (fraction: the time).
 double SerialParaDias(double serial, bool sistema1904) {
     if (sistema1904) return serial + 1462;
@@ -478,21 +411,10 @@ bool AcrescentaData(double v, std::string& destino) {
     }
     const QDate d = DataVazia().addDays(static_cast<qint64>(dias));
     if (!d.isValid() || d.year() > 9999) return false;
-    int ano = 0, mes = 0, dia = 0;
-    d.getDate(&ano, &mes, &dia);
-    AcrescentaDoisDigitos(dia, destino);
-    destino += '/';
-    AcrescentaDoisDigitos(mes, destino);
-    destino += '/';
-    AcrescentaDoisDigitos(ano / 100, destino);
-    AcrescentaDoisDigitos(ano % 100, destino);
+    AnexaData(d, destino);
     if (segundos != 0) {
         destino += ' ';
-        AcrescentaDoisDigitos(static_cast<int>(segundos / 3600), destino);
-        destino += ':';
-        AcrescentaDoisDigitos(static_cast<int>(segundos / 60 % 60), destino);
-        destino += ':';
-        AcrescentaDoisDigitos(static_cast<int>(segundos % 60), destino);
+        AnexaHora(QTime::fromMSecsSinceStartOfDay(static_cast<int>(segundos) * 1000), destino);
     }
     return true;
 }
@@ -914,7 +836,7 @@ private:
         }
         if (valor_.empty()) return;
         texto_.clear();
-        if (!data_ && TextoNumeroDireto(valor_, texto_)) {
+        if (!data_ && AnexaFloatGeralDeTexto(valor_, texto_)) {
             g_.Acrescenta(l, c, texto_);
             return;
         }
@@ -926,7 +848,7 @@ private:
         texto_.clear();
         if (!data_ || !AcrescentaData(SerialParaDias(v, sistema1904_), texto_)) {
             texto_.clear();
-            AcrescentaNumero(v, texto_);
+            AnexaFloatGeral(v, texto_);
         }
         g_.Acrescenta(l, c, texto_);
     }
@@ -956,33 +878,13 @@ void TextosPlanilha::Acrescenta(std::string_view texto) {
 GradePlanilha::GradePlanilha(std::shared_ptr<const TextosPlanilha> compartilhados)
     : compartilhados_(std::move(compartilhados)) {}
 
-namespace {
-
-// Large room is filled in order from its start: huge pages take it with far fewer page faults.
-void PedePaginasGrandes(void* inicio, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t k2Mb = 2u << 20;
-    const auto ini = (reinterpret_cast<std::uintptr_t>(inicio) + k2Mb - 1) & ~(k2Mb - 1);
-    const auto fim = (reinterpret_cast<std::uintptr_t>(inicio) + bytes) & ~(k2Mb - 1);
-    if (fim > ini) madvise(reinterpret_cast<void*>(ini), fim - ini, MADV_HUGEPAGE);
-#else
-    (void)inicio;
-    (void)bytes;
-#endif
-}
-
-} // namespace
-
 void GradePlanilha::Reserva(std::size_t celulas, std::size_t bytesTexto) {
     try {
         celulas_.reserve(celulas);
         textos_.reserve(bytesTexto);
     } catch (const std::bad_alloc&) {
         // Without the room the grid grows as it goes.
-        return;
     }
-    PedePaginasGrandes(celulas_.data(), celulas_.capacity() * sizeof(Celula));
-    PedePaginasGrandes(textos_.data(), textos_.capacity());
 }
 
 void GradePlanilha::Anota(int linha, int coluna, std::uint32_t inicio, std::uint32_t tamanho) {
@@ -1224,7 +1126,7 @@ GradePlanilha LeitorXlsx::LeFolha(int posicao) {
 
 std::string TextoNumeroPlanilha(double valor) {
     std::string r;
-    AcrescentaNumero(valor, r);
+    AnexaFloatGeral(valor, r);
     return r;
 }
 

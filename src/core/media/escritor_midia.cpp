@@ -8,6 +8,7 @@
 #include "util/arquivos.h"
 #include "util/codificacao.h"
 #include "util/erro.h"
+#include "util/formatos.h"
 #include "util/texto.h"
 #include "validation/validadores.h"
 
@@ -309,7 +310,7 @@ void EscreveNotas(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faixa, cons
 void EscreveRecebimentos(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faixa, const QString& F,
                          const QString& nome) {
     out.A("    <movimentacaoDiaria>").Fim();
-    const QDate vazia(1899, 12, 30); // the empty date
+    const QDate vazia = DataVazia();
     for (int p = faixa.inicio; p < faixa.fim; ++p) {
         // The day of the month names the element; an absent date counts as the empty date (day 30).
         const QVariant data = w.dataRec >= 0 ? w.rec.ValorEm(p, w.dataRec) : QVariant();

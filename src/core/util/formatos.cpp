@@ -624,4 +624,155 @@ bool LeDataRapida(std::string_view s, QDate& d) {
     return true;
 }
 
+// ---- Bytes -----------------------------------------------------------------------------------------
+
+namespace {
+
+bool DigitoByte(char c) {
+    return c >= '0' && c <= '9';
+}
+
+void AnexaDoisDigitos(int v, std::string& d) {
+    d += static_cast<char>('0' + v / 10);
+    d += static_cast<char>('0' + v % 10);
+}
+
+// Fewer than 14 digits and commas, at least one digit, at most one comma ("5," is 5, ",5" is 0,5). The
+// digits make an exact whole number and the comma a power of ten, so the one division rounds as the
+// decimal reading does.
+bool LeDigitosEVirgula(std::string_view s, double& v) {
+    static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5,  1e6,
+                                            1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+    if (s.size() >= 14) return false;
+    qint64 numero = 0;
+    int casas = 0, algarismos = 0;
+    bool virgula = false;
+    for (char c : s) {
+        if (DigitoByte(c)) {
+            numero = numero * 10 + (c - '0');
+            ++algarismos;
+            if (virgula) ++casas;
+        } else if (c == ',' && !virgula) {
+            virgula = true;
+        } else {
+            return false;
+        }
+    }
+    if (algarismos == 0) return false;
+    v = static_cast<double>(numero) / kPotencias[casas];
+    return true;
+}
+
+} // namespace
+
+bool LeDecimalBytes(std::string_view s, double& v) {
+    if (LeDigitosEVirgula(s, v) || LeDecimalRapido(s, v)) return true;
+    bool ok = false;
+    const double r = LeDecimal(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())), &ok);
+    if (ok) v = r;
+    return ok;
+}
+
+bool LeInteiroBytes(std::string_view s, int& v) {
+    if (!s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), DigitoByte)) {
+        int n = 0;
+        for (char c : s)
+            n = n * 10 + (c - '0');
+        v = n;
+        return true;
+    }
+    bool ok = false;
+    const int r = LeInteiro(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())), &ok);
+    if (ok) v = r;
+    return ok;
+}
+
+bool LeDataBytes(std::string_view s, QDate& d) {
+    if (LeDataRapida(s, d)) return true;
+    bool ok = false;
+    const QDate r = LeData(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())), &ok);
+    if (ok) d = r;
+    return ok;
+}
+
+void AnexaFloatGeral(double v, std::string& destino) {
+    if (std::isfinite(v) && std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        if (v == 0) {
+            destino += '0';
+            return;
+        }
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+        destino.append(buf, static_cast<std::size_t>(r.ptr - buf));
+        return;
+    }
+    destino += FormataFloatGeral(v).toStdString();
+}
+
+bool AnexaFloatGeralDeTexto(std::string_view t, std::string& destino) {
+    std::size_t i = 0;
+    const bool negativo = !t.empty() && t[0] == '-';
+    if (negativo) ++i;
+    const std::size_t iniInt = i;
+    while (i < t.size() && DigitoByte(t[i]))
+        ++i;
+    const std::string_view inteira = t.substr(iniInt, i - iniInt);
+    if (inteira.empty() || (inteira.size() > 1 && inteira[0] == '0') || inteira.size() > 15) return false;
+    std::string_view fracao;
+    if (i < t.size()) {
+        if (t[i] != '.') return false;
+        const std::size_t iniFrac = ++i;
+        while (i < t.size() && DigitoByte(t[i]))
+            ++i;
+        if (i != t.size() || i == iniFrac) return false;
+        fracao = t.substr(iniFrac);
+        while (!fracao.empty() && fracao.back() == '0')
+            fracao.remove_suffix(1);
+    }
+    if (inteira == "0") {
+        if (fracao.empty()) {
+            destino += '0';
+            return true;
+        }
+        // Below 0,0001 the number is shown with an exponent.
+        std::size_t zeros = 0;
+        while (zeros < fracao.size() && fracao[zeros] == '0')
+            ++zeros;
+        if (zeros > 3 || fracao.size() - zeros > 15) return false;
+    } else if (inteira.size() + fracao.size() > 15) {
+        return false;
+    }
+    if (negativo) destino += '-';
+    destino.append(inteira);
+    if (!fracao.empty()) {
+        destino += ',';
+        destino.append(fracao);
+    }
+    return true;
+}
+
+void AnexaData(const QDate& data, std::string& destino) {
+    if (!data.isValid()) return;
+    int ano = 0, mes = 0, dia = 0;
+    data.getDate(&ano, &mes, &dia);
+    if (ano < 1 || ano > 9999) {
+        destino += FormataData(data).toStdString();
+        return;
+    }
+    AnexaDoisDigitos(dia, destino);
+    destino += '/';
+    AnexaDoisDigitos(mes, destino);
+    destino += '/';
+    AnexaDoisDigitos(ano / 100, destino);
+    AnexaDoisDigitos(ano % 100, destino);
+}
+
+void AnexaHora(const QTime& hora, std::string& destino) {
+    AnexaDoisDigitos(hora.hour(), destino);
+    destino += ':';
+    AnexaDoisDigitos(hora.minute(), destino);
+    destino += ':';
+    AnexaDoisDigitos(hora.second(), destino);
+}
+
 } // namespace brenvo

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace brenvo {
@@ -82,5 +83,24 @@ double ParaDataDelphi(const QDate& data);
 double ParaDataDelphi(const QDateTime& dataHora);
 // Back to a local date and time, to the millisecond. NaN and out-of-range values give an invalid one.
 QDateTime DeDataDelphi(double valor);
+
+// ---- Bytes (the importers' millions of values) --------------------------------------------------------
+
+// The readings above on a text given as bytes (ASCII or UTF-8), the common shapes read straight: the
+// same texts accepted, with the same values.
+bool LeDecimalBytes(std::string_view s, double& v);
+bool LeInteiroBytes(std::string_view s, int& v);
+bool LeDataBytes(std::string_view s, QDate& d);
+
+// FormataFloatGeral appended as bytes; whole numbers below 1E15 are written straight.
+void AnexaFloatGeral(double valor, std::string& destino);
+// FormataFloatGeral of a number written with a decimal point ("-12.50", as XML writes numbers), taken
+// from the text itself when the value needs no rounding: at most 15 significant digits and no
+// exponent to show. False (nothing appended) for any other text, which then goes through the number.
+bool AnexaFloatGeralDeTexto(std::string_view texto, std::string& destino);
+// FormataData appended as bytes ("dd/mm/yyyy"); nothing for an invalid date.
+void AnexaData(const QDate& data, std::string& destino);
+// "hh:mm:ss" appended as bytes.
+void AnexaHora(const QTime& hora, std::string& destino);
 
 } // namespace brenvo

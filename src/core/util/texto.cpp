@@ -172,4 +172,25 @@ QString FormataVersao(const QString& versao) {
     return r;
 }
 
+bool SoDigitos(QStringView texto) {
+    if (texto.isEmpty()) return false;
+    for (QChar c : texto)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+bool SoDigitos(std::string_view bytes) {
+    if (bytes.empty()) return false;
+    for (char c : bytes)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+QString RetornaSomenteDigitos(const QString& Texto) {
+    QString r;
+    for (QChar c : Texto)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) r += c;
+    return r;
+}
+
 } // namespace brenvo

@@ -4,6 +4,9 @@
 // Windows-1252 cut to its first 255 characters (a character outside the code page becomes "?").
 
 #include <QString>
+#include <QStringView>
+
+#include <string_view>
 
 namespace brenvo {
 
@@ -41,6 +44,12 @@ QString ConverteSimbolosParaXml(const QString& texto);
 QString EscapaValorXml(const QString& texto);
 // "1219" -> "1.2.1.9".
 QString FormataVersao(const QString& versao);
+
+// True when the text is not empty and all its characters are the digits 0-9 (bytes: ASCII digits).
+bool SoDigitos(QStringView texto);
+bool SoDigitos(std::string_view bytes);
+// The digits 0-9 of Texto, in order.
+QString RetornaSomenteDigitos(const QString& Texto);
 
 // Trim: characters up to the blank (controls included) off both ends.
 QString TrimDelphi(const QString& s);

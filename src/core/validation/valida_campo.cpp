@@ -94,12 +94,12 @@ private:
         auto menor = [&](const QDate& citada) {
             tempo << kTab + Prefixo() +
                          QStringLiteral(" menor que início do período de referência selecionado (") +
-                         FormataDataBr(citada) + QStringLiteral(")!");
+                         FormataData(citada) + QStringLiteral(")!");
         };
         auto maior = [&](const QDate& citada) {
             tempo << kTab + Prefixo() +
                          QStringLiteral(" maior que final do período de referência selecionado (") +
-                         FormataDataBr(citada) + QStringLiteral(")!");
+                         FormataData(citada) + QStringLiteral(")!");
         };
         if (t_.Nome() == QLatin1String("cdsDados")) {
             if (d < p.IniMes)

@@ -110,13 +110,6 @@ bool SomenteLetras(const QString& texto, const QString& aceitar) {
     return TodosEm(texto, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.") + aceitar);
 }
 
-QString RetornaSomenteDigitos(const QString& Texto) {
-    QString r;
-    for (QChar c : Texto)
-        if (EhDigito(c)) r += c;
-    return r;
-}
-
 QString RetornaSomenteDigitosELetras(const QString& Texto, int Caixa) {
     QString t = Texto;
     if (Caixa == 1)

@@ -6,6 +6,7 @@
 // Positions in comments count from 1.
 
 #include "util/erro_conversao.h"
+#include "util/texto.h" // RetornaSomenteDigitos, SoDigitos
 
 #include <QString>
 
@@ -15,8 +16,6 @@ namespace brenvo {
 bool SomenteDigitos(const QString& texto, const QString& aceitar = QString());
 // True when every character of texto is an ASCII letter, "." or one of aceitar; false for the empty text.
 bool SomenteLetras(const QString& texto, const QString& aceitar = QString());
-// The digits 0-9 of Texto, in order.
-QString RetornaSomenteDigitos(const QString& Texto);
 // Caixa 1 lower-cases, 2 upper-cases, anything else keeps the case; then only A-Z and 0-9 are kept
 // (so with 0 or 1, lower-case letters are dropped).
 QString RetornaSomenteDigitosELetras(const QString& Texto, int Caixa);
