@@ -3,6 +3,8 @@
 // level 8, default strategy; nothing else stored. Both ways stream in 64 KiB pieces, so a file is
 // never held whole in memory.
 
+#include "util/gravacao.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -24,6 +26,9 @@ private:
 // Compresses ArqOrigem into ArqZip, replacing it. Throws ErroCompressao on failure; an existing
 // ArqZip is then left as it was.
 void Comprimir(const QString& ArqOrigem, const QString& ArqZip);
+// Compresses ArqOrigem into a new file not yet in place (so that it can be put there together with
+// another). Throws ErroCompressao on failure.
+void Comprimir(const QString& ArqOrigem, ArquivoNovo& destino);
 // Expands ArqZip into ArqDescomprimido, replacing it. The file must hold exactly one complete zlib
 // stream. Throws ErroCompressao on failure; an existing ArqDescomprimido is then left as it was.
 void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido);

@@ -2,11 +2,12 @@
 
 #include "media/dump_tabelas.h"
 
-#include "sistema/sistema.h"
-#include "media/formatos_midia.h"
 #include "base/versao.h"
+#include "media/formatos_midia.h"
+#include "sistema/sistema.h"
 #include "util/arquivos.h"
 #include "util/codificacao.h"
+#include "util/gravacao.h"
 #include "util/texto.h"
 #include "validation/validadores.h"
 
@@ -30,23 +31,10 @@ const QString kIndiceProdutores = QStringLiteral("indexIeProdutores");
 const QString kIndiceNotas = QStringLiteral("indexIeDataNota");
 const QString kCampoIe = QStringLiteral("CD_PRODUTOR_IE");
 
-// The writing could not go on; the text says why.
-class FalhaEscrita : public std::runtime_error {
-public:
-    explicit FalhaEscrita(const QString& motivo) : std::runtime_error(motivo.toStdString()), motivo(motivo) {}
-    QString motivo;
-};
-
 // Lines of Windows-1252 text ended by CR LF, gathered and written in large pieces.
 class ArquivoLinhas {
 public:
     explicit ArquivoLinhas(const QString& caminho) : f_(caminho) { buf_.reserve(kPedaco + 64 * 1024); }
-
-    void Abre() {
-        if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw FalhaEscrita(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                                   .arg(QDir::toNativeSeparators(f_.fileName()), f_.errorString()));
-    }
 
     // Markup or a formatted number, known to be plain ASCII.
     ArquivoLinhas& A(std::string_view s) {
@@ -70,8 +58,7 @@ public:
     }
     void Fecha() {
         Descarrega();
-        if (!f_.flush()) Falhou();
-        f_.close();
+        f_.Conclui();
     }
 
 private:
@@ -111,15 +98,11 @@ private:
         }
     }
     void Descarrega() {
-        if (!buf_.empty() && f_.write(buf_.data(), qint64(buf_.size())) != qint64(buf_.size())) Falhou();
+        f_.Escreve(QByteArrayView(buf_.data(), qsizetype(buf_.size())));
         buf_.clear();
     }
-    [[noreturn]] void Falhou() {
-        throw FalhaEscrita(QStringLiteral("Erro ao gravar o arquivo %1: %2")
-                               .arg(QDir::toNativeSeparators(f_.fileName()), f_.errorString()));
-    }
 
-    QFile f_;
+    ArquivoNovo f_;
     std::string buf_;
 };
 
@@ -422,7 +405,6 @@ bool GeraDadosParaTransmissao(Sistema& s, const QString& ArqTempo, QString* moti
     bool ok = true;
     try {
         ArquivoLinhas out(ArqTempo);
-        out.Abre();
         s.ui.Progresso(0, d.cdsProdutores.QuantidadeRegistros());
         CongelamentoTabela c1(d.cdsDados), c2(d.cdsProdutores), c3(d.cdsNotasFiscais);
         PreparaTabelas(d);
@@ -436,9 +418,9 @@ bool GeraDadosParaTransmissao(Sistema& s, const QString& ArqTempo, QString* moti
             out.A("</mapaRecebimentos>").Fim();
             out.Fecha();
         }
-    } catch (const FalhaEscrita& e) {
+    } catch (const ErroGravacao& e) {
         ok = false;
-        if (motivoFalha) *motivoFalha = e.motivo;
+        if (motivoFalha) *motivoFalha = e.motivo();
     } catch (const ErroTabela& e) {
         ok = false;
         if (motivoFalha) *motivoFalha = e.Mensagem();
