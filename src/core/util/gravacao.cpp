@@ -48,6 +48,19 @@ ArquivoNovo::ArquivoNovo(const QString& destino) : destino_(destino) {
     if (QFileInfo(destino).isDir())
         throw ErroGravacao(QStringLiteral("Não foi possível gravar o arquivo %1: há uma pasta com esse nome")
                                .arg(Nativo(destino)));
+    // A device or a pipe (/dev/null, /dev/full) is written into, never replaced.
+    struct stat st;
+    if (::stat(Local(destino).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        fd_ = ::open(Local(destino).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            const int erro = errno;
+            throw ErroGravacao(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                   .arg(Nativo(destino), TextoErroSistema(erro)),
+                               erro);
+        }
+        colocado_ = true;
+        return;
+    }
     // A name no one else uses; the mode is an ordinary file's (the process's umask applies).
     for (int tentativa = 0; fd_ < 0; ++tentativa) {
         temporario_ = destino + QStringLiteral(".") + Sufixo() + QStringLiteral(".tmp");
@@ -163,6 +176,7 @@ void ConcluiJuntos(std::initializer_list<ArquivoNovo*> arquivos) {
     };
     const bool varios = arquivos.size() > 1;
     for (ArquivoNovo* a : arquivos) {
+        if (a->temporario_.isEmpty()) continue; // written in place
         const QByteArray alvo = Local(a->destino_);
         QString guarda;
         struct stat st;
