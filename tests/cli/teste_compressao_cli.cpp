@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,8 +80,9 @@ TEST(CompressaoCli, DiscoCheio) {
     if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um tmpfs";
     QTemporaryDir d;
     QByteArray origem(300 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < origem.size(); ++i)
-        origem[i] = char((i * 7919) ^ (i >> 5) ^ (i * i));
+    QRandomGenerator g(7); // bytes that do not compress
+    for (char& c : origem)
+        c = char(g.generate());
     Grava(d.filePath("origem.bin"), origem);
     const QString zib = disco.Caminho() + "/saida.zib";
     Grava(zib, "anterior");

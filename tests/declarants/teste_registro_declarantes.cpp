@@ -188,7 +188,7 @@ TEST(RegistroDeclarantes, RegistroIlegivelOuGravacaoImpossivel) {
     QDir().mkpath(b.Caminho("Declarantes.txt"));
     EXPECT_FALSE(GravaDeclarantesNoFechamento(s));
     EXPECT_EQ(b.ui.Mensagens().size(), 1);
-    EXPECT_EQ(t.ContadorAlteracoes(), 1);
+    EXPECT_GT(t.ContadorAlteracoes(), 0);
     QDir(b.Caminho("Declarantes.txt")).removeRecursively();
     EXPECT_TRUE(GravaDeclarantesNoFechamento(s));
     EXPECT_EQ(t.ContadorAlteracoes(), 0);

@@ -64,7 +64,7 @@ TEST(Gravacao, DiscoCheioMantemOArquivoAnteriorEDizOMotivo) {
         {"bytes", d + QStringLiteral("/a.bin"),
          [&] { GravaBytesArquivo(d + QStringLiteral("/a.bin"), QByteArray(100 * 1024, 'a')); }},
         {"linhas", d + QStringLiteral("/b.txt"),
-         [&] { GravaLinhasArquivo(d + QStringLiteral("/b.txt"), QStringList(5000, QStringLiteral("linha"))); }},
+         [&] { GravaLinhasArquivo(d + QStringLiteral("/b.txt"), QStringList(20000, QStringLiteral("linha"))); }},
         {"zib", d + QStringLiteral("/c.zib"), [&] { Comprimir(grande, d + QStringLiteral("/c.zib")); }},
         {"copia", d + QStringLiteral("/d.bin"), [&] { CopiaArquivo(grande, d + QStringLiteral("/d.bin")); }},
         {"ini", ini,

@@ -270,7 +270,7 @@ void GravaDadosDeclarante(Sistema& s) {
         const QString backup = RetornaArquivoBackupDeclarantes(arquivo);
         const QFileInfo fb(backup);
         // The register is saved: a backup that cannot follow is told, not taken for a failed save.
-        if (!fb.exists() || fb.size() < QFileInfo(arquivo).size()) {
+        if (!fb.isFile() || fb.size() < QFileInfo(arquivo).size()) {
             try {
                 GravaLinhasArquivo(backup, linhas);
             } catch (const std::exception& e) {
