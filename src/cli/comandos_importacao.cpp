@@ -12,6 +12,7 @@
 #include "util/digestos.h"
 #include "util/formatos.h"
 #include "util/texto.h"
+#include "util/gravacao.h"
 #include "validation/lista_erros.h"
 
 #include <QDir>
@@ -76,13 +77,12 @@ QString TrazParaFonteDados(Sistema& s, const QString& arquivo) {
             return QString();
     }
     // Copied beside its place and put there whole.
-    const QString temporario = destino + QStringLiteral(".copia");
-    QFile::remove(temporario);
-    if (!QFile::copy(arquivo, temporario) || (alvo.exists() && !QFile::remove(destino)) ||
-        !QFile::rename(temporario, destino)) {
-        QFile::remove(temporario);
+    try {
+        CopiaArquivo(arquivo, destino);
+    } catch (const ErroGravacao& e) {
         ImprimeErro(QStringLiteral("Não foi possível copiar %1 para a pasta %2.")
                         .arg(QDir::toNativeSeparators(arquivo), QDir::toNativeSeparators(s.DirFonteDados)));
+        ImprimeErro(e.motivo());
         return QString();
     }
     return destino;

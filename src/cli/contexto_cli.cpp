@@ -1,13 +1,21 @@
 #include "contexto_cli.h"
 
 #include "app/inicializacao.h"
-#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
+#include "declarants/registro_declarantes.h"
+#include "util/gravacao.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace brenvo::cli {
@@ -91,15 +99,59 @@ bool InteracaoTerminal::EscolheArquivo(bool, const QString&, const QString&, QSt
     return false;
 }
 
+namespace {
+
+// A lock file left empty or unreadable by a command killed just after creating it. Its owner cannot be
+// shown alive: a living owner holds the file's system lock from the moment after its creation, and the
+// age rules out a command that is in that moment now.
+bool TravaAbandonada(const QString& caminho) {
+    qint64 pid = 0;
+    QString host, app;
+    QLockFile sonda(caminho);
+    if (sonda.getLockInfo(&pid, &host, &app) && pid > 0) return false; // Qt's own rule judges it
+    const QFileInfo fi(caminho);
+    if (!fi.isFile() || std::abs(fi.lastModified().secsTo(QDateTime::currentDateTime())) < 2) return false;
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool livre = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return livre;
+}
+
+// Why the lock could not be written: the system's reason, found by writing a file of the same size
+// beside it.
+QString MotivoSemTrava(const QString& pasta, QLockFile::LockError erro) {
+    try {
+        ArquivoNovo teste(QDir(pasta).filePath(QStringLiteral(".brenvo-cli.trava")));
+        teste.Escreve(QByteArray(256, ' '));
+        teste.Fecha();
+    } catch (const ErroGravacao& e) {
+        return e.erroSistema() ? TextoErroSistema(e.erroSistema()) : e.motivo();
+    }
+    return TextoErroSistema(erro == QLockFile::PermissionError ? EACCES : EIO);
+}
+
+} // namespace
+
 Sistema* ContextoCli::AbreSistema() {
     if (sistema_) return sistema_.get();
     QDir().mkpath(pasta);
-    trava_ = std::make_unique<QLockFile>(QDir(pasta).filePath(QStringLiteral(".brenvo-cli.trava")));
+    const QString caminho = QDir(pasta).filePath(QStringLiteral(".brenvo-cli.trava"));
+    trava_ = std::make_unique<QLockFile>(caminho);
     trava_->setStaleLockTime(0);
-    if (!trava_->tryLock(0)) {
-        ImprimeErro(QStringLiteral("A pasta de trabalho %1 está em uso por outro comando do Brenvo. "
-                                   "Aguarde o seu término e tente novamente.")
-                        .arg(QDir::toNativeSeparators(pasta)));
+    bool travou = trava_->tryLock(0);
+    if (!travou && trava_->error() == QLockFile::LockFailedError && TravaAbandonada(caminho) &&
+        QFile::remove(caminho))
+        travou = trava_->tryLock(0);
+    if (!travou) {
+        if (trava_->error() == QLockFile::LockFailedError)
+            ImprimeErro(QStringLiteral("A pasta de trabalho %1 está em uso por outro comando do Brenvo. "
+                                       "Aguarde o seu término e tente novamente.")
+                            .arg(QDir::toNativeSeparators(pasta)));
+        else
+            ImprimeErro(
+                QStringLiteral("Não foi possível reservar a pasta de trabalho %1 para este comando: %2")
+                    .arg(QDir::toNativeSeparators(pasta), MotivoSemTrava(pasta, trava_->error())));
         trava_.reset();
         return nullptr;
     }

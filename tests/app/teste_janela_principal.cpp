@@ -208,12 +208,9 @@ TEST(JanelaPrincipal, FechamentoGravaSelecaoModoECadastro) {
     EXPECT_EQ(s.CONFIG.LeTexto(kSecaoParametros, "IndexModoOperacao"), "1");
     EXPECT_FALSE(s.dados->cdsDados.Filtrada());
     EXPECT_FALSE(QFileInfo::exists(a.Caminho(kArquivoParametrosVersao)));
-    // Loading counted every row as a change, so the register is written again (newest first).
+    // Nothing in the register changed, so it is not written again.
     EXPECT_EQ(s.dados->cdsDeclarantes.ContadorAlteracoes(), 0);
-    EXPECT_EQ(a.Le("Declarantes.txt"),
-              "ID|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|CD_CNAE|CD_SEGMENTO|DS_SEGMENTO|\r\n"
-              "2|QUEIJARIA VALE|11222333000181|0623079040162|c@d.com|0000000|01|01 - Brenvo|\r\n"
-              "1|LATICINIO SERRA|11222333000181|0623079040081|a@b.com|0000000|01|01 - Brenvo|\r\n");
+    EXPECT_EQ(a.Le("Declarantes.txt"), kDoisDeclarantes);
     EXPECT_TRUE(a.ui.Mensagens().isEmpty());
 
     // The refresh stops once the close query ran.

@@ -2,8 +2,8 @@
 
 #include "ambiente_teste.h"
 #include "base/periodo.h"
-#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
+#include "declarants/registro_declarantes.h"
 #include "validation/validadores.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +108,13 @@ TEST(RegrasDeclarantes, InclusaoNoFormulario) {
               "Campo <Nome do declarante> não pode conter o caractere \"|\" (separador do arquivo de "
               "declarantes)!\n"
               "Campo <email> não pode conter o caractere \"|\" (separador do arquivo de declarantes)!\n");
+    t.Cancela();
+    // A line break (or another control character) would split the declarant's line in two.
+    EXPECT_EQ(Inclui(a, "EMPRESA\r\nX", CnpjValido("443332220001"), IeValida("06230790401"), "a@b.com\t"),
+              "Favor informar ou corrigir os valores abaixo: \n\n"
+              "Campo <Nome do declarante> não pode conter quebra de linha, tabulação ou outro caractere de "
+              "controle!\n"
+              "Campo <email> não pode conter quebra de linha, tabulação ou outro caractere de controle!\n");
     t.Cancela();
     EXPECT_EQ(t.QuantidadeRegistros(), 1);
 }

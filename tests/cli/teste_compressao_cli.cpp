@@ -1,9 +1,11 @@
 // brenvo-cli comprimir / descomprimir, run as the user runs them.
 
+#include "disco_pequeno.h"
 #include "executa_cli.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,4 +73,22 @@ TEST(CompressaoCli, IdaEVoltaEArquivoDanificado) {
     EXPECT_EQ(r.saida, 2);
     EXPECT_TRUE(r.saidaErro.contains("Uso: brenvo-cli descomprimir ORIGEM DESTINO"))
         << r.saidaErro.toStdString();
+}
+
+TEST(CompressaoCli, DiscoCheio) {
+    brenvo::teste::DiscoPequeno disco(64 * 1024);
+    if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um tmpfs";
+    QTemporaryDir d;
+    QByteArray origem(300 * 1024, Qt::Uninitialized);
+    QRandomGenerator g(7); // bytes that do not compress
+    for (char& c : origem)
+        c = char(g.generate());
+    Grava(d.filePath("origem.bin"), origem);
+    const QString zib = disco.Caminho() + "/saida.zib";
+    Grava(zib, "anterior");
+    const Resultado r = Executa(d.path(), {"comprimir", d.filePath("origem.bin"), zib});
+    EXPECT_EQ(r.saida, 2);
+    EXPECT_FALSE(r.saidaPadrao.contains("Compressão OK"));
+    EXPECT_TRUE(r.saidaErro.contains("No space left on device")) << r.saidaErro.toStdString();
+    EXPECT_EQ(Le(zib), QByteArray("anterior"));
 }

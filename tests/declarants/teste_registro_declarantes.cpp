@@ -47,7 +47,7 @@ TEST(RegistroDeclarantes, IdaEVolta) {
     s.Declarante.Selecionado = true;
 
     ASSERT_TRUE(RecuperaBackupDeclarante(s));
-    // Newest first; every loaded row counts as a change, so the close writes the register again.
+    // Newest first; what was read is what the file holds, so a close without changes writes nothing.
     EXPECT_EQ(
         Linhas(t),
         QStringList({"ID=7;NM_DECLARANTE=QUEIJARIA VALE;CD_CNPJ=44333222000150;CD_IE=0623079040162;"
@@ -55,13 +55,16 @@ TEST(RegistroDeclarantes, IdaEVolta) {
                      "ID=1;NM_DECLARANTE=LATICÍNIO SERRA;CD_CNPJ=11222333000181;CD_IE=0623079040081;"
                      "DS_EMAIL=leite@serra.com.br;CD_CNAE=1052000;CD_SEGMENTO=01;DS_SEGMENTO=01 - Brenvo"}));
     EXPECT_EQ(s.MaiorIdDeclarantes, 7);
-    EXPECT_EQ(t.ContadorAlteracoes(), 2);
+    EXPECT_EQ(t.ContadorAlteracoes(), 0);
     EXPECT_EQ(t.Inteiro("ID"), 7);
     EXPECT_FALSE(s.Declarante.Selecionado);
     EXPECT_TRUE(s.ConsiderarProcedimentoLaticinios);
 
+    GravaDadosDeclarante(s);
+    EXPECT_FALSE(QFile::exists(a.Caminho("Declarantes.bkp")));
     // Saved as loaded: the same bytes, and a backup beside it; the counter goes back to 0.
     a.Grava("Declarantes.txt", QByteArray());
+    t.IncrementaContadorAlteracoes();
     GravaDadosDeclarante(s);
     EXPECT_EQ(a.Le("Declarantes.txt"), Cp1252(kCabecalho + kLinha7 + kLinha1));
     EXPECT_EQ(a.Le("Declarantes.bkp"), a.Le("Declarantes.txt"));
@@ -100,6 +103,7 @@ TEST(RegistroDeclarantes, CopiaDeSegurancaSoCresce) {
     Tabela& t = s.dados->cdsDeclarantes;
     a.Grava("Declarantes.txt", Cp1252(kCabecalho + kLinha1 + kLinha7));
     ASSERT_TRUE(RecuperaBackupDeclarante(s));
+    t.IncrementaContadorAlteracoes();
     GravaDadosDeclarante(s);
     const QByteArray completo = a.Le("Declarantes.txt");
 
@@ -184,7 +188,7 @@ TEST(RegistroDeclarantes, RegistroIlegivelOuGravacaoImpossivel) {
     QDir().mkpath(b.Caminho("Declarantes.txt"));
     EXPECT_FALSE(GravaDeclarantesNoFechamento(s));
     EXPECT_EQ(b.ui.Mensagens().size(), 1);
-    EXPECT_EQ(t.ContadorAlteracoes(), 1);
+    EXPECT_GT(t.ContadorAlteracoes(), 0);
     QDir(b.Caminho("Declarantes.txt")).removeRecursively();
     EXPECT_TRUE(GravaDeclarantesNoFechamento(s));
     EXPECT_EQ(t.ContadorAlteracoes(), 0);

@@ -117,10 +117,11 @@ void InstalaDeclarantes(Sistema& s, Tabela& t) {
     g.AntesEditar = [&s](Tabela&) { s.tela.painelPerfil.clear(); };
     g.AntesGravar = [&s](Tabela& t) { AntesGravarDeclarante(s, t); };
     g.AposGravar = [&s](Tabela& t) {
+        // Every post is a change to save (the register's load sets the counter back to 0 after it).
+        t.IncrementaContadorAlteracoes();
         if (!s.ConsiderarProcedimentoDados) return;
         s.ui.Status(QStringLiteral("Para selecionar um declarante retorne à aba <Declarante>/<Lista de "
                                    "declarantes> e dê um duplo clique sobre a linha desejada"));
-        t.IncrementaContadorAlteracoes();
         s.Declarante.Quantidade = t.QuantidadeRegistros();
     };
     g.AposCancelar = [&s](Tabela&) { DefineCaptionDeclaranteSelecionado(s, true); };

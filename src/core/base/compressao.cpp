@@ -1,10 +1,12 @@
 #include "base/compressao.h"
 
+#include "util/gravacao.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <zlib.h>
 
+#include <optional>
 #include <vector>
 
 namespace brenvo {
@@ -19,21 +21,13 @@ void AbreOrigem(QFile& f) {
             QStringLiteral("Não foi possível abrir %1: %2").arg(f.fileName(), f.errorString()));
 }
 
-// The target is written beside itself and only replaces the old file once complete.
-void AbreDestino(QSaveFile& f) {
-    if (!f.open(QIODevice::WriteOnly))
-        throw ErroCompressao(
-            QStringLiteral("Não foi possível criar %1: %2").arg(f.fileName(), f.errorString()));
-}
-
-void Escreve(QSaveFile& f, const char* dados, qint64 n) {
-    if (n > 0 && f.write(dados, n) != n)
-        throw ErroCompressao(QStringLiteral("Erro ao gravar %1: %2").arg(f.fileName(), f.errorString()));
-}
-
-void Conclui(QSaveFile& f) {
-    if (!f.commit())
-        throw ErroCompressao(QStringLiteral("Erro ao gravar %1: %2").arg(f.fileName(), f.errorString()));
+// Runs a step of the target's writing with its failure told as the compression's.
+template <typename F> void NoDestino(F&& passo) {
+    try {
+        passo();
+    } catch (const ErroGravacao& e) {
+        throw ErroCompressao(e.motivo());
+    }
 }
 
 qint64 Le(QFile& f, std::vector<char>& buf) {
@@ -54,10 +48,15 @@ struct FimInflate {
 } // namespace
 
 void Comprimir(const QString& ArqOrigem, const QString& ArqZip) {
+    std::optional<ArquivoNovo> destino;
+    NoDestino([&] { destino.emplace(ArqZip); });
+    Comprimir(ArqOrigem, *destino);
+    NoDestino([&] { destino->Conclui(); });
+}
+
+void Comprimir(const QString& ArqOrigem, ArquivoNovo& destino) {
     QFile origem(ArqOrigem);
     AbreOrigem(origem);
-    QSaveFile destino(ArqZip);
-    AbreDestino(destino);
 
     z_stream z{};
     if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -76,17 +75,17 @@ void Comprimir(const QString& ArqOrigem, const QString& ArqZip) {
             z.avail_out = uInt(saida.size());
             const int r = deflate(&z, flush);
             if (r == Z_STREAM_ERROR) throw ErroCompressao(QStringLiteral("Erro interno da compressão"));
-            Escreve(destino, saida.data(), qint64(saida.size()) - z.avail_out);
+            const qint64 feitos = qint64(saida.size()) - z.avail_out;
+            NoDestino([&] { destino.Escreve(QByteArrayView(saida.data(), feitos)); });
         } while (z.avail_out == 0);
     } while (flush != Z_FINISH);
-    Conclui(destino);
 }
 
 void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido) {
     QFile origem(ArqZip);
     AbreOrigem(origem);
-    QSaveFile destino(ArqDescomprimido);
-    AbreDestino(destino);
+    std::optional<ArquivoNovo> destino;
+    NoDestino([&] { destino.emplace(ArqDescomprimido); });
 
     z_stream z{};
     if (inflateInit2(&z, 15) != Z_OK) throw ErroCompressao(QStringLiteral("Erro ao iniciar a descompressão"));
@@ -113,7 +112,8 @@ void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido) {
                 throw danificado(z.msg ? z.msg : "dados inválidos");
             if (r == Z_MEM_ERROR)
                 throw ErroCompressao(QStringLiteral("Memória insuficiente para descompactar"));
-            Escreve(destino, saida.data(), qint64(saida.size()) - z.avail_out);
+            const qint64 feitos = qint64(saida.size()) - z.avail_out;
+            NoDestino([&] { destino->Escreve(QByteArrayView(saida.data(), feitos)); });
             if (r == Z_STREAM_END) {
                 terminou = true;
                 break;
@@ -122,7 +122,7 @@ void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido) {
     }
     // One stream per file: anything after it means the file is not what it claims to be.
     if (z.avail_in > 0 || !origem.atEnd()) throw danificado("dados após o fim do fluxo");
-    Conclui(destino);
+    NoDestino([&] { destino->Conclui(); });
 }
 
 } // namespace brenvo

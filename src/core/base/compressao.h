@@ -4,6 +4,9 @@
 // never held whole in memory.
 
 #include "util/erro.h"
+#include "util/gravacao.h"
+
+#include <QString>
 
 #include <QString>
 
@@ -20,6 +23,9 @@ public:
 // Compresses ArqOrigem into ArqZip, replacing it. Throws ErroCompressao on failure; an existing
 // ArqZip is then left as it was.
 void Comprimir(const QString& ArqOrigem, const QString& ArqZip);
+// Compresses ArqOrigem into a new file not yet in place (so that it can be put there together with
+// another). Throws ErroCompressao on failure.
+void Comprimir(const QString& ArqOrigem, ArquivoNovo& destino);
 // Expands ArqZip into ArqDescomprimido, replacing it. The file must hold exactly one complete zlib
 // stream. Throws ErroCompressao on failure; an existing ArqDescomprimido is then left as it was.
 void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido);

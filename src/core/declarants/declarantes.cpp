@@ -1,12 +1,14 @@
 #include "declarants/declarantes.h"
 
-#include "sistema/configuracao.h"
 #include "base/estagios.h"
+#include "sistema/configuracao.h"
 #include "sistema/nomes_periodo.h"
 #include "util/texto.h"
 #include "validation/validadores.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace brenvo {
 
@@ -161,10 +163,17 @@ QString ProblemasSeparadorDeclarante(const Tabela& t) {
     QString msg;
     for (int i = 0; i < t.QuantidadeCampos(); ++i) {
         const Campo& c = t.CampoDef(i);
-        if (c.Tipo() == TipoCampo::Texto && t.Texto(i).contains(QLatin1Char('|')))
+        if (c.Tipo() != TipoCampo::Texto) continue;
+        const QString v = t.Texto(i);
+        if (v.contains(QLatin1Char('|')))
             msg += QStringLiteral("Campo <") + c.RotuloExibicao() +
                    QStringLiteral(
                        "> não pode conter o caractere \"|\" (separador do arquivo de declarantes)!\n");
+        // A line break would split the declarant's line of the file in two.
+        if (std::any_of(v.begin(), v.end(), [](QChar ch) { return ch.category() == QChar::Other_Control; }))
+            msg += QStringLiteral("Campo <") + c.RotuloExibicao() +
+                   QStringLiteral("> não pode conter quebra de linha, tabulação ou outro caractere de "
+                                  "controle!\n");
     }
     return msg;
 }

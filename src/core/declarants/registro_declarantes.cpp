@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <stdexcept>
+#include <utility>
+
 namespace brenvo {
 
 namespace {
@@ -28,11 +31,11 @@ QString MensagemFalhaCarga(const QString& arquivo, const QString& motivo) {
              QFileInfo(RetornaArquivoBackupDeclarantes(arquivo)).fileName());
 }
 
-// The text before the next "|", removed with its "|" from the line; empty (and the line kept) when
-// no "|" is left.
+// The text before the next "|", removed with its "|" from the line. A last value whose "|" was lost (a
+// line edited by hand) is the rest of the line; after it, the values are empty.
 QString TiraValor(QString& linha) {
     const qsizetype p = linha.indexOf(QLatin1Char('|'));
-    if (p < 0) return QString();
+    if (p < 0) return std::exchange(linha, QString());
     const QString v = linha.left(p);
     linha.remove(0, p + 1);
     return v;
@@ -216,6 +219,8 @@ bool RecuperaBackupDeclarante(Sistema& s) {
         s.ui.Mensagem(MensagemFalhaCarga(origem, falha));
         return false;
     }
+    // What was read is what the file holds: only a change writes it again.
+    t.ZeraContadorAlteracoes();
     if (origem == backup) {
         try {
             QFile f(backup);
@@ -225,6 +230,7 @@ bool RecuperaBackupDeclarante(Sistema& s) {
             GravaBytesArquivo(arquivo, f.readAll());
         } catch (const std::exception& e) {
             // The table holds the backup's declarants; the close writes the register again.
+            t.IncrementaContadorAlteracoes();
             s.ui.Mensagem(QString::fromUtf8(e.what()));
         }
     }
@@ -259,7 +265,17 @@ void GravaDadosDeclarante(Sistema& s) {
         GravaLinhasArquivo(arquivo, linhas);
         const QString backup = RetornaArquivoBackupDeclarantes(arquivo);
         const QFileInfo fb(backup);
-        if (!fb.exists() || fb.size() < QFileInfo(arquivo).size()) GravaLinhasArquivo(backup, linhas);
+        // The register is saved: a backup that cannot follow is told, not taken for a failed save.
+        if (!fb.isFile() || fb.size() < QFileInfo(arquivo).size()) {
+            try {
+                GravaLinhasArquivo(backup, linhas);
+            } catch (const std::exception& e) {
+                s.ui.Mensagem(QStringLiteral("O cadastro de declarantes foi gravado, mas a sua cópia de "
+                                             "segurança não: %1")
+                                  .arg(QString::fromUtf8(e.what())),
+                              QString(), Icone::Aviso);
+            }
+        }
     }
     t.ZeraContadorAlteracoes();
     if (!atual.Vazio()) t.VaiParaMarcador(atual);

@@ -24,15 +24,18 @@ QStringList RetornaLinhasCadastroDeclarantes(const Tabela& t);
 
 // Loads the register into the declarant table (restoring it from the backup when it is missing or
 // empty). Columns follow the header; visible fields missing from it are read after the listed ones;
-// a line with fewer values leaves the rest empty. A value that does not convert, or a file that cannot
-// be read, stops the loading: the rows read so far stay, the user is told once, nothing on disk
-// changes, and the register is not written again in this run (CadastroDeclarantesBloqueado). False then.
+// a line with fewer values leaves the rest empty, and a last value that lost its "|" is still read.
+// The change counter is 0 after a load, so that a run that changes nothing does not rewrite the file. A value
+// that does not convert, or a file that cannot be read, stops the loading: the rows read so far stay, the
+// user is told once, nothing on disk changes, and the register is not written again in this run
+// (CadastroDeclarantesBloqueado). False then.
 bool RecuperaBackupDeclarante(Sistema& s);
 
 // Saves the register when the table's change counter is above 0: the selected list line is refreshed
 // from the current row, "Declarantes.txt" written and the backup grown (neither after personal data were
 // scrambled), the counter reset. A pending edit is posted first, or cancelled when its post is refused.
-// Throws std::runtime_error when a file cannot be written (the counter then stays).
+// Throws std::runtime_error when the register cannot be written (the counter then stays); a backup that
+// cannot be written is told through the Interacao and the save counts as done.
 void GravaDadosDeclarante(Sistema& s);
 
 // Rewrites "Declarantes.txt" alone from every row (after a delete; the backup is left as it is).

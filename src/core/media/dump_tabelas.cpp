@@ -1,9 +1,10 @@
 #include "media/dump_tabelas.h"
 
-#include "sistema/sistema.h"
 #include "media/formatos_midia.h"
+#include "sistema/sistema.h"
 #include "util/codificacao.h"
 #include "util/formatos.h"
+#include "util/gravacao.h"
 #include "util/texto.h"
 
 #include <QFile>
@@ -16,23 +17,11 @@ namespace brenvo {
 
 namespace {
 
-// Lines appended to a file in Windows-1252 with CR LF, a megabyte at a time.
+// Lines of a new file in Windows-1252 with CR LF, a megabyte at a time; the file replaces the earlier
+// one only when complete.
 class ArquivoDump {
 public:
-    explicit ArquivoDump(const QString& caminho) : arquivo_(caminho) {
-        if (!arquivo_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                                         .arg(caminho, arquivo_.errorString())
-                                         .toStdString());
-        buf_.reserve(kBloco + 4096);
-    }
-    ~ArquivoDump() {
-        // After a failure the file keeps what was written so far; a second failure adds nothing.
-        try {
-            Descarrega();
-        } catch (...) {
-        }
-    }
+    explicit ArquivoDump(const QString& caminho) : arquivo_(caminho) { buf_.reserve(kBloco + 4096); }
 
     void Linha(QStringView s) {
         const qsizetype ini = buf_.size();
@@ -58,25 +47,17 @@ public:
 
     void Fecha() {
         Descarrega();
-        if (!arquivo_.flush()) Falha();
-        arquivo_.close();
+        arquivo_.Conclui();
     }
 
 private:
     static constexpr qsizetype kBloco = 1 << 20;
     void Descarrega() {
-        if (buf_.isEmpty()) return;
-        const bool ok = arquivo_.write(buf_) == buf_.size();
+        arquivo_.Escreve(buf_);
         buf_.resize(0); // keeps its capacity for the next block
-        if (!ok) Falha();
-    }
-    [[noreturn]] void Falha() {
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                     .arg(arquivo_.fileName(), arquivo_.errorString())
-                                     .toStdString());
     }
 
-    QFile arquivo_;
+    ArquivoNovo arquivo_;
     QByteArray buf_;
 };
 

@@ -3,9 +3,10 @@
 // import reads back: the XML dump (the period's load copy, the example XML file) and the text dump with
 // its block of instructions (the example text file). Both only copy: nothing is checked or reported.
 //
-// Files are written line by line in Windows-1252 with CR LF, replacing any file of that name. A file
-// that cannot be created or written stops the writer with std::runtime_error naming the file and the
-// system's reason; the tables are brought back as at a normal end and the file keeps what was written.
+// Files are written line by line in Windows-1252 with CR LF, replacing any file of that name once
+// complete. A file that cannot be created or written stops the writer with ErroGravacao (a
+// std::runtime_error) naming the file and the system's reason; the tables are brought back as at a
+// normal end and an earlier file of that name stays as it was.
 
 #include <QString>
 

@@ -1,23 +1,20 @@
 #include "media/envelope_midia.h"
 
-#include "sistema/sistema.h"
 #include "base/compressao.h"
-#include "util/digestos.h"
 #include "media/serializador_fixo.h"
+#include "sistema/sistema.h"
 #include "util/codificacao.h"
+#include "util/digestos.h"
 #include "util/formatos.h"
+#include "util/gravacao.h"
 #include "util/texto.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <pugixml.hpp>
-
-#include <filesystem>
-#include <system_error>
 
 namespace brenvo {
 
@@ -38,7 +35,7 @@ QString Nativo(const QString& caminho) {
 // with room for the 40 digits, which are written once the digest is known.
 class DestinoMidia : public DestinoXml {
 public:
-    explicit DestinoMidia(QFile& f) : f_(f) { buf_.reserve(kPedaco + 4096); }
+    explicit DestinoMidia(ArquivoNovo& f) : f_(f) { buf_.reserve(kPedaco + 4096); }
 
     void Escreve(const char* dados, qsizetype n) override {
         sha_.addData(QByteArrayView(dados, n));
@@ -69,9 +66,11 @@ public:
         Descarrega();
         if (posDigesto_ < 0) throw ErroMidia(QStringLiteral("O cabeçalho da mídia não foi escrito"));
         const QString hex = HexMaiusculo(sha_.result());
-        if (!f_.seek(posDigesto_) || f_.write(hex.toLatin1()) != kTamanhoDigesto || !f_.flush() ||
-            f_.error() != QFileDevice::NoError)
-            Falhou();
+        try {
+            f_.EscreveEm(posDigesto_, hex.toLatin1());
+        } catch (const ErroGravacao& e) {
+            throw ErroMidia(e.motivo());
+        }
         return hex;
     }
 
@@ -81,16 +80,16 @@ private:
         if (buf_.size() >= kPedaco) Descarrega();
     }
     void Descarrega() {
-        if (!buf_.isEmpty() && f_.write(buf_) != buf_.size()) Falhou();
+        try {
+            f_.Escreve(buf_);
+        } catch (const ErroGravacao& e) {
+            throw ErroMidia(e.motivo());
+        }
         escritos_ += buf_.size();
         buf_.clear();
     }
-    [[noreturn]] void Falhou() {
-        throw ErroMidia(
-            QStringLiteral("Erro ao gravar a mídia %1: %2").arg(Nativo(f_.fileName()), f_.errorString()));
-    }
 
-    QFile& f_;
+    ArquivoNovo& f_;
     QCryptographicHash sha_{QCryptographicHash::Sha1};
     QByteArray buf_;
     qint64 escritos_ = 0;
@@ -132,7 +131,7 @@ QByteArray TextoCabecalho(const Sistema& s) {
 }
 
 // Writes the whole media document into f; answers the digest.
-QString EscreveDocumento(const Sistema& s, QFile& f, const QString& arqDados) {
+QString EscreveDocumento(const Sistema& s, ArquivoNovo& f, const QString& arqDados) {
     QFile dados(arqDados);
     if (!dados.open(QIODevice::ReadOnly))
         throw ErroMidia(QStringLiteral("Não foi possível abrir os dados da mídia %1: %2")
@@ -156,15 +155,6 @@ QString EscreveDocumento(const Sistema& s, QFile& f, const QString& arqDados) {
         throw ErroMidia(QStringLiteral("Os dados da mídia não formam um XML válido: %1").arg(e.motivo()));
     }
     return destino.Conclui();
-}
-
-void Substitui(const QString& de, const QString& para) {
-    std::error_code erro;
-    std::filesystem::rename(std::filesystem::path(de.toStdU16String()),
-                            std::filesystem::path(para.toStdU16String()), erro);
-    if (erro)
-        throw ErroMidia(QStringLiteral("Não foi possível gravar a mídia %1: %2")
-                            .arg(Nativo(para), QString::fromLocal8Bit(erro.message())));
 }
 
 QString Resumo(const Sistema& s, const QString& sNomeArquivo) {
@@ -249,30 +239,23 @@ bool GravaCabecalhoArquivoXML(Sistema& s, const QString& sNomeArquivo, const QSt
         if (!QDir().mkpath(pasta))
             throw ErroMidia(QStringLiteral("Não foi possível criar a pasta %1").arg(Nativo(pasta)));
 
-    // Written beside its place and put there only when complete, with its ".zib" already done.
-    QTemporaryFile temp(
-        QDir(pastaXml).filePath(QFileInfo(sNomeArquivo).fileName() + QStringLiteral(".XXXXXX")));
-    if (!temp.open())
-        throw ErroMidia(QStringLiteral("Não foi possível criar a mídia %1: %2")
-                            .arg(Nativo(sNomeArquivo), temp.errorString()));
-    const QString digesto = EscreveDocumento(s, temp, arqDados);
-    temp.close();
-    // A temporary file is private to its owner; a media is an ordinary file.
-    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
+    // Both files are written beside their places and put there together: a failure at any step leaves
+    // both old or both new.
     try {
-        Comprimir(temp.fileName(), zib);
-    } catch (const ErroCompressao& e) {
+        ArquivoNovo xml(sNomeArquivo);
+        const QString digesto = EscreveDocumento(s, xml, arqDados);
+        xml.Fecha();
+        ArquivoNovo compactado(zib);
+        try {
+            Comprimir(xml.Temporario(), compactado);
+        } catch (const ErroCompressao& e) {
+            throw ErroMidia(e.motivo());
+        }
+        ConcluiJuntos({&xml, &compactado});
+        if (sha1) *sha1 = digesto;
+    } catch (const ErroGravacao& e) {
         throw ErroMidia(e.motivo());
     }
-    temp.setAutoRemove(false);
-    try {
-        Substitui(temp.fileName(), sNomeArquivo);
-    } catch (...) {
-        QFile::remove(temp.fileName());
-        throw;
-    }
-    if (sha1) *sha1 = digesto;
 
     if (ExibMsg) {
         s.ui.Status(QStringLiteral("Concluído!"));

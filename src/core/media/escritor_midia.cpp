@@ -2,13 +2,14 @@
 
 #include "media/dump_tabelas.h"
 
-#include "sistema/sistema.h"
-#include "media/formatos_midia.h"
 #include "base/versao.h"
+#include "media/formatos_midia.h"
+#include "sistema/sistema.h"
 #include "util/arquivos.h"
 #include "util/codificacao.h"
 #include "util/erro.h"
 #include "util/formatos.h"
+#include "util/gravacao.h"
 #include "util/texto.h"
 #include "validation/validadores.h"
 
@@ -32,22 +33,10 @@ const QString kIndiceProdutores = QStringLiteral("indexIeProdutores");
 const QString kIndiceNotas = QStringLiteral("indexIeDataNota");
 const QString kCampoIe = QStringLiteral("CD_PRODUTOR_IE");
 
-// The writing could not go on; the text says why.
-class FalhaEscrita : public Erro {
-public:
-    using Erro::Erro;
-};
-
 // Lines of Windows-1252 text ended by CR LF, gathered and written in large pieces.
 class ArquivoLinhas {
 public:
     explicit ArquivoLinhas(const QString& caminho) : f_(caminho) { buf_.reserve(kPedaco + 64 * 1024); }
-
-    void Abre() {
-        if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw FalhaEscrita(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                                   .arg(QDir::toNativeSeparators(f_.fileName()), f_.errorString()));
-    }
 
     // Markup or a formatted number, known to be plain ASCII.
     ArquivoLinhas& A(std::string_view s) {
@@ -71,8 +60,7 @@ public:
     }
     void Fecha() {
         Descarrega();
-        if (!f_.flush()) Falhou();
-        f_.close();
+        f_.Conclui();
     }
 
 private:
@@ -112,15 +100,11 @@ private:
         }
     }
     void Descarrega() {
-        if (!buf_.empty() && f_.write(buf_.data(), qint64(buf_.size())) != qint64(buf_.size())) Falhou();
+        f_.Escreve(QByteArrayView(buf_.data(), qsizetype(buf_.size())));
         buf_.clear();
     }
-    [[noreturn]] void Falhou() {
-        throw FalhaEscrita(QStringLiteral("Erro ao gravar o arquivo %1: %2")
-                               .arg(QDir::toNativeSeparators(f_.fileName()), f_.errorString()));
-    }
 
-    QFile f_;
+    ArquivoNovo f_;
     std::string buf_;
 };
 
@@ -423,7 +407,6 @@ bool GeraDadosParaTransmissao(Sistema& s, const QString& ArqTempo, QString* moti
     bool ok = true;
     try {
         ArquivoLinhas out(ArqTempo);
-        out.Abre();
         s.ui.Progresso(0, d.cdsProdutores.QuantidadeRegistros());
         CongelamentoTabela c1(d.cdsDados), c2(d.cdsProdutores), c3(d.cdsNotasFiscais);
         PreparaTabelas(d);
@@ -437,9 +420,9 @@ bool GeraDadosParaTransmissao(Sistema& s, const QString& ArqTempo, QString* moti
             out.A("</mapaRecebimentos>").Fim();
             out.Fecha();
         }
-    } catch (const FalhaEscrita& e) {
+    } catch (const ErroGravacao& e) {
         ok = false;
-        if (motivoFalha) *motivoFalha = e.texto();
+        if (motivoFalha) *motivoFalha = e.motivo();
     } catch (const ErroTabela& e) {
         ok = false;
         if (motivoFalha) *motivoFalha = e.Mensagem();

@@ -15,8 +15,8 @@ class Sistema;
 // Writes the data part to ArqTempo, replacing it. Empties slErros first; every problem found becomes
 // a line there and the writing goes on, so that one run reports them all. True when the writing ran to
 // its end (with or without problems); false when a failure interrupted it (the file could not be
-// written, a table could not be read), with the reason in *motivoFalha when given; the file then holds
-// what was written so far. With no producers and no "sem movimento" acceptance the file stays empty.
+// written, a table could not be read), with the reason in *motivoFalha when given; an earlier file of
+// that name then stays as it was. With no producers and no "sem movimento" acceptance the file stays empty.
 // Leaves the three tables unfiltered, ordered by the writer's indexes, on their first rows.
 bool GeraDadosParaTransmissao(Sistema& s, const QString& ArqTempo, QString* motivoFalha = nullptr);
 

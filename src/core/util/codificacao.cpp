@@ -1,7 +1,8 @@
 #include "util/codificacao.h"
 
+#include "util/gravacao.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <stdexcept>
@@ -109,15 +110,9 @@ QStringList LeLinhasArquivo(const QString& caminho) {
 }
 
 void GravaBytesArquivo(const QString& caminho, const QByteArray& bytes) {
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                     .arg(caminho, f.errorString())
-                                     .toStdString());
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                     .arg(caminho, f.errorString())
-                                     .toStdString());
+    ArquivoNovo f(caminho);
+    f.Escreve(bytes);
+    f.Conclui();
 }
 
 void GravaLinhasArquivo(const QString& caminho, const QStringList& linhas) {

@@ -22,13 +22,15 @@ QString DecodificaTexto(QByteArrayView bytes);
 
 // Reads a whole text file (decoded as above). Throws std::runtime_error when it cannot be read.
 QString LeArquivoTexto(const QString& caminho);
-// The file's bytes; *ok (when given) tells whether it was opened and read whole. Empty when it could not be opened.
+// The file's bytes; *ok (when given) tells whether it was opened and read whole. Empty when it could not be
+// opened.
 QByteArray LeBytesArquivo(const QString& caminho, bool* ok = nullptr);
 // Reads a text file as lines (CR LF or LF; a last line without its end counts).
 QStringList LeLinhasArquivo(const QString& caminho);
 
 // Writes lines in Windows-1252, each ended by CR LF, replacing the file through a temporary file and
-// a rename. Throws std::runtime_error with the reason on failure; the old file then stays as it was.
+// a rename (ArquivoNovo, util/gravacao.h). Throws ErroGravacao with the system's reason on failure; the
+// old file then stays as it was.
 void GravaLinhasArquivo(const QString& caminho, const QStringList& linhas);
 // Writes a text in Windows-1252; line ends in the text become CR LF. Same failure rule.
 void GravaTextoArquivo(const QString& caminho, const QString& texto);

@@ -1,0 +1,28 @@
+#pragma once
+// A small file system of its own (tmpfs), to see what the program does when the disk is full. Mounting
+// needs root; a test skips itself when Montado() is false.
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace brenvo::teste {
+
+class DiscoPequeno {
+public:
+    explicit DiscoPequeno(qint64 bytes);
+    ~DiscoPequeno();
+    DiscoPequeno(const DiscoPequeno&) = delete;
+    DiscoPequeno& operator=(const DiscoPequeno&) = delete;
+
+    bool Montado() const { return montado_; }
+    const QString& Caminho() const { return caminho_; }
+    // Takes every byte that is left, with a file of its own.
+    void Enche() const;
+
+private:
+    QTemporaryDir pasta_;
+    QString caminho_;
+    bool montado_ = false;
+};
+
+} // namespace brenvo::teste
