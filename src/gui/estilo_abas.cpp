@@ -1,6 +1,7 @@
 #include "estilo_abas.h"
 
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
@@ -29,8 +30,16 @@ void EstiloAbas::drawControl(ControlElement elemento, const QStyleOption* opcao,
             pintor->setPen(aba->palette.color(
                 aba->state & State_Enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
             const QRect r = aba->rect.adjusted(kMargemEsquerda, kMargemTopo, 0, 0);
+            QRect ocupado;
             pintor->drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine,
-                             Legenda(*aba));
+                             Legenda(*aba), &ocupado);
+            // The keyboard's place: the focused bar's current tab has its caption framed.
+            if (aba->state & State_HasFocus) {
+                QStyleOptionFocusRect foco;
+                foco.QStyleOption::operator=(*aba);
+                foco.rect = ocupado.adjusted(-2, 0, 0, 1);
+                proxy()->drawPrimitive(PE_FrameFocusRect, &foco, pintor, widget);
+            }
             pintor->restore();
             return;
         }

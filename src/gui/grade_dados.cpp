@@ -50,6 +50,8 @@ GradeDados::GradeDados(QWidget* parent) : QTableView(parent), modelo_(new Modelo
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves to the next control, as everywhere else in the window; the arrows move between cells.
+    setTabKeyNavigation(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(modelo_, &ModeloTabela::linhaAtualMudou, this, &GradeDados::AoMudarLinhaDaTabela);

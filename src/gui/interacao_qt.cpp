@@ -4,7 +4,10 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace brenvo::gui {
 
@@ -17,6 +20,23 @@ QString Titulo(const QString& titulo) {
 }
 
 } // namespace
+
+int LarguraParaTitulo(const QWidget& janela) {
+    // The frame's caption is drawn by the window manager, often in bold and beside its buttons.
+    QFont fonte = janela.font();
+    fonte.setBold(true);
+    return QFontMetrics(fonte).horizontalAdvance(janela.windowTitle()) + 160;
+}
+
+bool CarregaTraducoesQt(QCoreApplication& app) {
+    auto* tradutor = new QTranslator(&app);
+    if (!tradutor->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete tradutor;
+        return false;
+    }
+    return QCoreApplication::installTranslator(tradutor);
+}
 
 void MarcaJanelaDoPrograma(QWidget* janela) {
     janela->setProperty(kPropriedadeJanela, true);
@@ -69,6 +89,7 @@ bool InteracaoQt::PedeTexto(const QString& titulo, const QString& rotulo, QStrin
     QInputDialog caixa(QApplication::activeWindow());
     caixa.setWindowTitle(Titulo(titulo));
     caixa.setLabelText(rotulo);
+    caixa.setMinimumWidth(LarguraParaTitulo(caixa));
     caixa.setTextValue(valor);
     if (caixa.exec() != QDialog::Accepted) return false;
     valor = caixa.textValue();

@@ -10,12 +10,19 @@
 
 #include <functional>
 
+class QCoreApplication;
 class QWidget;
 
 namespace brenvo::gui {
 
 // Marks a window as one of the program's own (its return activates the main window again), and a
 // box of the port as such (returning from it does not).
+// Qt's own Brazilian Portuguese texts ("Sim", "Não", "Cancelar" on the standard buttons), from Qt's
+// translations folder; false when they are not installed (the buttons then stay in English).
+bool CarregaTraducoesQt(QCoreApplication& app);
+// The least width at which a box's caption shows whole in its frame.
+int LarguraParaTitulo(const QWidget& janela);
+
 void MarcaJanelaDoPrograma(QWidget* janela);
 bool EhJanelaDoPrograma(const QWidget* janela);
 

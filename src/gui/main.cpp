@@ -1,10 +1,10 @@
 // Brenvo, the desktop program.
 
-#include "base/ambiente.h"
 #include "app/inicializacao.h"
 #include "app/janela_principal.h"
-#include "sistema/sistema.h"
+#include "base/ambiente.h"
 #include "interacao_qt.h"
+#include "sistema/sistema.h"
 #include "tfprincipal.h"
 #include "tfvisualizatexto.h"
 
@@ -17,6 +17,7 @@ using namespace brenvo;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    gui::CarregaTraducoesQt(app);
     gui::InteracaoQt ui;
 
     // One instance per executable name; the refused copy creates no window.

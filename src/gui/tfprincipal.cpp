@@ -60,10 +60,32 @@ void DefineTexto(QLabel* l, const QString& texto) {
     if (l->text() != texto) l->setText(texto);
 }
 
+// Setters that change nothing must post nothing: the mirroring runs each time the event loop is about to
+// wait, and a style sheet set again (even the same one) repolishes the widget and wakes the loop anew.
+void DefineEstilo(QWidget* w, const QString& estilo) {
+    if (w->styleSheet() != estilo) w->setStyleSheet(estilo);
+}
+
 void DefineCorLampada(QLabel* lampada, bool disponivel) {
-    lampada->setStyleSheet(
-        QStringLiteral("background-color: %1; border: 1px solid #404040; border-radius: 6px;")
-            .arg(disponivel ? QStringLiteral("#00a000") : QStringLiteral("#d00000")));
+    DefineEstilo(lampada,
+                 QStringLiteral("background-color: %1; border: 1px solid #404040; border-radius: 6px;")
+                     .arg(disponivel ? QStringLiteral("#00a000") : QStringLiteral("#d00000")));
+}
+
+// A register box: greyed while it cannot be typed in, yellow while it is typed in, white otherwise.
+void PintaCaixa(QLineEdit* caixa, bool foco) {
+    const QColor fundo = caixa->isReadOnly() ? QPalette().color(QPalette::Disabled, QPalette::Window)
+                         : foco              ? kCorFoco
+                                             : QPalette().color(QPalette::Active, QPalette::Base);
+    if (caixa->palette().color(QPalette::Active, QPalette::Base) == fundo) return;
+    QPalette p = caixa->palette();
+    for (const auto grupo : {QPalette::Active, QPalette::Inactive})
+        p.setColor(grupo, QPalette::Base, fundo);
+    caixa->setPalette(p);
+}
+
+void DefineAbaVisivel(QTabWidget* abas, int indice, bool visivel) {
+    if (abas->isTabVisible(indice) != visivel) abas->setTabVisible(indice, visivel);
 }
 
 } // namespace
@@ -341,6 +363,9 @@ QWidget* TfPrincipal::CriaAbaLista() {
     lbxDeclarantes_ = new QListWidget(aba);
     lbxDeclarantes_->setObjectName(QStringLiteral("lbxDeclarantes"));
     lbxDeclarantes_->setFont(FonteFixaNegrito());
+    // The list shows when the keyboard is on it.
+    lbxDeclarantes_->setStyleSheet(
+        QStringLiteral("QListWidget:focus { border: 2px solid palette(highlight); }"));
     lbxDeclarantes_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lbxDeclarantes_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmDeclarantes_->exec(lbxDeclarantes_->viewport()->mapToGlobal(p)); });
@@ -376,7 +401,8 @@ QWidget* TfPrincipal::CriaAbaCadastro() {
     } botoes[] = {
         {BotaoManutencao::Inserir, "btnInserir", "+", "Inserir"},
         {BotaoManutencao::Excluir, "btnExcluir", "\u2212", "Excluir"},
-        {BotaoManutencao::Editar, "btnEditar", "\u25B2", "Editar"},
+        {BotaoManutencao::Editar, "btnEditar", "\u270E Editar",
+         "Editar os dados do declarante mostrado (os campos só aceitam digitação após Inserir ou Editar)"},
         {BotaoManutencao::Gravar, "btnGravar", "\u2714", "Gravar"},
         {BotaoManutencao::Cancelar, "btnCancelar", "\u2716", "Cancelar"},
     };
@@ -575,13 +601,12 @@ GradeJanela TfPrincipal::GradeFocada() const {
 
 void TfPrincipal::Importa() {
     Evento([this] {
-        ImportaArquivoFonte(s_,
-                            [this](EstadoSelecaoArquivoFonte& e) { return dlgArquivoFonte_->Executa(e); });
+        ImportaDaJanela(s_, [this](EstadoSelecaoArquivoFonte& e) { return dlgArquivoFonte_->Executa(e); });
     });
 }
 
 void TfPrincipal::GeraMidia() {
-    Evento([this] { brenvo::GeraMidia(s_); });
+    Evento([this] { GeraMidiaDaJanela(s_); });
 }
 
 QWidget* TfPrincipal::CriaPaginaMidias() {
@@ -606,14 +631,15 @@ void TfPrincipal::EspelhaEstado() {
 
     {
         const QSignalBlocker b(pgcPrincipal_);
-        pgcPrincipal_->setTabVisible(static_cast<int>(PaginaPrincipal::Preparacao), e.abaPreparacaoVisivel);
-        pgcPrincipal_->setTabVisible(static_cast<int>(PaginaPrincipal::Midias), e.abaMidiasVisivel);
+        DefineAbaVisivel(pgcPrincipal_, static_cast<int>(PaginaPrincipal::Preparacao),
+                         e.abaPreparacaoVisivel);
+        DefineAbaVisivel(pgcPrincipal_, static_cast<int>(PaginaPrincipal::Midias), e.abaMidiasVisivel);
         pgcPrincipal_->setCurrentIndex(static_cast<int>(e.pagina));
         pgcPrincipal_->setVisible(e.paginasVisiveis);
     }
     {
         const QSignalBlocker b(pgcDeclarantes_);
-        pgcDeclarantes_->setTabVisible(static_cast<int>(AbaDeclarantes::Cadastro), e.abaCadastroVisivel);
+        DefineAbaVisivel(pgcDeclarantes_, static_cast<int>(AbaDeclarantes::Cadastro), e.abaCadastroVisivel);
         pgcDeclarantes_->setCurrentIndex(static_cast<int>(e.abaDeclarantes));
     }
     // Its controls, not the window: a disabled window would disable the boxes and windows shown over it
@@ -691,6 +717,7 @@ void TfPrincipal::EspelhaFormulario() {
         }
         // Values change only through the bar's insert and edit.
         c.caixa->setReadOnly(!t.EmEdicao());
+        PintaCaixa(c.caixa, c.caixa->hasFocus());
     }
     DefineTexto(lblId_, temLinha ? QStringLiteral("ID: ") + t.Texto("ID") : QString());
 
@@ -734,9 +761,9 @@ void TfPrincipal::EspelhaFormulario() {
 void TfPrincipal::EspelhaRede() {
     const EstadoTela& e = s_.tela;
     DefineTexto(lblRede_, e.textoRede);
-    lblRede_->setStyleSheet(e.textoRede.isEmpty() ? QString()
-                            : e.redeDisponivel    ? QStringLiteral("color: #008000; font-weight: bold;")
-                                                  : QStringLiteral("color: #c00000; font-weight: bold;"));
+    DefineEstilo(lblRede_, e.textoRede.isEmpty() ? QString()
+                           : e.redeDisponivel    ? QStringLiteral("color: #008000; font-weight: bold;")
+                                                 : QStringLiteral("color: #c00000; font-weight: bold;"));
     shpRede_->setVisible(!e.textoRede.isEmpty());
     DefineCorLampada(shpRede_, e.redeDisponivel);
     btnHttp_->setVisible(e.botaoHttpVisivel);
@@ -860,12 +887,10 @@ bool TfPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
     for (const CaixaCampo& c : caixas_) {
         if (objeto != c.caixa) continue;
         if (tipo == QEvent::FocusIn) {
-            QPalette p = c.caixa->palette();
-            p.setColor(QPalette::Base, kCorFoco);
-            c.caixa->setPalette(p);
+            PintaCaixa(c.caixa, true);
             s_.ui.Status(RetornaDicaCampoDeclarante(c.campo));
         } else if (tipo == QEvent::FocusOut) {
-            c.caixa->setPalette(QPalette());
+            PintaCaixa(c.caixa, false);
             s_.ui.Status(QString());
         }
         return false;

@@ -4,10 +4,10 @@
 #include "ambiente_teste.h"
 #include "app/inicializacao.h"
 #include "app/janela_principal.h"
-#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
-#include "util/digestos.h"
+#include "declarants/registro_declarantes.h"
 #include "util/codificacao.h"
+#include "util/digestos.h"
 #include "util/texto.h"
 
 #include <QDir>
@@ -160,10 +160,20 @@ TEST(JanelaPrincipal, PaginaPreparacaoConfereDigestoDaUltimaImportacao) {
     ClicaLinhaDeclarante(s, 1);
     s.tela.abaDeclarantes = AbaDeclarantes::Cadastro;
     s.DeclaranteConfirmado = true;
-    EXPECT_TRUE(AlteraPaginaPrincipal(s, PaginaPrincipal::Preparacao));
+    // Another declarant than the imported one: OK leads back to the list, as the message says.
+    EXPECT_FALSE(AlteraPaginaPrincipal(s, PaginaPrincipal::Preparacao));
     EXPECT_EQ(a.ui.Mensagens(), QStringList{MensagemNovoDeclaranteSelecionado()});
     EXPECT_EQ(s.tela.abaDeclarantes, AbaDeclarantes::Lista);
-    EXPECT_EQ(s.tela.pagina, PaginaPrincipal::Preparacao);
+    EXPECT_EQ(s.tela.pagina, PaginaPrincipal::Declarantes);
+    EXPECT_FALSE(s.DeclaranteConfirmado);
+
+    // Nor is the other declarant's month generated under it: the same message, nothing written.
+    s.tela.pagina = PaginaPrincipal::Preparacao;
+    a.ui.Limpa();
+    EXPECT_FALSE(GeraMidiaDaJanela(s));
+    EXPECT_EQ(a.ui.Mensagens(), QStringList{MensagemNovoDeclaranteSelecionado()});
+    EXPECT_EQ(s.tela.pagina, PaginaPrincipal::Declarantes);
+    EXPECT_TRUE(QDir(a.Caminho("Arquivos_ZIB")).isEmpty());
 }
 
 TEST(JanelaPrincipal, SairDoCadastroComEdicaoRecusadaNaoMudaDePagina) {
@@ -218,6 +228,38 @@ TEST(JanelaPrincipal, FechamentoGravaSelecaoModoECadastro) {
     s.tela.statusListaDeclarantes.clear();
     AtualizaEntreMensagens(s, true);
     EXPECT_EQ(s.tela.statusListaDeclarantes, "");
+}
+
+TEST(JanelaPrincipal, FechamentoGravaEdicaoPendenteOuDizQueFoiRecusada) {
+    struct Caso {
+        const char* campo;
+        const char* valor;
+        bool aceita;
+    };
+    for (const Caso& c : {Caso{"DS_EMAIL", "novo@b.com", true}, Caso{"CD_CNPJ", "11222333000182", false}}) {
+        AmbienteTeste a;
+        a.Grava("Declarantes.txt", kDoisDeclarantes);
+        Cria(a);
+        Sistema& s = a.s();
+        AtivaJanelaPrincipal(s);
+        ASSERT_TRUE(AlteraAbaDeclarantes(s, AbaDeclarantes::Cadastro));
+        AcionaBarraManutencao(s);
+        Tabela& t = s.dados->cdsDeclarantes;
+        t.Edita();
+        t.DefineTexto(c.campo, c.valor);
+        a.ui.Limpa();
+
+        ConsultaFechamento(s);
+        EXPECT_FALSE(t.EmEdicao()) << c.campo;
+        EXPECT_EQ(DeWindows1252(a.Le("Declarantes.txt")).toLower().contains(c.valor), c.aceita) << c.campo;
+        if (c.aceita) {
+            EXPECT_TRUE(a.ui.Mensagens().isEmpty());
+        } else {
+            ASSERT_EQ(a.ui.Mensagens().size(), 2);
+            EXPECT_TRUE(a.ui.Mensagens()[0].startsWith("Favor informar ou corrigir os valores abaixo"));
+            EXPECT_EQ(a.ui.Mensagens()[1], MensagemEdicaoDeclaranteDescartada());
+        }
+    }
 }
 
 TEST(JanelaPrincipal, AtualizacaoEntreMensagens) {
@@ -352,6 +394,23 @@ TEST(JanelaPrincipal, MenuDaGradeSoNaGradeFocada) {
     EXPECT_TRUE(s.tela.itemFiltrarHabilitado);
     EXPECT_FALSE(s.tela.itemDesfazerFiltroHabilitado);
 
+    // A value the column cannot take (a date column) is refused; the grid stays as it was, unfiltered.
+    Tabela& n = s.dados->cdsNotasFiscais;
+    n.Anexa();
+    n.DefineTexto("CD_PRODUTOR_IE", "0010012000001");
+    n.DefineData("DT_NF", QDate(2024, 3, 5));
+    n.Grava();
+    s.tela.indiceVisualizacao = 2;
+    a.ui.Limpa();
+    a.ui.textos.push_back(QString("05/03/2024"));
+    MenuGradeFiltrar(s, GradeJanela::Dados, n.IndiceCampo("DT_NF"));
+    EXPECT_EQ(a.ui.Mensagens(), QStringList{"Filtro não aplicável a esta coluna!"});
+    EXPECT_FALSE(n.Filtrada());
+    EXPECT_FALSE(s.tela.gradeDadosPrateada);
+    EXPECT_TRUE(s.tela.itemFiltrarHabilitado);
+    EXPECT_FALSE(s.tela.itemDesfazerFiltroHabilitado);
+    s.tela.indiceVisualizacao = 1;
+
     // A column the table does not have is refused with a message, never an error.
     a.ui.Limpa();
     MenuGradeClassificar(s, GradeJanela::Dados, 99);
@@ -385,4 +444,20 @@ TEST(DigestoTexto, Md5EmHexadecimalMaiusculo) {
     // Outside ASCII each character counts as one "?", also beyond the basic plane.
     EXPECT_EQ(GeraMD5Texto("ação"), GeraMD5Texto("a??o"));
     EXPECT_EQ(GeraMD5Texto(QString::fromUtf8("x\xF0\x9F\x90\x84y")), GeraMD5Texto("x?y"));
+}
+
+TEST(JanelaPrincipal, GradeMostraValoresDasNotasComoDinheiro) {
+    AmbienteTeste a;
+    Cria(a);
+    Tabela& n = a.s().dados->cdsNotasFiscais;
+    n.Anexa();
+    n.DefineTexto("VR_TOTAL_NF", "21761,8");
+    n.DefineTexto("VR_MERCADORIA", "8931");
+    n.DefineTexto("VR_ICMS", "0");
+    n.Grava();
+    // The grid's text is money; the value's own text, which files and reports use, stays.
+    EXPECT_EQ(n.TextoExibicao("VR_TOTAL_NF"), "21.761,80");
+    EXPECT_EQ(n.TextoExibicao("VR_MERCADORIA"), "8.931,00");
+    EXPECT_EQ(n.TextoExibicao("VR_ICMS"), "0,00");
+    EXPECT_EQ(n.Texto("VR_TOTAL_NF"), "21761,8");
 }

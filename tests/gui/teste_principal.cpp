@@ -6,6 +6,7 @@
 #include "app/janela_principal.h"
 #include "declarants/registro_declarantes.h"
 #include "estilo_abas.h"
+#include "interacao_qt.h"
 #include "tfprincipal.h"
 #include "util/codificacao.h"
 
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -286,4 +288,76 @@ TEST(Principal, CliquesForaDeHoraNaoQuebramAJanela) {
     QTest::keyClick(lista, Qt::Key_Escape);
     QTest::keyClick(lista, Qt::Key_Return);
     EXPECT_TRUE(janela.isEnabled());
+}
+
+TEST(Principal, CaixasPadraoEmPortuguesETituloInteiro) {
+    ASSERT_TRUE(gui::CarregaTraducoesQt(*QCoreApplication::instance()));
+    gui::InteracaoQt ui;
+    QStringList textos;
+    const auto botoes = [&textos] {
+        textos.clear();
+        QWidget* caixa = QApplication::activeModalWidget();
+        for (auto* b : caixa->findChildren<QAbstractButton*>())
+            textos << b->text().remove('&');
+        textos.sort();
+        return caixa;
+    };
+    QTimer::singleShot(0, [&] { QTest::keyClick(botoes(), Qt::Key_Escape); });
+    EXPECT_FALSE(ui.Pergunta("Pergunta", "Confirma?"));
+    EXPECT_EQ(textos, (QStringList{"Não", "Sim"}));
+
+    // The filter's input box: its buttons, and room for its whole caption.
+    int largura = 0, minima = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* caixa = botoes();
+        largura = caixa->fontMetrics().horizontalAdvance(caixa->windowTitle());
+        minima = caixa->minimumWidth();
+        QTest::keyClick(caixa, Qt::Key_Escape);
+    });
+    QString valor = "ABC1234";
+    EXPECT_FALSE(ui.PedeTexto("Pesquisa de Nr.Placa", "Informe conteúdo para: Nr.Placa", valor));
+    EXPECT_EQ(textos, (QStringList{"Cancelar", "OK"}));
+    EXPECT_GT(minima, largura);
+}
+
+TEST(Principal, CadastroSoEditavelAposInserirOuEditarEGradeDeixaOTab) {
+    AmbienteTeste a;
+    a.Grava("Declarantes.txt", kUmDeclarante);
+    a.s().ambiente.rede = true;
+    gui::TfPrincipal janela(a.s());
+    janela.Ativa();
+    Filho<QTabWidget>(janela, "pgcDeclarantes")->setCurrentIndex(1);
+    auto* email = Filho<QLineEdit>(janela, "edtEmail");
+    const QColor cinza = QPalette().color(QPalette::Disabled, QPalette::Window);
+    EXPECT_TRUE(email->isReadOnly());
+    EXPECT_EQ(email->palette().color(QPalette::Base), cinza);
+    auto* editar = Filho<QToolButton>(janela, "btnEditar");
+    EXPECT_TRUE(editar->text().contains("Editar"));
+    EXPECT_TRUE(editar->toolTip().startsWith("Editar os dados do declarante"));
+    editar->click();
+    EXPECT_FALSE(email->isReadOnly());
+    EXPECT_NE(email->palette().color(QPalette::Base), cinza);
+    Clica(janela, "btnCancelar");
+    EXPECT_EQ(email->palette().color(QPalette::Base), cinza);
+
+    // Tab leaves the data grid for the next control.
+    auto* grade = janela.findChild<QTableView*>("gradeDados");
+    ASSERT_TRUE(grade);
+    EXPECT_FALSE(grade->tabKeyNavigation());
+}
+
+TEST(Principal, FecharGravaEdicaoPendenteDoCadastro) {
+    AmbienteTeste a;
+    a.Grava("Declarantes.txt", kUmDeclarante);
+    a.s().ambiente.rede = true;
+    {
+        gui::TfPrincipal janela(a.s());
+        janela.Ativa();
+        Filho<QTabWidget>(janela, "pgcDeclarantes")->setCurrentIndex(1);
+        Clica(janela, "btnEditar");
+        Digita(janela, "edtEmail", "novo@serra.com");
+        janela.close();
+    }
+    EXPECT_TRUE(DeWindows1252(a.Le("Declarantes.txt")).toLower().contains("|novo@serra.com|"));
+    EXPECT_TRUE(a.ui.Mensagens().isEmpty());
 }

@@ -16,13 +16,16 @@ std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente, 
     return s;
 }
 
-QString RetornaDirCorrente(const QString& pastaExecutavel, const QString& pastaPedida, const Ambiente& ambiente) {
+QString RetornaDirCorrente(const QString& pastaExecutavel, const QString& pastaPedida,
+                           const Ambiente& ambiente) {
     if (!pastaPedida.isEmpty()) return QFileInfo(pastaPedida).absoluteFilePath();
     if (!ambiente.pasta.isEmpty()) return QFileInfo(ambiente.pasta).absoluteFilePath();
     return pastaExecutavel;
 }
 
-void AtualizaModoOperacional(Sistema& s) { s.Parametros.Hoje = s.Agora(); }
+void AtualizaModoOperacional(Sistema& s) {
+    s.Parametros.Hoje = s.Agora();
+}
 
 void CarregaModoOperacional(Sistema& s, const QString& modoPedido) {
     if (modoPedido == QLatin1String("P")) {
@@ -31,7 +34,8 @@ void CarregaModoOperacional(Sistema& s, const QString& modoPedido) {
         s.ModoOperacional = moModoOperacionalHomologacao;
     } else {
         const int i = s.CONFIG.LeInteiro(kSecaoParametros, QStringLiteral("IndexModoOperacao"), 0);
-        s.ModoOperacional = (i == moModoOperacionalProducao) ? moModoOperacionalProducao : moModoOperacionalHomologacao;
+        s.ModoOperacional =
+            (i == moModoOperacionalProducao) ? moModoOperacionalProducao : moModoOperacionalHomologacao;
     }
 }
 
@@ -44,7 +48,8 @@ void GravaModoOperacional(Sistema& s) {
 
 // Our own choices for the gates' values; a site changes them in CONFIG.ini.
 QString ContaDesenvolvedorConfigurada(const Sistema& s) {
-    return s.CONFIG.LeTexto(kSecaoDesenvolvimento, QStringLiteral("ContaDesenvolvedor"), QStringLiteral("brenvo.dev"));
+    return s.CONFIG.LeTexto(kSecaoDesenvolvimento, QStringLiteral("ContaDesenvolvedor"),
+                            QStringLiteral("brenvo.dev"));
 }
 
 QString GrupoDesenvolvedoresConfigurado(const Sistema& s) {
@@ -67,7 +72,9 @@ bool EhGrupoDesenvolvedores(const Sistema& s, const QString& usuario) {
     return !u.isEmpty() && GrupoDesenvolvedoresConfigurado(s).contains(u);
 }
 
-bool EhRedeFabricante(const QString& dominio) { return dominio.left(30) == QLatin1String("BRAMOTA"); }
+bool EhRedeFabricante(const QString& dominio) {
+    return dominio.left(30) == QLatin1String("BRAMOTA");
+}
 
 bool EhEstacaoDesenvolvimento(const Sistema& s, const QString& dominio, const QString& ip) {
     return EhRedeFabricante(dominio) && ip == IpEstacaoDesenvolvimentoConfigurado(s);
@@ -78,7 +85,8 @@ bool SeletorModoHabilitado(const QDate& hoje, bool redeFabricante) {
 }
 
 QString MensagemInstanciaExistente(const QString& nomeExecutavel) {
-    return QStringLiteral("Já existe uma instância desta aplicação ") + nomeExecutavel + QStringLiteral(" em uso!");
+    return QStringLiteral("Já existe uma instância desta aplicação ") + nomeExecutavel +
+           QStringLiteral(" em uso!");
 }
 
 std::unique_ptr<QLockFile> TravaInstanciaUnica(const QString& nomeExecutavel, const Ambiente& ambiente,
@@ -125,19 +133,22 @@ bool CaminhoInstalacaoComEspaco(const QString& dirCorrente) {
 
 QString MensagemPrimeiroUso() {
     return QStringLiteral(
-        "Aplicativo em fase inicial de uso!\n\nClique OK para cadastrar os dados básicos da empresa na qualidade de "
+        "Aplicativo em fase inicial de uso!\n\nClique OK para cadastrar os dados básicos da empresa na "
+        "qualidade de "
         "declarante responsável pelas informações relativas ao brenvo.\n\nOrientações disponíveis no Manual, "
         "acessível pela página principal do aplicativo.");
 }
 
 QString MensagemCaminhoComEspaco(const QString& dirCorrente) {
     return QStringLiteral("A pasta indicada para instalação deste aplicativo (") + dirCorrente +
-           QStringLiteral(") foi redefinida com ocorrência de espaço(s) no seu nome. Espaços no nome da pasta implica "
-                          "em erro ao tentar transmitir os arquivos gerados pelo programa VEXQOR, após gerados com "
-                          "essa finalidade.") +
+           QStringLiteral(
+               ") foi redefinida com ocorrência de espaço(s) no seu nome. Espaços no nome da pasta implica "
+               "em erro ao tentar transmitir os arquivos gerados pelo programa VEXQOR, após gerados com "
+               "essa finalidade.") +
            QStringLiteral("\n\n") +
-           QStringLiteral("O aplicativo será fechado para permitir essa manutenção de correção antes que seja "
-                          "iniciada a sua fase operacional");
+           QStringLiteral(
+               "O aplicativo será fechado para permitir essa manutenção de correção antes que seja "
+               "iniciada a sua fase operacional");
 }
 
 } // namespace brenvo

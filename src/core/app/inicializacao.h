@@ -14,14 +14,14 @@
 
 namespace brenvo {
 
-
 // The run's Sistema with the edit rules of its tables installed. Every executable and every test starts
 // from it; a Sistema made otherwise has tables without rules.
-std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente, Ambiente ambiente = Ambiente());
+std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente,
+                                     Ambiente ambiente = Ambiente());
 
 // The installation folder: --pasta / BRENVO_PASTA when given, else the executable's folder.
-QString RetornaDirCorrente(const QString& pastaExecutavel, const QString& pastaPedida, const Ambiente& ambiente);
-
+QString RetornaDirCorrente(const QString& pastaExecutavel, const QString& pastaPedida,
+                           const Ambiente& ambiente);
 
 // "Hoje" := the clock's date and time.
 void AtualizaModoOperacional(Sistema& s);
@@ -30,7 +30,6 @@ void AtualizaModoOperacional(Sistema& s);
 void CarregaModoOperacional(Sistema& s, const QString& modoPedido = QString());
 // Stores the mode at close; a failure shows nothing (the closing window has nobody left to tell).
 void GravaModoOperacional(Sistema& s);
-
 
 // Developer gates. Their values are settings in [DESENVOLVIMENTO] of CONFIG.ini.
 QString ContaDesenvolvedorConfigurada(const Sistema& s);

@@ -1,13 +1,15 @@
 #include "app/janela_principal.h"
 
 #include "app/inicializacao.h"
-#include "data/ferramentas_grade.h"
-#include "declarants/registro_declarantes.h"
-#include "declarants/declarantes.h"
-#include "layout/carga_leiautes.h"
-#include "util/digestos.h"
 #include "base/versao.h"
+#include "data/ferramentas_grade.h"
+#include "declarants/declarantes.h"
+#include "declarants/registro_declarantes.h"
+#include "import/despachante.h"
+#include "layout/carga_leiautes.h"
+#include "media/geracao_midia.h"
 #include "util/arquivos.h"
+#include "util/digestos.h"
 #include "util/texto.h"
 
 #include <QDir>
@@ -104,6 +106,10 @@ QString MensagemNovoDeclaranteSelecionado() {
         "arquivo-fonte pertinente a esse novo item selecionado!\n\nClique OK para voltar à aba "
         "<Declarantes-Lista> para selecionar e importar os dados.\n\nConsultar o manual para mais "
         "orientações.");
+}
+
+QString MensagemEdicaoDeclaranteDescartada() {
+    return QStringLiteral("A alteração em andamento dos dados do declarante foi recusada e não foi gravada.");
 }
 
 QString MensagemAlteracoesNoArquivoFonte() {
@@ -232,6 +238,45 @@ ResultadoAtivacao AtivaJanelaPrincipal(Sistema& s) {
     return encerrar ? ResultadoAtivacao::Encerrar : ResultadoAtivacao::Concluida;
 }
 
+bool ImportacaoDoDeclaranteSelecionado(Sistema& s) {
+    const EstadoTela& e = s.tela;
+    if (!e.TemLinhaDeclaranteSelecionada()) return true;
+    const QString digesto = GeraMD5Texto(TrimDelphi(e.LinhaDeclaranteSelecionada()));
+    return digesto == s.CONFIG.LeTexto(kSecaoParametros, QStringLiteral("ImportacaoAtual"));
+}
+
+namespace {
+
+// The message's OK leads where it says: the declarant list, to select and import.
+void VoltaParaListaNovoDeclarante(Sistema& s) {
+    EstadoTela& e = s.tela;
+    s.ui.Mensagem(MensagemNovoDeclaranteSelecionado());
+    e.pagina = PaginaPrincipal::Declarantes;
+    e.abaDeclarantes = AbaDeclarantes::Lista;
+    e.painelPerfilVisivel = true;
+    s.DeclaranteConfirmado = false;
+    MostraAbaListaDeclarantes(s);
+}
+
+} // namespace
+
+DesfechoImportacao ImportaDaJanela(Sistema& s, const DialogoArquivoFonte& dialogo) {
+    const DesfechoImportacao r = ImportaArquivoFonte(s, dialogo);
+    // The hint line spoke of the tables as they were; a new reading replaced or emptied them.
+    if (r != DesfechoImportacao::NaoIniciada && r != DesfechoImportacao::Cancelada)
+        s.tela.dicaPreparacao.clear();
+    return r;
+}
+
+bool GeraMidiaDaJanela(Sistema& s) {
+    if (!ImportacaoDoDeclaranteSelecionado(s)) {
+        VoltaParaListaNovoDeclarante(s);
+        return false;
+    }
+    GeraMidia(s);
+    return true;
+}
+
 bool AlteraPaginaPrincipal(Sistema& s, PaginaPrincipal nova) {
     EstadoTela& e = s.tela;
     if (nova == e.pagina) return true;
@@ -256,13 +301,10 @@ bool AlteraPaginaPrincipal(Sistema& s, PaginaPrincipal nova) {
         e.painelPerfilVisivel = true;
         MostraAbaListaDeclarantes(s);
     } else if (e.TemLinhaDeclaranteSelecionada()) {
-        const QString digesto = GeraMD5Texto(TrimDelphi(e.LinhaDeclaranteSelecionada()));
-        if (digesto != s.CONFIG.LeTexto(kSecaoParametros, QStringLiteral("ImportacaoAtual"))) {
-            e.abaDeclarantes = AbaDeclarantes::Lista;
-            s.ui.Mensagem(MensagemNovoDeclaranteSelecionado());
-        } else if (nova == PaginaPrincipal::Midias) {
+        if (!ImportacaoDoDeclaranteSelecionado(s))
+            VoltaParaListaNovoDeclarante(s);
+        else if (nova == PaginaPrincipal::Midias)
             AtualizaListaMidias(s);
-        }
     } else if (nova == PaginaPrincipal::Midias) {
         AtualizaListaMidias(s);
     }
@@ -277,6 +319,11 @@ void ConsultaFechamento(Sistema& s) {
     const QString cnpj = s.Declarante.CD_CNPJ;
     GravaConfigProtegido(s, QStringLiteral("11"),
                          [&] { s.CONFIG.GravaTexto(kSecaoParametros, QStringLiteral("Selecionada"), cnpj); });
+    // What is typed in the register form is kept: posted before the save, or, refused, said dropped.
+    if (!GravaEdicaoPendenteDeclarante(s)) {
+        CancelaEdicao(s.dados->cdsDeclarantes);
+        s.ui.Mensagem(MensagemEdicaoDeclaranteDescartada());
+    }
     if (s.dados->cdsDeclarantes.ContadorAlteracoes() > 0) GravaDeclarantesNoFechamento(s);
     DesligaFiltro(s.dados->cdsProdutores);
     DesligaFiltro(s.dados->cdsDados);
@@ -423,9 +470,9 @@ template <class F> void ExecutaNaGrade(Sistema& s, F&& f) {
 
 void MenuGradeFiltrar(Sistema& s, GradeJanela focada, int campo) {
     if (focada == GradeJanela::Nenhuma) return;
-    s.tela.itemFiltrarHabilitado = false;
-    s.tela.itemDesfazerFiltroHabilitado = true;
     Tabela* t = TabelaDaGrade(s, focada);
+    const auto filtro = [t] { return t && t->Aberta() && t->Filtrada() ? t->Filtro() : QString(); };
+    const QString antes = filtro();
     ExecutaNaGrade(s, [&] {
         // A grid always has a selected column; without one the cell is taken as empty.
         if (t && t->Aberta() && !t->Vazia() && (campo < 0 || campo >= t->QuantidadeCampos()))
@@ -433,6 +480,11 @@ void MenuGradeFiltrar(Sistema& s, GradeJanela focada, int campo) {
         else
             Filtrar(s.ui, t, campo < 0 ? 0 : campo);
     });
+    // A value cancelled or refused leaves the grid as it was; only a filter put on turns it grey.
+    const QString depois = filtro();
+    if (depois.isEmpty() || depois == antes) return;
+    s.tela.itemFiltrarHabilitado = false;
+    s.tela.itemDesfazerFiltroHabilitado = true;
     PintaGrade(s, focada, true);
 }
 

@@ -4,8 +4,9 @@
 // and the few keyboard and button rules of the shell. The desktop window calls these and then mirrors
 // the state; nothing here needs a display.
 
-#include "sistema/sistema.h"
+#include "import/despachante.h"
 #include "import/selecao_arquivo_fonte.h"
+#include "sistema/sistema.h"
 
 #include <QLockFile>
 #include <QString>
@@ -39,6 +40,7 @@ QString MensagemSobreModoOperacao();
 QString MensagemListaProdutoresVazia();
 QString MensagemNovoDeclaranteSelecionado();
 QString MensagemAlteracoesNoArquivoFonte();
+QString MensagemEdicaoDeclaranteDescartada();
 
 // "<version> - ß - Brenvo - QOR-ZQ", and the window caption: that title + " (" + folder + ")".
 QString RetornaTituloAplicacao();
@@ -70,8 +72,19 @@ ResultadoAtivacao AtivaJanelaPrincipal(Sistema& s);
 // the one shown at the end ("Preparação" before an import goes back to the declarant list).
 bool AlteraPaginaPrincipal(Sistema& s, PaginaPrincipal nova);
 
-// Close query: stops the per-message refresh, stores the selected declarant and the segment, saves the
-// register when it changed, clears the data tables' filters. Closing is never refused.
+// Whether the imported month is the selected declarant's (the digest of its list line stored by the
+// import); true when no line is selected.
+bool ImportacaoDoDeclaranteSelecionado(Sistema& s);
+// The import button's road: the import, and the grid's hint line cleared once a reading ran.
+DesfechoImportacao ImportaDaJanela(Sistema& s, const DialogoArquivoFonte& dialogo);
+// "Gerar mídia" of "Preparação". While the imported month belongs to another declarant than the selected
+// one nothing is generated: the new-declarant message, then back to the declarant list. Answers whether
+// the generation ran.
+bool GeraMidiaDaJanela(Sistema& s);
+
+// Close query: stops the per-message refresh, stores the selected declarant and the segment, posts the
+// register form's pending edit (refused: its message, then the edit dropped with a message saying so),
+// saves the register when it changed, clears the data tables' filters. Closing is never refused.
 void ConsultaFechamento(Sistema& s);
 // Close: removes the version parameters file, stores the mode, drops pending data edits.
 void FechaJanelaPrincipal(Sistema& s);

@@ -2,9 +2,9 @@
 
 #include "validation/valida_campo.h"
 
-#include "sistema/sistema.h"
-#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
+#include "declarants/registro_declarantes.h"
+#include "sistema/sistema.h"
 #include "validation/validadores.h"
 
 namespace brenvo {

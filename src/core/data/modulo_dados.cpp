@@ -56,6 +56,10 @@ void CriaNotasFiscais(Tabela& t) {
           QStringLiteral("Vr. Incentivo à produção/industrialização do leite (2,5%)"));
     Outro(t, "VR_DEDUCOES", TipoCampo::Decimal, QStringLiteral("Vr.Deduções"));
     Outro(t, "VR_ICMS", TipoCampo::Decimal, QStringLiteral("Vr.ICMS"));
+    // Money reads as money in the grid; files, reports and exports keep the values' own texts.
+    for (const char* v :
+         {"VR_TOTAL_NF", "VR_MERCADORIA", "VR_FRETE", "VR_BC", "VR_INCENTIVO", "VR_DEDUCOES", "VR_ICMS"})
+        t.EditaCampo(QString::fromLatin1(v)).formatoExibicao = QStringLiteral("#,##0.00");
     t.AdicionaIndice(
         DefinicaoIndice::De(QStringLiteral("indexIeDataNota"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
 }

@@ -1,10 +1,10 @@
 #include "import/selecao_arquivo_fonte.h"
 
-#include "sistema/configuracao.h"
 #include "base/estagios.h"
-#include "import/nome_arquivo_fonte.h"
-#include "sistema/nomes_periodo.h"
 #include "base/versao.h"
+#include "import/nome_arquivo_fonte.h"
+#include "sistema/configuracao.h"
+#include "sistema/nomes_periodo.h"
 #include "validation/validadores.h"
 
 #include <QFileInfo>
@@ -153,6 +153,8 @@ void SelecaoArquivoFonte::CarregaItens() {
         e.arquivos << QFileInfo(caminho).fileName();
     e.indiceArquivo = -1;
     e.listaVisivel = !e.arquivos.isEmpty();
+    // The status says what this load found, never what an earlier one did.
+    e.status.clear();
     if (e.listaVisivel)
         s_.ui.Status(
             QStringLiteral("Selecione um arquivo da lista e clique em <Confirmar> ou revise os parâmetros do "
