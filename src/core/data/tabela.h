@@ -245,10 +245,8 @@ public:
     void DefineValor(RefCampo campo, const QVariant& valor); // invalid or null QVariant: null
     // Read by the field's type; "" = null.
     void DefineTexto(RefCampo campo, const QString& texto) { DefineTextoNoCampo(Resolve(campo), texto); }
-    // The same for a text already in Latin-1 (a reader's bytes), without making a QString first.
-    void DefineTextoLatin1(RefCampo campo, QLatin1StringView texto) {
-        DefineTextoLatin1NoCampo(Resolve(campo), texto);
-    }
+    // The same for a text in Latin-1 (a reader's bytes).
+    void DefineTextoLatin1(RefCampo campo, QLatin1StringView texto) { DefineTexto(campo, QString(texto)); }
     void DefineInteiro(RefCampo campo, qint64 valor) { DefineInteiroNoCampo(Resolve(campo), valor); }
     void DefineDecimal(RefCampo campo, double valor) { DefineDecimalNoCampo(Resolve(campo), valor); }
     void DefineData(RefCampo campo, const QDate& valor) { DefineDataNoCampo(Resolve(campo), valor); }
@@ -366,20 +364,15 @@ private:
     // The value operations on a field already resolved. The public ones resolve inline, so that a
     // caller giving a field number builds no reference to pass: an import makes millions of calls.
     bool NuloNoCampo(int i) const;
-    [[gnu::noinline]] bool NuloNaLinhaLida(int i) const;
+    bool NuloNaLinhaLida(int i) const;
     QString TextoNoCampo(int i) const;
     QString TextoEmNoCampo(int posicao, int i) const;
     void DefineNuloNoCampo(int i);
     void DefineTextoNoCampo(int i, const QString& texto);
-    void DefineTextoLatin1NoCampo(int i, QLatin1StringView texto);
     void DefineInteiroNoCampo(int i, qint64 valor);
     void DefineDecimalNoCampo(int i, double valor);
     void DefineDataNoCampo(int i, const QDate& valor);
     void DefineDataHoraNoCampo(int i, const QDateTime& valor);
-    // The writes above when their straight path does not apply: every check and conversion, as always.
-    [[gnu::noinline]] void DefineTextoLatin1Geral(int i, QLatin1StringView texto);
-    [[gnu::noinline]] void DefineDecimalGeral(int i, double valor);
-    [[gnu::noinline]] void DefineDataGeral(int i, const QDate& valor);
     void DeixaEdicao();
     // What every write ends with (frozen, the notice is only remembered, as Avisa does).
     void ValorDefinido() {
@@ -405,8 +398,8 @@ private:
     void AvisaReinicio() { Avisa(TipoAviso::Reinicio); }
     void AvisaLinhaAtual();
     void ComecaInsercao(bool anexar);
-    // A post's check of the required fields, for a row with a null cell.
-    [[gnu::noinline]] void ExigeObrigatorios() const;
+    // A post's check of the required fields.
+    void ExigeObrigatorios() const;
 
     QString nome_;
     std::vector<Campo> campos_;
