@@ -563,9 +563,12 @@ void Tabela::DefineTextoNoCampo(int i, const QString& texto) {
         return ErroTabela(QStringLiteral("'%1' não é %2 válido para o campo %3").arg(texto, tipo, c.Nome()));
     };
     if (c.Tipo() == TipoCampo::Texto) {
+        // Copied into the cell's own string, whose room serves row after row: a fill makes no string
+        // per value.
         const qsizetype n = TamanhoGuardado(c, texto.size());
         cel.nulo = n == 0;
-        if (n) cel.texto = texto.left(n);
+        cel.texto.resize(n);
+        std::copy_n(texto.constData(), n, cel.texto.data());
     } else if (texto.trimmed().isEmpty()) {
         cel.nulo = true;
     } else {
@@ -601,6 +604,22 @@ void Tabela::DefineTextoNoCampo(int i, const QString& texto) {
             break;
         }
     }
+    ValorDefinido();
+}
+
+void Tabela::DefineTextoLatin1NoCampo(int i, QLatin1StringView texto) {
+    const Campo& c = campos_[i];
+    if (c.Tipo() != TipoCampo::Texto) {
+        DefineTexto(i, QString(texto));
+        return;
+    }
+    ExigeEdicao(i);
+    Celula& cel = d_->buf[i];
+    const qsizetype n = TamanhoGuardado(c, texto.size());
+    cel.nulo = n == 0;
+    cel.texto.resize(n);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(texto.data());
+    std::copy_n(bytes, n, reinterpret_cast<char16_t*>(cel.texto.data()));
     ValorDefinido();
 }
 

@@ -245,8 +245,10 @@ public:
     void DefineValor(RefCampo campo, const QVariant& valor); // invalid or null QVariant: null
     // Read by the field's type; "" = null.
     void DefineTexto(RefCampo campo, const QString& texto) { DefineTextoNoCampo(Resolve(campo), texto); }
-    // The same for a text in Latin-1 (a reader's bytes).
-    void DefineTextoLatin1(RefCampo campo, QLatin1StringView texto) { DefineTexto(campo, QString(texto)); }
+    // The same for a text in Latin-1 (a reader's bytes), without making a QString first.
+    void DefineTextoLatin1(RefCampo campo, QLatin1StringView texto) {
+        DefineTextoLatin1NoCampo(Resolve(campo), texto);
+    }
     void DefineInteiro(RefCampo campo, qint64 valor) { DefineInteiroNoCampo(Resolve(campo), valor); }
     void DefineDecimal(RefCampo campo, double valor) { DefineDecimalNoCampo(Resolve(campo), valor); }
     void DefineData(RefCampo campo, const QDate& valor) { DefineDataNoCampo(Resolve(campo), valor); }
@@ -369,6 +371,7 @@ private:
     QString TextoEmNoCampo(int posicao, int i) const;
     void DefineNuloNoCampo(int i);
     void DefineTextoNoCampo(int i, const QString& texto);
+    void DefineTextoLatin1NoCampo(int i, QLatin1StringView texto);
     void DefineInteiroNoCampo(int i, qint64 valor);
     void DefineDecimalNoCampo(int i, double valor);
     void DefineDataNoCampo(int i, const QDate& valor);
