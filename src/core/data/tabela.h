@@ -15,8 +15,10 @@
 //     an empty text, 0, or an invalid QDate/QDateTime;
 //   - a text longer than its field's size is cut to the size (size 0: no limit);
 //   - read-only fields refuse writes (clear the flag for a moment to write one from code);
-//   - texts given to number and date fields are read in the fixed Brazilian form: "1234,56",
-//     "dd/mm/yyyy", "dd/mm/yyyy hh:mm:ss".
+//   - texts given to number and date fields are read, and their values shown, by util/formatos
+//     (LeInteiro, LeDecimal, LeData, LeDataHora; FormataFloatGeral, FormataData, FormataDataHora):
+//     "1234,56", "1,5E3", "dd/mm/yyyy", "dd/mm/yyyy hh:mm:ss"; thousands marks are refused; a blank
+//     text makes the field null. Filters and lookups also take a point for the comma ("1.25").
 //
 // Hooks run inside the operations, as the client dataset's events do: Antes* hooks may refuse by
 // throwing Abort (nothing changes, the exception reaches the caller); a refused post leaves the row in
