@@ -1,5 +1,8 @@
 #include "data/filtro_tabela.h"
 
+#include "data/tabela_interno.h"
+#include "util/formatos.h"
+
 namespace brenvo {
 
 QString ApostrofaTexto(const QString& texto) {
@@ -156,5 +159,98 @@ private:
 std::vector<CondicaoFiltro> AnalisaFiltro(const QString& texto) {
     return LeitorFiltro(texto).Le();
 }
+
+// ---- a filter text compiled for a table ----
+
+namespace tabela_interno {
+
+std::vector<Condicao> CompilaFiltro(const Tabela& t, const QString& texto, bool semCaixa) {
+    std::vector<Condicao> r;
+    auto falha = [&](const QString& detalhe) { throw ErroFiltro(MensagemFiltroInvalido(texto, detalhe)); };
+    for (const CondicaoFiltro& c : AnalisaFiltro(texto)) {
+        const int i = t.ProcuraCampo(c.campo);
+        if (i < 0) falha(QStringLiteral("o campo %1 não existe na tabela %2").arg(c.campo, t.Nome()));
+        const Campo& campo = t.CampoDef(i);
+        const QString valorDito = c.entreApostrofos ? ApostrofaTexto(c.valor) : c.valor;
+        Condicao q;
+        q.campo = i;
+        q.valor.nulo = false;
+        if (c.operador == OperadorFiltro::Como) {
+            if (campo.Tipo() != TipoCampo::Texto)
+                falha(QStringLiteral("LIKE só se aplica a campos texto; o campo %1 é do tipo %2 (valor %3)")
+                          .arg(campo.Nome(), NomeTipo(campo.Tipo()), valorDito));
+            QString v = c.valor;
+            const bool ini = v.startsWith(QLatin1Char('%')),
+                       fim = v.size() > (ini ? 1 : 0) && v.endsWith(QLatin1Char('%'));
+            if (ini) v.remove(0, 1);
+            if (fim) v.chop(1);
+            if (v.contains(QLatin1Char('%')))
+                falha(QStringLiteral("no LIKE do campo %1 o % só é aceito no início ou no fim do valor %2")
+                          .arg(campo.Nome(), valorDito));
+            q.padrao = ini && fim ? Condicao::Padrao::Contem
+                                  : (ini ? Condicao::Padrao::Fim
+                                         : (fim ? Condicao::Padrao::Inicio : Condicao::Padrao::Exato));
+            q.valor.texto = v;
+            if (q.padrao == Condicao::Padrao::Exato && v.isEmpty()) q.valor.nulo = true;
+            q.semCaixa = semCaixa;
+            r.push_back(q);
+            continue;
+        }
+        switch (campo.Tipo()) {
+        case TipoCampo::Texto:
+            if (!c.entreApostrofos)
+                falha(QStringLiteral("o campo %1 é texto e o valor %2 deve estar entre apóstrofos")
+                          .arg(campo.Nome(), c.valor));
+            // A text longer than the field holds matches nothing, as it should; '' matches the empty ones.
+            q.valor.texto = c.valor;
+            q.valor.nulo = c.valor.isEmpty();
+            q.semCaixa = semCaixa;
+            break;
+        case TipoCampo::Inteiro:
+        case TipoCampo::Decimal: {
+            if (c.entreApostrofos)
+                falha(QStringLiteral("o campo %1 é numérico e o valor %2 deve ser um número sem apóstrofos")
+                          .arg(campo.Nome(), valorDito));
+            bool ok = false;
+            const double v = LeDecimalPontoOuVirgula(c.valor, &ok);
+            if (!ok)
+                falha(
+                    QStringLiteral("o valor %1 não é um número para o campo %2").arg(c.valor, campo.Nome()));
+            if (campo.Tipo() == TipoCampo::Inteiro) {
+                if (v != std::floor(v) || std::fabs(v) > 9.0e15)
+                    falha(QStringLiteral("o valor %1 não é um número inteiro para o campo %2")
+                              .arg(c.valor, campo.Nome()));
+                q.valor.i = static_cast<std::int64_t>(v);
+            } else {
+                q.valor.d = v;
+            }
+            break;
+        }
+        case TipoCampo::Data: {
+            bool ok = false;
+            const QDate d = LeData(c.valor, &ok);
+            if (!c.entreApostrofos || !ok)
+                falha(QStringLiteral("o valor %1 não é uma data 'dd/mm/aaaa' para o campo %2")
+                          .arg(valorDito, campo.Nome()));
+            q.valor.i = d.toJulianDay();
+            break;
+        }
+        case TipoCampo::DataHora: {
+            bool ok = false;
+            const QDateTime d = LeDataHora(c.valor, &ok);
+            if (!c.entreApostrofos || !ok)
+                falha(QStringLiteral(
+                          "o valor %1 não é uma data 'dd/mm/aaaa' ou 'dd/mm/aaaa hh:mm:ss' para o campo %2")
+                          .arg(valorDito, campo.Nome()));
+            q.valor.i = d.date().toJulianDay() * MsDia + d.time().msecsSinceStartOfDay();
+            break;
+        }
+        }
+        r.push_back(q);
+    }
+    return r;
+}
+
+} // namespace tabela_interno
 
 } // namespace brenvo

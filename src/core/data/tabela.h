@@ -15,8 +15,10 @@
 //     an empty text, 0, or an invalid QDate/QDateTime;
 //   - a text longer than its field's size is cut to the size (size 0: no limit);
 //   - read-only fields refuse writes (clear the flag for a moment to write one from code);
-//   - texts given to number and date fields are read in the fixed Brazilian form: "1234,56",
-//     "dd/mm/yyyy", "dd/mm/yyyy hh:mm:ss".
+//   - texts given to number and date fields are read, and their values shown, by util/formatos
+//     (LeInteiro, LeDecimal, LeData, LeDataHora; FormataFloatGeral, FormataData, FormataDataHora):
+//     "1234,56", "1,5E3", "dd/mm/yyyy", "dd/mm/yyyy hh:mm:ss"; thousands marks are refused; a blank
+//     text makes the field null. Filters and lookups also take a point for the comma ("1.25").
 //
 // Hooks run inside the operations, as the client dataset's events do: Antes* hooks may refuse by
 // throwing Abort (nothing changes, the exception reaches the caller); a refused post leaves the row in
@@ -245,7 +247,7 @@ public:
     void DefineValor(RefCampo campo, const QVariant& valor); // invalid or null QVariant: null
     // Read by the field's type; "" = null.
     void DefineTexto(RefCampo campo, const QString& texto) { DefineTextoNoCampo(Resolve(campo), texto); }
-    // The same for a text already in Latin-1 (a reader's bytes), without making a QString first.
+    // The same for a text in Latin-1 (a reader's bytes), without making a QString first.
     void DefineTextoLatin1(RefCampo campo, QLatin1StringView texto) {
         DefineTextoLatin1NoCampo(Resolve(campo), texto);
     }
@@ -366,7 +368,7 @@ private:
     // The value operations on a field already resolved. The public ones resolve inline, so that a
     // caller giving a field number builds no reference to pass: an import makes millions of calls.
     bool NuloNoCampo(int i) const;
-    [[gnu::noinline]] bool NuloNaLinhaLida(int i) const;
+    bool NuloNaLinhaLida(int i) const;
     QString TextoNoCampo(int i) const;
     QString TextoEmNoCampo(int posicao, int i) const;
     void DefineNuloNoCampo(int i);
@@ -376,10 +378,6 @@ private:
     void DefineDecimalNoCampo(int i, double valor);
     void DefineDataNoCampo(int i, const QDate& valor);
     void DefineDataHoraNoCampo(int i, const QDateTime& valor);
-    // The writes above when their straight path does not apply: every check and conversion, as always.
-    [[gnu::noinline]] void DefineTextoLatin1Geral(int i, QLatin1StringView texto);
-    [[gnu::noinline]] void DefineDecimalGeral(int i, double valor);
-    [[gnu::noinline]] void DefineDataGeral(int i, const QDate& valor);
     void DeixaEdicao();
     // What every write ends with (frozen, the notice is only remembered, as Avisa does).
     void ValorDefinido() {
@@ -405,8 +403,8 @@ private:
     void AvisaReinicio() { Avisa(TipoAviso::Reinicio); }
     void AvisaLinhaAtual();
     void ComecaInsercao(bool anexar);
-    // A post's check of the required fields, for a row with a null cell.
-    [[gnu::noinline]] void ExigeObrigatorios() const;
+    // A post's check of the required fields.
+    void ExigeObrigatorios() const;
 
     QString nome_;
     std::vector<Campo> campos_;

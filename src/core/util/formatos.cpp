@@ -273,9 +273,14 @@ bool EhDigito(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// Reads [sign] digits [, digits] [E [sign] digits]; with `milhar`, the integer digits may be grouped
-// by "." in threes. At least one digit is required before the exponent.
-bool LeNumero(QStringView s, bool milhar, double& valor) {
+// What a "." means in a number: nothing (refused), a thousands mark, or the decimal mark.
+enum class Ponto { Recusado, Milhar, Decimal };
+
+// Reads [sign] digits [, digits] [E [sign] digits]; with Ponto::Milhar the integer digits may be
+// grouped by "." in threes, with Ponto::Decimal a "." may take the comma's place. At least one digit
+// is required before the exponent.
+bool LeNumero(QStringView s, Ponto ponto, double& valor) {
+    const bool milhar = ponto == Ponto::Milhar;
     s = SemBrancos(s);
     std::string c;
     qsizetype i = 0;
@@ -301,7 +306,7 @@ bool LeNumero(QStringView s, bool milhar, double& valor) {
         }
     }
     if (agrupado && grupo != 3) return false;
-    if (i < s.size() && s[i] == kVirgula) {
+    if (i < s.size() && (s[i] == kVirgula || (ponto == Ponto::Decimal && s[i] == kPonto))) {
         c += '.';
         for (++i; i < s.size() && EhDigito(s[i]); ++i) {
             c += static_cast<char>(s[i].unicode());
@@ -426,7 +431,7 @@ qint64 ArredondaParaPar(double valor) {
     return static_cast<qint64>(r);
 }
 
-int LeInteiro(const QString& texto, bool* ok) {
+qint64 LeInteiroLongo(const QString& texto, bool* ok) {
     const QStringView s = SemBrancos(texto);
     qsizetype i = 0;
     bool negativo = false;
@@ -436,37 +441,50 @@ int LeInteiro(const QString& texto, bool* ok) {
         Marca(ok, false);
         return 0;
     }
+    // Counted as a negative number, which reaches one further than a positive one.
+    constexpr qint64 minimo = std::numeric_limits<qint64>::min();
     qint64 v = 0;
     for (; i < s.size(); ++i) {
-        if (!EhDigito(s[i])) {
+        const int algarismo = s[i].unicode() - '0';
+        if (!EhDigito(s[i]) || v < (minimo + algarismo) / 10) {
             Marca(ok, false);
             return 0;
         }
-        v = v * 10 + (s[i].unicode() - '0');
-        if (v > 2147483648LL) {
-            Marca(ok, false);
-            return 0;
-        }
+        v = v * 10 - algarismo;
     }
-    if (negativo) v = -v;
-    if (v > std::numeric_limits<int>::max()) {
+    if (!negativo && v == minimo) {
         Marca(ok, false);
         return 0;
     }
     Marca(ok, true);
-    return static_cast<int>(v);
+    return negativo ? v : -v;
+}
+
+int LeInteiro(const QString& texto, bool* ok) {
+    bool certo = false;
+    const qint64 v = LeInteiroLongo(texto, &certo);
+    certo = certo && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    Marca(ok, certo);
+    return certo ? static_cast<int>(v) : 0;
 }
 
 double LeDecimal(const QString& texto, bool* ok) {
     double v = 0;
-    const bool certo = LeNumero(texto, false, v);
+    const bool certo = LeNumero(texto, Ponto::Recusado, v);
     Marca(ok, certo);
     return certo ? v : 0.0;
 }
 
 double LeDecimalComMilhar(const QString& texto, bool* ok) {
     double v = 0;
-    const bool certo = LeNumero(texto, true, v);
+    const bool certo = LeNumero(texto, Ponto::Milhar, v);
+    Marca(ok, certo);
+    return certo ? v : 0.0;
+}
+
+double LeDecimalPontoOuVirgula(const QString& texto, bool* ok) {
+    double v = 0;
+    const bool certo = LeNumero(texto, Ponto::Decimal, v);
     Marca(ok, certo);
     return certo ? v : 0.0;
 }

@@ -37,6 +37,8 @@ qint64 ArredondaParaPar(double valor);
 
 // Optional sign and decimal digits, 32-bit range.
 int LeInteiro(const QString& texto, bool* ok = nullptr);
+// The same in 64-bit range.
+qint64 LeInteiroLongo(const QString& texto, bool* ok = nullptr);
 // A whole number, read strictly: leading blanks, an optional
 // sign, then digits to the end (no trailing blanks). Empty when the text is no such number or does not
 // fit in 64 bits.
@@ -44,6 +46,9 @@ std::optional<qint64> LeInteiroRuntime(QStringView texto);
 // A decimal number with a decimal comma: "1234,50", "-,5", "1,5E3". Thousands separators are
 // refused ("1.234,50" fails), so a value typed with a point as decimal mark never reads as thousands.
 double LeDecimal(const QString& texto, bool* ok = nullptr);
+// As LeDecimal, but a point may stand for the comma ("1.25" = 1,25; still one decimal mark at most):
+// values typed into a table filter or lookup.
+double LeDecimalPontoOuVirgula(const QString& texto, bool* ok = nullptr);
 // As LeDecimal, but the integer part may also be grouped by "." in threes ("1.234.567,89",
 // "1.500" = 1500). A badly grouped text ("1.5", "12.34,5") is refused.
 double LeDecimalComMilhar(const QString& texto, bool* ok = nullptr);
