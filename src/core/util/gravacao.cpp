@@ -87,10 +87,19 @@ void ArquivoNovo::Falhou(int erro) const {
 }
 
 void ArquivoNovo::Escreve(QByteArrayView bytes) {
+    EscreveTudo(bytes, -1);
+    escritos_ += bytes.size();
+}
+
+void ArquivoNovo::EscreveEm(qint64 posicao, QByteArrayView bytes) {
+    EscreveTudo(bytes, posicao);
+}
+
+void ArquivoNovo::EscreveTudo(QByteArrayView bytes, qint64 posicao) {
     const char* p = bytes.data();
     qint64 resta = bytes.size();
     while (resta > 0) {
-        const ssize_t n = ::write(fd_, p, size_t(resta));
+        const ssize_t n = posicao < 0 ? ::write(fd_, p, size_t(resta)) : ::pwrite(fd_, p, size_t(resta), off_t(posicao));
         if (n < 0) {
             if (errno == EINTR) continue;
             Falhou(errno);
@@ -99,23 +108,7 @@ void ArquivoNovo::Escreve(QByteArrayView bytes) {
         if (n == 0) Falhou(ENOSPC);
         p += n;
         resta -= n;
-        escritos_ += n;
-    }
-}
-
-void ArquivoNovo::EscreveEm(qint64 posicao, QByteArrayView bytes) {
-    const char* p = bytes.data();
-    qint64 resta = bytes.size();
-    while (resta > 0) {
-        const ssize_t n = ::pwrite(fd_, p, size_t(resta), off_t(posicao));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Falhou(errno);
-        }
-        if (n == 0) Falhou(ENOSPC);
-        p += n;
-        resta -= n;
-        posicao += n;
+        if (posicao >= 0) posicao += n;
     }
 }
 

@@ -51,6 +51,8 @@ public:
 
 private:
     [[noreturn]] void Falhou(int erro) const;
+    // Writes every byte, at the current position (posicao < 0) or at posicao.
+    void EscreveTudo(QByteArrayView bytes, qint64 posicao);
 
     QString destino_;
     QString temporario_;
