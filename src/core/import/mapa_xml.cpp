@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 namespace brenvo {
 
@@ -390,6 +391,7 @@ private:
         ++i_;
         nome = LeNome();
         atributos_.clear();
+        atributosVistos_.clear();
         for (;;) {
             const std::size_t antes = i_;
             PulaEspacos();
@@ -410,12 +412,9 @@ private:
             const std::string_view atributo = LeNome();
             if (atributo.empty())
                 Falha(QStringLiteral("nome de atributo inválido na marca <%1>").arg(Nome(nome)));
-            for (const std::string_view& a : atributos_)
-                if (a == atributo)
-                    Falha(
-                        QStringLiteral("atributo %1 repetido na marca <%2>").arg(Nome(atributo), Nome(nome)),
-                        posAtributo);
-            atributos_.push_back(atributo);
+            if (!NovoAtributo(atributo))
+                Falha(QStringLiteral("atributo %1 repetido na marca <%2>").arg(Nome(atributo), Nome(nome)),
+                      posAtributo);
             PulaEspacos();
             if (Acabou(i_) || b_[i_] != '=')
                 Falha(QStringLiteral("esperado \"=\" depois do atributo %1").arg(Nome(atributo)));
@@ -444,6 +443,21 @@ private:
                     Falha(QStringLiteral("caractere de controle não permitido"));
             }
         }
+    }
+
+    // False when the tag already has an attribute of that name. A few attributes are compared one by one;
+    // past that a set keeps a tag of any size linear.
+    bool NovoAtributo(std::string_view atributo) {
+        static constexpr std::size_t kPoucos = 16;
+        if (atributos_.size() < kPoucos) {
+            for (const std::string_view& a : atributos_)
+                if (a == atributo) return false;
+        } else {
+            if (atributosVistos_.empty()) atributosVistos_.insert(atributos_.begin(), atributos_.end());
+            if (!atributosVistos_.insert(atributo).second) return false;
+        }
+        atributos_.push_back(atributo);
+        return true;
     }
 
     // An end tag at i_ ("</"): its name, checked against the open element.
@@ -561,6 +575,7 @@ private:
     std::vector<std::string> pilha_; // open elements; the first profundidade_ are in use
     std::size_t profundidade_ = 0;
     std::vector<std::string_view> atributos_;
+    std::unordered_set<std::string_view> atributosVistos_;
     MapaXml mapa_;
 };
 
