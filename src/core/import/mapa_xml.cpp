@@ -116,7 +116,7 @@ public:
         else if (nivel == 2 && detalhando_)
             mapa.netos.back().back().fim = fim;
     }
-    void Texto(std::string_view, bool) override {}
+    void Texto(std::string_view, bool, std::size_t) override {}
     void Doctype() override { mapa.temDoctype = true; }
 
     MapaXml mapa;

@@ -530,7 +530,7 @@ private:
         } else if (Comeca("<![CDATA[")) {
             const std::size_t ini = i_;
             if (!PulaAte("]]>")) Falha(FalhaXml::CdataSemFim, ini);
-            if (op_.textos) ev_.Texto(Janela().substr(ini + 9, i_ - ini - 12), true);
+            if (op_.textos) ev_.Texto(Janela().substr(ini + 9, i_ - ini - 12), true, base_ + ini);
         } else if (Comeca("<?")) {
             Instrucao();
         } else if (Comeca("<!DOCTYPE")) {
@@ -558,7 +558,7 @@ private:
             const bool marcacao = b_[i_] == '<';
             if (marcacao) {
                 if (op_.textos && i_ > inicioTexto_)
-                    ev_.Texto(Janela().substr(inicioTexto_, i_ - inicioTexto_), false);
+                    ev_.Texto(Janela().substr(inicioTexto_, i_ - inicioTexto_), false, base_ + inicioTexto_);
                 inicioTexto_ = i_;
             }
             ComRecarga([&] { Marca(); });

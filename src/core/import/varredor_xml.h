@@ -134,8 +134,9 @@ public:
     // The element of depth nivel ends just before byte `fim` (after its end tag or its "/>").
     virtual void Fim(std::string_view nome, std::size_t fim, std::size_t nivel) = 0;
     // Character data inside the root as written (cdata: a CDATA section, taken literally). Reported
-    // only when OpcoesVarredorXml::textos is set; a text between two tags comes in one call.
-    virtual void Texto(std::string_view bruto, bool cdata) = 0;
+    // only when OpcoesVarredorXml::textos is set; a text between two tags comes in one call, beginning
+    // at byte `inicio`.
+    virtual void Texto(std::string_view bruto, bool cdata, std::size_t inicio) = 0;
     // The document type, when one is accepted.
     virtual void Doctype() {}
 };
