@@ -1,9 +1,9 @@
 #include "ambiente_teste.h"
-#include "identificadores_exemplo.h"
 #include "gerador_mes.h"
+#include "identificadores_exemplo.h"
 
-#include "import/leitor_xml.h"
 #include "base/periodo.h"
+#include "import/leitor_xml.h"
 #include "layout/carga_leiautes.h"
 #include "media/dump_tabelas.h"
 #include "util/codificacao.h"
@@ -527,6 +527,24 @@ TEST(LeitorXml, TipoDeDocumentoNaoExpandeNemBuscaEntidades) {
                   "<operacoesRecebimentoLeite>");
     EXPECT_TRUE(b.Importa(bytes)) << b.s().slErros.join("\n").toStdString();
     EXPECT_EQ(b.s().dados->cdsProdutores.Texto("NM_PRODUTOR"), "A &EXT; B"); // names are kept in upper case
+}
+
+// A value that nests elements a hundred thousand deep (a 700 kB file) is read like any other: its
+// text is all the character data inside it, gathered without recursion.
+TEST(LeitorXml, ValorComElementosAninhadosSemLimite) {
+    const int fundo = 100000;
+    QString nome;
+    nome.reserve(fundo * 7 + 16);
+    for (int k = 0; k < fundo; ++k)
+        nome += "<x>";
+    nome += "JOSE";
+    for (int k = 0; k < fundo; ++k)
+        nome += k == fundo / 2 ? "</x> DA SILVA" : "</x>";
+    Bancada b;
+    Documento doc;
+    doc.cadastro = Produtor(kIeA, kCpfA, nome);
+    b.Importa(doc);
+    EXPECT_EQ(b.s().dados->cdsProdutores.Texto("NM_PRODUTOR"), "JOSE DA SILVA");
 }
 
 TEST(LeitorXml, ParaDepoisDe1000Linhas) {

@@ -117,7 +117,8 @@ TEST(MapaXml, JanelaNaoMudaOResultado) {
         EXPECT_TRUE(inteiro.startsWith("Erro de sintaxe XML na linha ")) << d;
         for (std::size_t passo : {1, 2, 5}) {
             OrigemPicada origem(d, passo);
-            EXPECT_EQ(TextoDoErro([&] { return MapeiaXml(origem, Detalha); }), inteiro) << d << " / " << passo;
+            EXPECT_EQ(TextoDoErro([&] { return MapeiaXml(origem, Detalha); }), inteiro)
+                << d << " / " << passo;
         }
     }
     EXPECT_EQ(TextoDoErro([&] { return MapeiaXml(errados[0], Detalha); }),
@@ -135,4 +136,21 @@ TEST(MapaXml, MarcaMaiorQueAJanela) {
     EXPECT_EQ(m.filhos[1].nome, "c");
     EXPECT_EQ(d.substr(m.filhos[1].inicio, 4), "<c/>");
     EXPECT_EQ(m.raiz.fim, d.size());
+}
+
+// Past a few attributes the repeated one is found by a set: still refused, and where it stands.
+TEST(MapaXml, AtributoRepetidoEmMarcaComMuitosAtributos) {
+    for (const int quantos : {3, 40, 5000}) {
+        SCOPED_TRACE(quantos);
+        std::string d = "<a";
+        for (int k = 0; k < quantos; ++k)
+            d += " x" + std::to_string(k) + "='1'";
+        EXPECT_EQ(TextoDoErro([&] { return MapeiaXml(d + "/>", Detalha); }), "sem erro");
+        const std::string repetido = " x" + std::to_string(quantos / 2) + "='2'";
+        EXPECT_EQ(
+            TextoDoErro([&] { return MapeiaXml(d + repetido + "/>", Detalha); }),
+            QStringLiteral("Erro de sintaxe XML na linha 1, coluna %1: atributo x%2 repetido na marca <a>.")
+                .arg(d.size() + 2)
+                .arg(quantos / 2));
+    }
 }

@@ -2,8 +2,8 @@
 
 #include "validation/lista_erros.h"
 
-#include "sistema/sistema.h"
 #include "import/mapa_xml.h"
+#include "sistema/sistema.h"
 #include "util/codificacao.h"
 #include "util/formatos.h"
 #include "util/texto.h"
@@ -118,14 +118,22 @@ private:
 
 // ---- element texts -------------------------------------------------------------------------------
 
+// Walks the element's descendants in document order without recursion: a value may nest elements
+// deeper than any stack.
 void JuntaTexto(const pugi::xml_node& no, std::string& destino) {
-    for (pugi::xml_node f = no.first_child(); f; f = f.next_sibling()) {
-        if (f.type() == pugi::node_pcdata || f.type() == pugi::node_cdata) {
+    pugi::xml_node f = no.first_child();
+    while (f) {
+        const pugi::xml_node_type tipo = f.type();
+        if (tipo == pugi::node_pcdata || tipo == pugi::node_cdata || tipo == pugi::node_element)
             destino += f.value();
-        } else if (f.type() == pugi::node_element) {
-            destino += f.value();
-            JuntaTexto(f, destino);
+        if (tipo == pugi::node_element && f.first_child()) {
+            f = f.first_child();
+            continue;
         }
+        while (f != no && !f.next_sibling())
+            f = f.parent();
+        if (f == no) break;
+        f = f.next_sibling();
     }
 }
 

@@ -10,10 +10,9 @@
 // accepted and skipped; nothing in it is ever fetched or expanded (an entity it declares is then left
 // as written where it is referred to).
 
+#include "import/varredor_xml.h"
 #include "util/erro.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <cstddef>
@@ -23,53 +22,6 @@
 #include <vector>
 
 namespace brenvo {
-
-// Where the document's bytes come from: read in order by the scan, then piece by piece.
-class OrigemXml {
-public:
-    virtual ~OrigemXml() = default;
-    // The next bytes in order, at most `maximo`; 0 at the end. Throws ErroLeituraXml.
-    virtual std::size_t Le(char* destino, std::size_t maximo) = 0;
-    // The bytes [inicio, inicio + tamanho) of the document into destino (replacing it). Throws
-    // ErroLeituraXml, also when fewer bytes are there than the scan saw.
-    virtual void LeTrecho(std::size_t inicio, std::size_t tamanho, std::string& destino) = 0;
-};
-
-// A file that could not be read (or changed while it was read).
-class ErroLeituraXml : public Erro {
-public:
-    using Erro::Erro;
-    const QString& Texto() const { return texto(); }
-};
-
-// A document held in memory.
-class OrigemMemoria : public OrigemXml {
-public:
-    explicit OrigemMemoria(std::string_view texto) : texto_(texto) {}
-    std::size_t Le(char* destino, std::size_t maximo) override;
-    void LeTrecho(std::size_t inicio, std::size_t tamanho, std::string& destino) override;
-
-private:
-    std::string_view texto_;
-    std::size_t lidos_ = 0;
-};
-
-// A file from a given offset on (past a byte-order mark); offsets count from there.
-class OrigemArquivo : public OrigemXml {
-public:
-    // Throws ErroLeituraXml when the file cannot be opened.
-    OrigemArquivo(const QString& caminho, qint64 inicio);
-    std::size_t Le(char* destino, std::size_t maximo) override;
-    void LeTrecho(std::size_t inicio, std::size_t tamanho, std::string& destino) override;
-
-private:
-    [[noreturn]] void Falha();
-    static constexpr std::size_t kCache = std::size_t(1) << 20;
-    QFile arquivo_;
-    qint64 base_;
-    std::string cache_;
-    std::size_t cacheInicio_ = 0;
-};
 
 // An element of the document: its name and its bytes, from "<" to just after its end tag.
 struct ElementoMapeado {

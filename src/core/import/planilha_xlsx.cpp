@@ -1,5 +1,6 @@
 #include "import/planilha_xlsx.h"
 
+#include "import/varredor_xml.h"
 #include "util/formatos.h"
 
 #include <QDate>
@@ -23,9 +24,69 @@ namespace {
 constexpr std::size_t kPedaco = 256 * 1024;
 // No tag or text of a real part comes near these; beyond them the part is taken as damaged instead of
 // letting one token grow without end.
-constexpr std::size_t kMaiorMarcacao = 1 << 20;
-constexpr std::size_t kMaiorTexto = 64 << 20;
-constexpr std::size_t kMaiorProfundidade = 256;
+// Parts are read leniently (references are resolved, and checked, as texts are taken) and a
+// spreadsheet part never has a document type: nothing is ever expanded.
+OpcoesVarredorXml OpcoesPartes() {
+    OpcoesVarredorXml o;
+    o.textos = true;
+    o.estrito = false;
+    o.aceitaDoctype = false;
+    o.marcaDeOrdem = true;
+    o.nomesLocais = true;
+    o.maiorMarca = 1 << 20;
+    o.maiorTexto = 64 << 20;
+    o.maiorProfundidade = 256;
+    return o;
+}
+
+// The scanner's error in this reader's words.
+const char* Motivo(FalhaXml f) {
+    switch (f) {
+    case FalhaXml::Utf16:
+        return "codificação UTF-16 não suportada";
+    case FalhaXml::SemRaiz:
+        return "documento vazio";
+    case FalhaXml::TextoAntesRaiz:
+    case FalhaXml::TextoDepoisRaiz:
+        return "texto fora do elemento raiz";
+    case FalhaXml::MaisDeUmaRaiz:
+        return "mais de um elemento raiz";
+    case FalhaXml::DoctypeRepetido:
+    case FalhaXml::DoctypeSemFim:
+    case FalhaXml::DoctypeNaoAdmitido:
+    case FalhaXml::DoctypeEmElemento:
+        return "declaração de tipo de documento não admitida";
+    case FalhaXml::FimSemInicio:
+    case FalhaXml::FimNaoCorresponde:
+        return "marca de fim não corresponde à de início";
+    case FalhaXml::TerminaAberto:
+        return "o documento termina antes de fechar seus elementos";
+    case FalhaXml::DeclaracaoSemFim:
+    case FalhaXml::InstrucaoSemFim:
+    case FalhaXml::ComentarioSemFim:
+    case FalhaXml::CdataSemFim:
+    case FalhaXml::MarcaSemFim:
+    case FalhaXml::AtributoSemFim:
+        return "o documento termina no meio de uma marca ou de um texto";
+    case FalhaXml::MarcaLonga:
+        return "marca longa demais";
+    case FalhaXml::TextoLongo:
+        return "texto longo demais";
+    case FalhaXml::Profundo:
+        return "elementos aninhados em profundidade excessiva";
+    case FalhaXml::EsperadaRaiz:
+        return "marca sem nome";
+    case FalhaXml::EsperadoEspaco:
+    case FalhaXml::AtributoInvalido:
+    case FalhaXml::EsperadoIgual:
+    case FalhaXml::AtributoRepetido:
+        return "atributo malformado";
+    case FalhaXml::AtributoSemAspas:
+        return "atributo sem aspas";
+    default:
+        return "marca malformada";
+    }
+}
 // The spreadsheet's own grid.
 constexpr int kMaiorLinha = 1048576;
 constexpr int kMaiorColuna = 16384;
@@ -160,204 +221,6 @@ std::string_view NomeLocal(std::string_view nome) {
 bool EspacoXml(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
-
-// ---- a streaming XML scanner --------------------------------------------------------------------------
-
-struct AtributoXml {
-    std::string_view nome;  // local name
-    std::string_view valor; // as written, references unresolved
-};
-
-class EventosXml {
-public:
-    virtual ~EventosXml() = default;
-    // Names are local (no prefix); the views live until the call returns.
-    virtual void Inicio(std::string_view nome, const std::vector<AtributoXml>& atributos) = 0;
-    virtual void Fim(std::string_view nome) = 0;
-    // Character data as written (cdata: a CDATA block, taken literally).
-    virtual void Texto(std::string_view bruto, bool cdata) = 0;
-};
-
-// Takes a document in pieces of any size and reports its elements and texts as they complete. It
-// checks what it needs to trust the events: names of start and end tags match, one root, no document
-// type (a spreadsheet part never has one, and nothing is ever expanded).
-class VarredorXml {
-public:
-    explicit VarredorXml(EventosXml& ev) : ev_(ev) {}
-
-    void Alimenta(const char* p, std::size_t n) {
-        if (pos_ > 0 && pos_ >= buf_.size() / 2) {
-            buf_.erase(0, pos_);
-            consumidos_ += pos_;
-            if (procuraTexto_ != 0) procuraTexto_ -= pos_;
-            pos_ = 0;
-        }
-        if (inicio_) {
-            // A byte-order mark; UTF-16 parts are not read.
-            inicio_ = false;
-            if (n >= 2 &&
-                ((static_cast<unsigned char>(p[0]) == 0xFF && static_cast<unsigned char>(p[1]) == 0xFE) ||
-                 (static_cast<unsigned char>(p[0]) == 0xFE && static_cast<unsigned char>(p[1]) == 0xFF)))
-                Falha("codificação UTF-16 não suportada");
-            if (n >= 3 && static_cast<unsigned char>(p[0]) == 0xEF &&
-                static_cast<unsigned char>(p[1]) == 0xBB && static_cast<unsigned char>(p[2]) == 0xBF) {
-                p += 3;
-                n -= 3;
-            }
-        }
-        buf_.append(p, n);
-        Varre();
-    }
-
-    void Termina() {
-        if (pos_ < buf_.size()) {
-            for (std::size_t i = pos_; i < buf_.size(); ++i)
-                if (!EspacoXml(buf_[i])) Falha("o documento termina no meio de uma marca ou de um texto");
-        }
-        if (!raiz_) Falha("documento vazio");
-        if (!pilha_.empty()) Falha("o documento termina antes de fechar seus elementos");
-    }
-
-    // Offset of the scan in the whole document, for messages.
-    std::uint64_t Posicao() const { return consumidos_ + pos_; }
-
-private:
-    void Varre() {
-        const char* b = buf_.data();
-        const std::size_t n = buf_.size();
-        while (pos_ < n) {
-            if (b[pos_] != '<') {
-                const std::size_t de = std::max(pos_, procuraTexto_);
-                const void* q = std::memchr(b + de, '<', n - de);
-                if (!q) {
-                    if (n - pos_ > kMaiorTexto) Falha("texto longo demais");
-                    procuraTexto_ = n;
-                    return;
-                }
-                const std::size_t k = static_cast<std::size_t>(static_cast<const char*>(q) - b);
-                const std::string_view texto(b + pos_, k - pos_);
-                if (!pilha_.empty())
-                    ev_.Texto(texto, false);
-                else if (!std::all_of(texto.begin(), texto.end(), EspacoXml))
-                    Falha("texto fora do elemento raiz");
-                pos_ = k;
-                procuraTexto_ = 0;
-                continue;
-            }
-            const std::size_t usado = Marcacao(b + pos_, n - pos_);
-            if (usado == 0) {
-                if (n - pos_ > kMaiorMarcacao) Falha("marca longa demais");
-                return;
-            }
-            pos_ += usado;
-        }
-    }
-
-    static std::size_t Acha(std::string_view s, std::string_view alvo, std::size_t de) {
-        const std::size_t p = s.find(alvo, de);
-        return p == std::string_view::npos ? 0 : p + alvo.size();
-    }
-
-    // Handles the markup at p; answers the bytes used, 0 when it is not complete yet.
-    std::size_t Marcacao(const char* p, std::size_t n) {
-        const std::string_view s(p, n);
-        if (n < 2) return 0;
-        if (p[1] == '?') return Acha(s, "?>", 2);
-        if (p[1] == '!') {
-            if (n < 4) return 0;
-            if (s.substr(0, 4) == "<!--") return Acha(s, "-->", 4);
-            constexpr std::string_view kCdata = "<![CDATA[";
-            if (n < kCdata.size() && kCdata.substr(0, n) == s) return 0;
-            if (s.substr(0, kCdata.size()) == kCdata) {
-                const std::size_t fim = Acha(s, "]]>", 9);
-                if (fim == 0) return 0;
-                if (pilha_.empty()) Falha("texto fora do elemento raiz");
-                ev_.Texto(s.substr(9, fim - 12), true);
-                return fim;
-            }
-            Falha("declaração de tipo de documento não admitida");
-        }
-        if (p[1] == '/') {
-            const void* q = std::memchr(p, '>', n);
-            if (!q) return 0;
-            const std::size_t fim = static_cast<std::size_t>(static_cast<const char*>(q) - p);
-            std::string_view nome = s.substr(2, fim - 2);
-            while (!nome.empty() && EspacoXml(nome.back()))
-                nome.remove_suffix(1);
-            if (pilha_.empty() || pilha_.back() != nome) Falha("marca de fim não corresponde à de início");
-            pilha_.pop_back();
-            ev_.Fim(NomeLocal(nome));
-            return fim + 1;
-        }
-        // A start tag.
-        std::size_t i = 1;
-        while (i < n && !EspacoXml(p[i]) && p[i] != '>' && p[i] != '/')
-            ++i;
-        if (i == n) return 0;
-        const std::string_view nome = s.substr(1, i - 1);
-        if (nome.empty()) Falha("marca sem nome");
-        atributos_.clear();
-        bool vazio = false;
-        for (;;) {
-            while (i < n && EspacoXml(p[i]))
-                ++i;
-            if (i >= n) return 0;
-            if (p[i] == '>') {
-                ++i;
-                break;
-            }
-            if (p[i] == '/') {
-                if (i + 1 >= n) return 0;
-                if (p[i + 1] != '>') Falha("marca malformada");
-                i += 2;
-                vazio = true;
-                break;
-            }
-            const std::size_t ini = i;
-            while (i < n && p[i] != '=' && !EspacoXml(p[i]) && p[i] != '>' && p[i] != '/')
-                ++i;
-            const std::string_view nomeAtr = s.substr(ini, i - ini);
-            while (i < n && EspacoXml(p[i]))
-                ++i;
-            if (i >= n) return 0;
-            if (p[i] != '=' || nomeAtr.empty()) Falha("atributo malformado");
-            ++i;
-            while (i < n && EspacoXml(p[i]))
-                ++i;
-            if (i >= n) return 0;
-            const char aspa = p[i];
-            if (aspa != '"' && aspa != '\'') Falha("atributo sem aspas");
-            const void* q = std::memchr(p + i + 1, aspa, n - i - 1);
-            if (!q) return 0;
-            const std::size_t fim = static_cast<std::size_t>(static_cast<const char*>(q) - p);
-            atributos_.push_back({NomeLocal(nomeAtr), s.substr(i + 1, fim - i - 1)});
-            i = fim + 1;
-        }
-        if (pilha_.empty()) {
-            if (raiz_) Falha("mais de um elemento raiz");
-            raiz_ = true;
-        }
-        const std::string_view local = NomeLocal(nome);
-        ev_.Inicio(local, atributos_);
-        if (vazio) {
-            ev_.Fim(local);
-        } else {
-            if (pilha_.size() >= kMaiorProfundidade) Falha("elementos aninhados em profundidade excessiva");
-            pilha_.emplace_back(nome);
-        }
-        return i;
-    }
-
-    EventosXml& ev_;
-    std::string buf_;
-    std::size_t pos_ = 0;
-    std::size_t procuraTexto_ = 0; // where the search for the end of a pending text goes on
-    std::uint64_t consumidos_ = 0;
-    std::vector<std::string> pilha_;
-    std::vector<AtributoXml> atributos_;
-    bool raiz_ = false;
-    bool inicio_ = true;
-};
 
 std::string_view Atributo(const std::vector<AtributoXml>& atributos, std::string_view nome) {
     for (const AtributoXml& a : atributos)
@@ -536,25 +399,35 @@ public:
             if (obrigatoria) FalhaParte(parte, QStringLiteral("não existe"));
             return r;
         }
-        Le(parte, limites_.parteEstrutura, [&](const char* p, std::size_t n) { r.append(p, n); });
+        Le(parte, limites_.parteEstrutura, [&](OrigemXml& origem) {
+            for (;;) {
+                const std::size_t n = origem.Le(buf_.data(), buf_.size());
+                if (n == 0) break;
+                r.append(buf_.data(), n);
+            }
+        });
         return r;
     }
 
     // The part through the scanner, a piece at a time.
     void Varre(const std::string& parte, EventosXml& ev) {
-        VarredorXml v(ev);
+        Posicionado posicionado(ev);
         try {
-            Le(parte, limites_.parteFluxo, [&](const char* p, std::size_t n) { v.Alimenta(p, n); });
-            v.Termina();
+            Le(parte, limites_.parteFluxo,
+               [&](OrigemXml& origem) { VarreXml(origem, posicionado, OpcoesPartes()); });
+        } catch (const ErroVarreduraXml& e) {
+            FalhaParte(parte, QStringLiteral("não é um XML válido (%1, perto do byte %2)")
+                                  .arg(QString::fromUtf8(Motivo(e.falha)))
+                                  .arg(e.posicao));
         } catch (const ErroFormato& e) {
             FalhaParte(parte, QStringLiteral("não é um XML válido (%1, perto do byte %2)")
                                   .arg(QString::fromUtf8(e.what()))
-                                  .arg(v.Posicao()));
+                                  .arg(posicionado.posicao));
         }
     }
 
 private:
-    template <typename Recebe> void Le(const std::string& parte, std::uint64_t limite, const Recebe& recebe) {
+    template <typename Usa> void Le(const std::string& parte, std::uint64_t limite, const Usa& usa) {
         const zip_int64_t indice = zip_name_locate(zip_, parte.c_str(), ZIP_FL_NOCASE);
         if (indice < 0) FalhaParte(parte, QStringLiteral("não existe"));
         zip_stat_t st;
@@ -574,26 +447,66 @@ private:
             ~Fecha() { zip_fclose(f); }
         } fecha{f};
         if (buf_.size() < kPedaco) buf_.resize(kPedaco);
-        std::uint64_t total = 0;
-        for (;;) {
-            const zip_int64_t n = zip_fread(f, buf_.data(), buf_.size());
-            if (n < 0)
-                FalhaParte(
-                    parte,
-                    QStringLiteral("está danificada (%1)").arg(QString::fromUtf8(zip_file_strerror(f))));
-            if (n == 0) break;
-            total += static_cast<std::uint64_t>(n);
-            // More than its entry declares: a forged entry; stop before it costs anything.
-            if (total > st.size)
-                FalhaParte(
-                    parte,
-                    QStringLiteral("descomprime mais bytes do que os %1 declarados").arg(Bytes(st.size)));
-            recebe(buf_.data(), static_cast<std::size_t>(n));
-        }
-        if (total != st.size)
-            FalhaParte(parte, QStringLiteral("descomprime %1 bytes em vez dos %2 declarados")
-                                  .arg(Bytes(total), Bytes(st.size)));
+        OrigemParte origem(*this, parte, f, st.size);
+        usa(origem);
+        origem.ConfereFim();
     }
+
+    // A part's bytes as they inflate, checked against the size its entry declares.
+    class OrigemParte : public OrigemXml {
+    public:
+        OrigemParte(const Pacote& pacote, const std::string& parte, zip_file_t* f, std::uint64_t declarado)
+            : pacote_(pacote), parte_(parte), f_(f), declarado_(declarado) {}
+        std::size_t Le(char* destino, std::size_t maximo) override {
+            const zip_int64_t n = zip_fread(f_, destino, std::min<std::size_t>(maximo, kPedaco));
+            if (n < 0)
+                pacote_.FalhaParte(
+                    parte_,
+                    QStringLiteral("está danificada (%1)").arg(QString::fromUtf8(zip_file_strerror(f_))));
+            total_ += static_cast<std::uint64_t>(n);
+            // More than its entry declares: a forged entry; stop before it costs anything.
+            if (total_ > declarado_)
+                pacote_.FalhaParte(
+                    parte_,
+                    QStringLiteral("descomprime mais bytes do que os %1 declarados").arg(Bytes(declarado_)));
+            return static_cast<std::size_t>(n);
+        }
+        void LeTrecho(std::size_t, std::size_t, std::string&) override {
+            throw ErroLeituraXml(QStringLiteral("Trecho de uma parte comprimida"));
+        }
+        void ConfereFim() const {
+            if (total_ != declarado_)
+                pacote_.FalhaParte(parte_, QStringLiteral("descomprime %1 bytes em vez dos %2 declarados")
+                                               .arg(Bytes(total_), Bytes(declarado_)));
+        }
+
+    private:
+        const Pacote& pacote_;
+        const std::string& parte_;
+        zip_file_t* f_;
+        std::uint64_t declarado_;
+        std::uint64_t total_ = 0;
+    };
+
+    // Notes where the scan is, for an error a handler finds in what it is handed.
+    struct Posicionado : EventosXml {
+        explicit Posicionado(EventosXml& ev) : ev_(ev) {}
+        void Inicio(std::string_view nome, const std::vector<AtributoXml>& atributos, std::size_t inicio,
+                    std::size_t nivel) override {
+            posicao = inicio;
+            ev_.Inicio(nome, atributos, inicio, nivel);
+        }
+        void Fim(std::string_view nome, std::size_t fim, std::size_t nivel) override {
+            posicao = fim;
+            ev_.Fim(nome, fim, nivel);
+        }
+        void Texto(std::string_view bruto, bool cdata, std::size_t inicio) override {
+            posicao = inicio;
+            ev_.Texto(bruto, cdata, inicio);
+        }
+        EventosXml& ev_;
+        std::size_t posicao = 0;
+    };
 
     QString caminho_;
     LimitesXlsx limites_;
@@ -660,7 +573,7 @@ struct Relacao {
 class LeitorTextos : public EventosXml {
 public:
     explicit LeitorTextos(TextosPlanilha& t) : t_(t) {}
-    void Inicio(std::string_view nome, const std::vector<AtributoXml>&) override {
+    void Inicio(std::string_view nome, const std::vector<AtributoXml>&, std::size_t, std::size_t) override {
         if (nome == "si") {
             atual_.clear();
             emSi_ = true;
@@ -670,7 +583,7 @@ public:
             captura_ = true;
         }
     }
-    void Fim(std::string_view nome) override {
+    void Fim(std::string_view nome, std::size_t, std::size_t) override {
         if (nome == "t") {
             captura_ = false;
         } else if (nome == "rPh") {
@@ -681,7 +594,7 @@ public:
             emSi_ = false;
         }
     }
-    void Texto(std::string_view bruto, bool cdata) override {
+    void Texto(std::string_view bruto, bool cdata, std::size_t) override {
         if (!captura_) return;
         if (cdata)
             atual_.append(bruto);
@@ -709,7 +622,8 @@ public:
                 bool sistema1904)
         : g_(g), textos_(textos), estiloData_(estiloData), sistema1904_(sistema1904) {}
 
-    void Inicio(std::string_view nome, const std::vector<AtributoXml>& atr) override {
+    void Inicio(std::string_view nome, const std::vector<AtributoXml>& atr, std::size_t,
+                std::size_t) override {
         if (!emDados_) {
             if (nome == "sheetData") emDados_ = true;
             return;
@@ -763,7 +677,7 @@ public:
         }
     }
 
-    void Fim(std::string_view nome) override {
+    void Fim(std::string_view nome, std::size_t, std::size_t) override {
         if (!emDados_) return;
         if (emCelula_) {
             if (Nome1(nome, 'v'))
@@ -783,7 +697,7 @@ public:
         if (nome == "sheetData") emDados_ = false;
     }
 
-    void Texto(std::string_view bruto, bool cdata) override {
+    void Texto(std::string_view bruto, bool cdata, std::size_t) override {
         std::string* d = capturaV_ ? &valor_ : capturaT_ ? &inline_ : nullptr;
         if (!d) return;
         if (cdata || bruto.find_first_of("&\r") == std::string_view::npos)
