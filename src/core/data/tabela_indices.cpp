@@ -4,6 +4,8 @@
 
 #include "util/formatos.h"
 
+#include <QtEndian>
+
 #include <numeric>
 
 namespace brenvo {
@@ -195,8 +197,16 @@ bool Tabela::Dados::OrdenaPorChaveNormal() {
         }
         BigEndian(ordem[r.l], o, 4);
     }
-    std::sort(v.begin(), v.end(),
-              [](const Registro& a, const Registro& b) { return std::memcmp(a.k, b.k, sizeof a.k) < 0; });
+    // Compared eight bytes at a time, and only as far as the keys go (the rest is zero in every record).
+    const std::size_t palavras = (w + 7) / 8;
+    std::sort(v.begin(), v.end(), [&](const Registro& a, const Registro& b) {
+        for (std::size_t i = 0; i < palavras; ++i) {
+            const auto x = qFromBigEndian<std::uint64_t>(a.k + 8 * i);
+            const auto y = qFromBigEndian<std::uint64_t>(b.k + 8 * i);
+            if (x != y) return x < y;
+        }
+        return false;
+    });
     for (std::size_t i = 0; i < perm.size(); ++i)
         perm[i] = v[i].l;
     return true;
