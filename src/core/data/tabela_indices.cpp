@@ -171,10 +171,12 @@ void Tabela::Dados::EscreveNormal(const Chave& k, IdLinha l, unsigned char* o, s
 // Sorting by a comparator that reads the columns jumps all over memory (four times slower on a
 // million receipts); instead, when every key field has a fixed-width form whose bytes sort as the
 // field does and the whole key fits a record, each row's key (natural order last, so that ties keep
-// it) is written into one contiguous record and the records are sorted as bytes.
+// it) is written into one contiguous record and the records are sorted as bytes. The record holds the
+// widest key the program sorts by (a Latin-1 IE and a date, 24 bytes with the order): the fresh pages
+// of a million records cost as much as sorting them, so they are kept no wider.
 bool Tabela::Dados::OrdenaPorChaveNormal() {
     struct Registro {
-        unsigned char k[32];
+        unsigned char k[24];
         IdLinha l;
     };
     std::vector<std::size_t> larguras;
