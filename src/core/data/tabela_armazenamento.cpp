@@ -239,10 +239,13 @@ void Coluna::Configura(TipoCampo t, int tamanho) {
     txt.Configura(t == TipoCampo::Texto ? tamanho : 0);
 }
 
-void Coluna::AnexaNova(const Celula& c) {
+bool Coluna::AnexaNova(IdLinha l, const Celula& c) {
     switch (tipo) {
     case TipoCampo::Texto:
         txt.AnexaNula();
+        if (c.nulo) break;
+        if (!txt.fixo) return true;
+        txt.Grava(l, c.texto);
         break;
     case TipoCampo::Inteiro:
     case TipoCampo::DataHora:
@@ -255,6 +258,7 @@ void Coluna::AnexaNova(const Celula& c) {
         dbl.Acrescenta(c.nulo ? std::numeric_limits<double>::quiet_NaN() : c.d);
         break;
     }
+    return false;
 }
 
 void Coluna::Grava(IdLinha l, const Celula& c) {
@@ -462,13 +466,16 @@ void Tabela::Dados::Suja() {
 IdLinha Tabela::Dados::NovaLinha(std::uint32_t o) {
     if (Linhas() >= 0xFFFFFFF0u) RecusaLinhasDemais();
     const IdLinha l = static_cast<IdLinha>(Linhas());
-    // Texts may fail (an arena fills up), so they are written once the row is whole.
+    // A text for an arena may fail (the arena fills up), so those are written once the row is whole.
+    bool arena = false;
     for (std::size_t i = 0; i < cols.size(); ++i)
-        cols[i].AnexaNova(buf[i]);
+        arena |= cols[i].AnexaNova(l, buf[i]);
     ordem.Acrescenta(o);
     ++vivas;
-    for (std::size_t i = 0; i < cols.size(); ++i)
-        if (!buf[i].nulo && cols[i].tipo == TipoCampo::Texto) cols[i].Grava(l, buf[i]);
+    if (arena)
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            if (!buf[i].nulo && cols[i].tipo == TipoCampo::Texto && !cols[i].txt.fixo)
+                cols[i].Grava(l, buf[i]);
     return l;
 }
 
