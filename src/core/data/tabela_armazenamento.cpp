@@ -161,14 +161,19 @@ void ColunaTexto::Compacta() {
 }
 
 namespace {
-// UTF-16 units into a Latin-1 column (every unit is known to fit) or a wide one.
-template <typename D> void Copia(D* d, const char16_t* o, qsizetype n) {
-    if constexpr (sizeof(D) == sizeof(char16_t)) {
-        std::memcpy(d, o, static_cast<std::size_t>(n) * sizeof(char16_t));
-    } else {
-        for (qsizetype i = 0; i < n; ++i)
-            d[i] = static_cast<D>(o[i]);
+// UTF-16 units into a wide column.
+void Copia(char16_t* d, const char16_t* o, qsizetype n) {
+    std::memcpy(d, o, static_cast<std::size_t>(n) * sizeof(char16_t));
+}
+// UTF-16 units into a Latin-1 column; false when one does not fit (d then holds nothing of use). One
+// pass that copies and checks at once: a fill writes millions of short texts.
+bool Copia(unsigned char* d, const char16_t* o, qsizetype n) {
+    char16_t todas = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        todas |= o[i];
+        d[i] = static_cast<unsigned char>(o[i]);
     }
+    return todas <= 0xFF;
 }
 } // namespace
 
@@ -179,19 +184,21 @@ void ColunaTexto::Grava(IdLinha l, QStringView s) {
     }
     const char16_t* o = s.utf16();
     const qsizetype n = std::min<qsizetype>(s.size(), fixo ? fixo : MaxTexto);
-    if (!ehLargo && std::any_of(o, o + n, [](char16_t u) { return u > 0xFF; })) Alarga();
     if (fixo) {
-        if (ehLargo) {
-            char16_t* d = celLargo.Em(l);
-            d[0] = static_cast<char16_t>(n);
-            Copia(d + 1, o, n);
-        } else {
+        if (!ehLargo) {
             unsigned char* d = celLatin.Em(l);
-            d[0] = static_cast<unsigned char>(n);
-            Copia(d + 1, o, n);
+            if (Copia(d + 1, o, n)) {
+                d[0] = static_cast<unsigned char>(n);
+                return;
+            }
+            Alarga();
         }
+        char16_t* d = celLargo.Em(l);
+        d[0] = static_cast<char16_t>(n);
+        Copia(d + 1, o, n);
         return;
     }
+    if (!ehLargo && std::any_of(o, o + n, [](char16_t u) { return u > 0xFF; })) Alarga();
     std::size_t destino;
     if (tam[l] != TextoNulo && tam[l] >= n) {
         destino = ini[l];
@@ -214,7 +221,7 @@ void ColunaTexto::Grava(IdLinha l, QStringView s) {
     if (ehLargo)
         Copia(largo.data() + destino, o, n);
     else
-        Copia(latin.data() + destino, o, n);
+        Copia(latin.data() + destino, o, n); // known to fit
     ini[l] = static_cast<std::uint32_t>(destino);
     tam[l] = static_cast<std::uint16_t>(n);
 }
@@ -232,10 +239,13 @@ void Coluna::Configura(TipoCampo t, int tamanho) {
     txt.Configura(t == TipoCampo::Texto ? tamanho : 0);
 }
 
-void Coluna::AnexaNova(const Celula& c) {
+bool Coluna::AnexaNova(IdLinha l, const Celula& c) {
     switch (tipo) {
     case TipoCampo::Texto:
         txt.AnexaNula();
+        if (c.nulo) break;
+        if (!txt.fixo) return true;
+        txt.Grava(l, c.texto);
         break;
     case TipoCampo::Inteiro:
     case TipoCampo::DataHora:
@@ -248,6 +258,7 @@ void Coluna::AnexaNova(const Celula& c) {
         dbl.Acrescenta(c.nulo ? std::numeric_limits<double>::quiet_NaN() : c.d);
         break;
     }
+    return false;
 }
 
 void Coluna::Grava(IdLinha l, const Celula& c) {
@@ -455,13 +466,16 @@ void Tabela::Dados::Suja() {
 IdLinha Tabela::Dados::NovaLinha(std::uint32_t o) {
     if (Linhas() >= 0xFFFFFFF0u) RecusaLinhasDemais();
     const IdLinha l = static_cast<IdLinha>(Linhas());
-    // Texts may fail (an arena fills up), so they are written once the row is whole.
+    // A text for an arena may fail (the arena fills up), so those are written once the row is whole.
+    bool arena = false;
     for (std::size_t i = 0; i < cols.size(); ++i)
-        cols[i].AnexaNova(buf[i]);
+        arena |= cols[i].AnexaNova(l, buf[i]);
     ordem.Acrescenta(o);
     ++vivas;
-    for (std::size_t i = 0; i < cols.size(); ++i)
-        if (!buf[i].nulo && cols[i].tipo == TipoCampo::Texto) cols[i].Grava(l, buf[i]);
+    if (arena)
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            if (!buf[i].nulo && cols[i].tipo == TipoCampo::Texto && !cols[i].txt.fixo)
+                cols[i].Grava(l, buf[i]);
     return l;
 }
 

@@ -4,6 +4,8 @@
 
 #include "util/formatos.h"
 
+#include <QtEndian>
+
 #include <numeric>
 
 namespace brenvo {
@@ -169,10 +171,12 @@ void Tabela::Dados::EscreveNormal(const Chave& k, IdLinha l, unsigned char* o, s
 // Sorting by a comparator that reads the columns jumps all over memory (four times slower on a
 // million receipts); instead, when every key field has a fixed-width form whose bytes sort as the
 // field does and the whole key fits a record, each row's key (natural order last, so that ties keep
-// it) is written into one contiguous record and the records are sorted as bytes.
+// it) is written into one contiguous record and the records are sorted as bytes. The record holds the
+// widest key the program sorts by (a Latin-1 IE and a date, 24 bytes with the order): the fresh pages
+// of a million records cost as much as sorting them, so they are kept no wider.
 bool Tabela::Dados::OrdenaPorChaveNormal() {
     struct Registro {
-        unsigned char k[32];
+        unsigned char k[24];
         IdLinha l;
     };
     std::vector<std::size_t> larguras;
@@ -195,8 +199,16 @@ bool Tabela::Dados::OrdenaPorChaveNormal() {
         }
         BigEndian(ordem[r.l], o, 4);
     }
-    std::sort(v.begin(), v.end(),
-              [](const Registro& a, const Registro& b) { return std::memcmp(a.k, b.k, sizeof a.k) < 0; });
+    // Compared eight bytes at a time, and only as far as the keys go (the rest is zero in every record).
+    const std::size_t palavras = (w + 7) / 8;
+    std::sort(v.begin(), v.end(), [&](const Registro& a, const Registro& b) {
+        for (std::size_t i = 0; i < palavras; ++i) {
+            const auto x = qFromBigEndian<std::uint64_t>(a.k + 8 * i);
+            const auto y = qFromBigEndian<std::uint64_t>(b.k + 8 * i);
+            if (x != y) return x < y;
+        }
+        return false;
+    });
     for (std::size_t i = 0; i < perm.size(); ++i)
         perm[i] = v[i].l;
     return true;

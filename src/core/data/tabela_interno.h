@@ -234,8 +234,9 @@ struct Coluna {
         }
         return true;
     }
-    // A new row holding c (a text is written apart, by Grava, once the row is whole: writing it may fail).
-    void AnexaNova(const Celula& c);
+    // A new row l holding c. A text of a fixed cell is written at once (nothing there can fail); one for
+    // an arena is left for Grava once the row is whole, and true is answered.
+    bool AnexaNova(IdLinha l, const Celula& c);
     void Grava(IdLinha l, const Celula& c);
     Celula Le(IdLinha l) const;
     void Limpa();
