@@ -92,9 +92,8 @@ private:
     std::vector<Coluna> colunas_; // by column, from the titles
     QSet<QString> slIeDuplicadas; // producer IEs met on the producers sheet
     QSet<QString> iesDados_;      // receipt IEs already in slIeDados
-    // The length of the error list once a sheet's titles and cells were taken: lines left by the rows of
-    // an earlier sheet count too, so such a report also gets the title explanation and the field
-    // definitions.
+    // Titles not recognised on the sheets read so far: only they bring the title explanation and the
+    // field definitions into the report.
     qsizetype ColunasNaoIdentificadas = 0;
     TabelasEmLeitura tabelas_{s_};
 };
@@ -157,7 +156,6 @@ void ImportacaoPlanilha::LeFolha(LeitorPlanilha& pasta, int posicao, Tabela& t) 
         const GradePlanilha g = pasta.LeFolha(posicao);
         if (g.UltimaLinha() > 1) {
             CopiaGrade(g, t);
-            ColunasNaoIdentificadas = s_.slErros.size();
             // After a title or reading problem no more records are read, here or on the next sheets.
             if (s_.slErros.isEmpty()) LeRegistros(g, posicao, t);
         }
@@ -197,6 +195,7 @@ void ImportacaoPlanilha::CopiaGrade(const GradePlanilha& g, Tabela& t) {
             const QString titulo = TrimDelphi(g.Texto(l, c));
             if (titulo.isEmpty()) continue;
             if (t.ProcuraCampo(titulo.toUpper()) < 0) {
+                ++ColunasNaoIdentificadas;
                 s_.slErros
                     << folha_ + QStringLiteral(": Linha de títulos de colunas: Coluna ") +
                            PadLeft(titulo, 30, QLatin1Char('.')) +
