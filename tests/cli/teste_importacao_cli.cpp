@@ -38,6 +38,12 @@ struct ImportacaoCli : ::testing::Test {
         gerador::GravaMesXml(o, c);
         return c;
     }
+    // A copy of the file under another name, beside it.
+    QString Renomeada(const QString& arquivo, const QString& nome) {
+        const QString c = fora.filePath(nome);
+        QFile::copy(arquivo, c);
+        return c;
+    }
     QByteArray NoEspaco(const QString& relativo) {
         QFile f(pasta.filePath(relativo));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -87,6 +93,9 @@ TEST_F(ImportacaoCli, RecusasSaemComDois) {
          "da tela principal ( Homologação Produção )!"},
         {{"importar", fora.filePath("falta.xml"), "--sim"}, "Arquivo não encontrado: "},
         {{"importar"}, "Informe o arquivo-fonte."},
+        // A name the dialog would refuse is not brought into the workspace.
+        {{"importar", Renomeada(fonte, "BRV_H_01_0000000000183_202213.xml"), "--sim"},
+         "Posição referente ao mês"},
     };
     for (const Caso& c : casos) {
         const Resultado r = Executa(c.args);
@@ -97,6 +106,7 @@ TEST_F(ImportacaoCli, RecusasSaemComDois) {
             << r.saidaErro.toStdString();
     }
     EXPECT_TRUE(NoEspaco("Arquivos_Salvos/BRV_H_01_0000000000183_202201_Carga.xml").isEmpty());
+    EXPECT_EQ(QDir(pasta.filePath("Arquivos_FonteDados")).entryList(QDir::Files), QStringList{kNome});
 }
 
 TEST_F(ImportacaoCli, DadosRecusadosImprimemORelatorio) {
