@@ -152,6 +152,10 @@ int ImportaMes(Sistema& s, const QString& arquivo, const QString& ie) {
         return kSaidaDadosRecusados;
     case DesfechoImportacao::FalhaInesperada:
         return kSaidaDadosRecusados;
+    case DesfechoImportacao::Ilegivel:
+        ImprimeErro(QStringLiteral("Importação recusada: o arquivo %1 não pôde ser lido.")
+                        .arg(QFileInfo(fonte).fileName()));
+        return kSaidaDadosRecusados;
     case DesfechoImportacao::Incompleta:
         ImprimeErro(QStringLiteral("Importação não concluída: o arquivo %1 não foi lido até o fim.")
                         .arg(QFileInfo(fonte).fileName()));

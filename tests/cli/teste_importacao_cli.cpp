@@ -121,6 +121,21 @@ TEST_F(ImportacaoCli, DadosRecusadosImprimemORelatorio) {
     EXPECT_TRUE(r.saidaErro.contains("TempoErros.txt"));
 }
 
+// A file that cannot be read is a refused import.
+TEST_F(ImportacaoCli, FonteIlegivelSaiComUm) {
+    const QString fonte = fora.filePath(kNome);
+    QFile f(fonte);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<arquivo><cabecalho></arquivo>");
+    f.close();
+    const Resultado r = Executa({"importar", fonte, "--sim"});
+    EXPECT_EQ(r.saida, 1);
+    EXPECT_TRUE(r.saidaPadrao.contains("Erro de sintaxe XML")) << r.saidaPadrao.toStdString();
+    EXPECT_FALSE(r.saidaPadrao.contains("concluída")) << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(r.saidaErro.contains("Importação recusada: o arquivo " + kNome + " não pôde ser lido."))
+        << r.saidaErro.toStdString();
+}
+
 // The text reader always leaves its closing line in the error list: a clean month is still imported
 // (without a load copy), a faulty one refused with its report.
 TEST_F(ImportacaoCli, MesEmTexto) {
