@@ -242,6 +242,27 @@ TEST(LeitorXlsx, LinhasDeErroDoLeitor) {
     }
 }
 
+// Formulas written by a script and never calculated carry no result: each is a problem line, never
+// an empty cell.
+TEST(LeitorXlsx, FormulaSemValorCalculado) {
+    Livro l;
+    l.recebimentos.linhas[1][2] = 98765;
+    l.notas.linhas[2][7] = 43210;
+    Bancada b;
+    const QString c = b.a.Caminho("fonte.xlsx");
+    GravaPastaXlsx(c, l.Folhas());
+    TrocaNaParte(c, "xl/worksheets/sheet2.xml", "<v>98765</v>", "<f>C3*2</f>");
+    TrocaNaParte(c, "xl/worksheets/sheet3.xml", "<v>43210</v>", "<f>SUM(A1:A2)</f>");
+    EXPECT_FALSE(ImportaTabelasDoXLS(b.s(), c));
+    const QString fim = " - fórmula sem valor calculado — abra e salve a planilha no programa de planilhas";
+    EXPECT_EQ(b.s().slErros,
+              QStringList({Folha("Recebimentos") +
+                               ": Erro ao importar linha 2 coluna 3 (QT_LITROS Quantidade de litros)" + fim,
+                           Folha("Notas") +
+                               ": Erro ao importar linha 3 coluna 8 (VR_TOTAL_NF Vr.Total Nota)" + fim}));
+    EXPECT_EQ(b.Recebimentos().QuantidadeRegistros(), 0);
+}
+
 // The access key is checked in production only; production leaves the edit rules on.
 TEST(LeitorXlsx, ChaveConferidaSoEmProducao) {
     Livro l;

@@ -72,6 +72,7 @@ public:
 private:
     void LeFolha(LeitorPlanilha& pasta, int posicao, Tabela& t);
     void CopiaGrade(const GradePlanilha& g, Tabela& t);
+    void FormulasSemValor(const GradePlanilha& g);
     void LeRegistros(const GradePlanilha& g, int posicao, Tabela& t);
     // False when the Escape question was answered Yes.
     bool LeLinha(const GradePlanilha& g, int posicao, int r, Tabela& t);
@@ -156,6 +157,7 @@ void ImportacaoPlanilha::LeFolha(LeitorPlanilha& pasta, int posicao, Tabela& t) 
         const GradePlanilha g = pasta.LeFolha(posicao);
         if (g.UltimaLinha() > 1) {
             CopiaGrade(g, t);
+            FormulasSemValor(g);
             // After a title or reading problem no more records are read, here or on the next sheets.
             if (s_.slErros.isEmpty()) LeRegistros(g, posicao, t);
         }
@@ -233,6 +235,22 @@ void ImportacaoPlanilha::CopiaGrade(const GradePlanilha& g, Tabela& t) {
             else if (campo.Tipo() == TipoCampo::Inteiro)
                 col.papel = Papel::Inteiro;
         }
+    }
+}
+
+// A formula without its stored result would read as an empty cell: each one is a problem line.
+void ImportacaoPlanilha::FormulasSemValor(const GradePlanilha& g) {
+    for (const auto& [l, c] : g.FormulasSemValor()) {
+        QString campo;
+        if (c - 1 < static_cast<int>(colunas_.size())) {
+            const Coluna& col = colunas_[static_cast<std::size_t>(c - 1)];
+            if (col.campo >= 0)
+                campo = QStringLiteral(" (") + col.nome + QLatin1Char(' ') + col.rotulo + QLatin1Char(')');
+        }
+        s_.slErros << folha_ + QStringLiteral(": Erro ao importar linha ") + QString::number(l) +
+                          QStringLiteral(" coluna ") + QString::number(c) + campo +
+                          QStringLiteral(" - fórmula sem valor calculado — abra e salve a planilha no "
+                                         "programa de planilhas");
     }
 }
 
