@@ -58,7 +58,8 @@ bool MesmoConteudo(const QString& a, const QString& b) {
 }
 
 // The file's place in the source folder, copied there when it is elsewhere. Empty when it could not be
-// brought (the reason printed, or the replacement declined).
+// brought (the reason printed, or the replacement declined). Only a file whose name the dialog would
+// take is copied: a refused name leaves the folder as it was.
 QString TrazParaFonteDados(Sistema& s, const QString& arquivo) {
     const QFileInfo origem(arquivo);
     if (!origem.isFile()) {
@@ -68,6 +69,11 @@ QString TrazParaFonteDados(Sistema& s, const QString& arquivo) {
     const QString destino = QDir(s.DirFonteDados).filePath(origem.fileName());
     const QFileInfo alvo(destino);
     if (alvo.exists() && alvo.canonicalFilePath() == origem.canonicalFilePath()) return destino;
+    const ResultadoSelecaoArquivoFonte nome = SelecionaArquivoFonte(s, arquivo);
+    if (!nome.ok) {
+        s.ui.Mensagem(nome.mensagem);
+        return QString();
+    }
     if (alvo.exists()) {
         if (MesmoConteudo(arquivo, destino)) return destino;
         if (!s.ui.Pergunta(QStringLiteral("Importações"),
@@ -145,6 +151,10 @@ int ImportaMes(Sistema& s, const QString& arquivo, const QString& ie) {
                         .arg(QDir::toNativeSeparators(s.DirCorrente + ArquivoTempoErros)));
         return kSaidaDadosRecusados;
     case DesfechoImportacao::FalhaInesperada:
+        return kSaidaDadosRecusados;
+    case DesfechoImportacao::Ilegivel:
+        ImprimeErro(QStringLiteral("Importação recusada: o arquivo %1 não pôde ser lido.")
+                        .arg(QFileInfo(fonte).fileName()));
         return kSaidaDadosRecusados;
     case DesfechoImportacao::Incompleta:
         ImprimeErro(QStringLiteral("Importação não concluída: o arquivo %1 não foi lido até o fim.")

@@ -196,14 +196,14 @@ TEST(RegrasTabelas, ProdutorNaImportacaoENaEdicao) {
     const QString cpf = QStringLiteral("52998224725");
     const struct {
         QString nome, ie, cpf;
-        QStringList erros; // import mode: lines appended to the error list
+        QStringList erros; // import mode: lines appended to the error list, none with a line break
         QString mensagem;  // interactive: the message shown ("" = stored)
     } casos[] = {
         {"joão da silva", ie, cpf, {}, ""},
         {"  ",
          "",
          "123456789012",
-         {"Linha       42 Tipo produtor: Campo <Produtor-Nome> não informado!\n",
+         {"Linha       42 Tipo produtor: Campo <Produtor-Nome> não informado!",
           "Linha       42 Tipo produtor: Campo <Produtor-IE> () não informado!",
           "Linha       42 Tipo produtor: Campo <Produtor-CPF/CNPJ> (123456789012) deve conter 11 ou 14 "
           "caracteres "
@@ -215,7 +215,7 @@ TEST(RegrasTabelas, ProdutorNaImportacaoENaEdicao) {
         {"ana",
          "0623079040082",
          "52998224726",
-         {"Linha       42 Tipo produtor: Campo <Produtor-Nome> (ANA) tamanho inválido!\n",
+         {"Linha       42 Tipo produtor: Campo <Produtor-Nome> (ANA) tamanho inválido!",
           "Linha       42 Tipo produtor: Campo <Produtor-IE> (0623079040082) inválido!",
           "Linha       42 Tipo produtor: Campo <Produtor-CPF/CNPJ> (52998224726) CPF inválido!"},
          "Linha       42 - Campo <Produtor-Nome> (ANA) tamanho inválido!\n"

@@ -61,21 +61,28 @@ TEST(Compressao, FalhasSaoRelatadasSemDestruirODestino) {
     QByteArray somaErrada = bom;
     somaErrada[somaErrada.size() - 1] = char(somaErrada[somaErrada.size() - 1] ^ 1);
 
+    // The reason, where it is the program's own, reads with its accents.
     const struct {
         const char* caso;
         QByteArray zib;
+        const char* motivo;
     } casos[] = {
-        {"vazio", ""},
-        {"não é zlib", "PK\x03\x04 um zip qualquer"},
-        {"cortado", bom.left(bom.size() - 10)},
-        {"byte trocado", trocado},
-        {"Adler-32 errado", somaErrada},
-        {"lixo depois do fluxo", bom + "lixo"},
+        {"vazio", "", ""},
+        {"não é zlib", "PK\x03\x04 um zip qualquer", ""},
+        {"cortado", bom.left(bom.size() - 10), "(fluxo incompleto)"},
+        {"byte trocado", trocado, ""},
+        {"Adler-32 errado", somaErrada, ""},
+        {"lixo depois do fluxo", bom + "lixo", "(dados após o fim do fluxo)"},
     };
     for (const auto& c : casos) {
         a.Grava("d.zib", c.zib);
         a.Grava("d.xml", "anterior");
-        EXPECT_THROW(Descomprimir(a.Caminho("d.zib"), a.Caminho("d.xml")), ErroCompressao) << c.caso;
+        try {
+            Descomprimir(a.Caminho("d.zib"), a.Caminho("d.xml"));
+            ADD_FAILURE() << c.caso;
+        } catch (const ErroCompressao& e) {
+            EXPECT_TRUE(e.texto().endsWith(QString::fromUtf8(c.motivo))) << c.caso << ": " << e.what();
+        }
         EXPECT_EQ(a.Le("d.xml"), "anterior") << c.caso;
     }
 

@@ -38,6 +38,12 @@ struct ImportacaoCli : ::testing::Test {
         gerador::GravaMesXml(o, c);
         return c;
     }
+    // A copy of the file under another name, beside it.
+    QString Renomeada(const QString& arquivo, const QString& nome) {
+        const QString c = fora.filePath(nome);
+        QFile::copy(arquivo, c);
+        return c;
+    }
     QByteArray NoEspaco(const QString& relativo) {
         QFile f(pasta.filePath(relativo));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -87,6 +93,9 @@ TEST_F(ImportacaoCli, RecusasSaemComDois) {
          "da tela principal ( Homologação Produção )!"},
         {{"importar", fora.filePath("falta.xml"), "--sim"}, "Arquivo não encontrado: "},
         {{"importar"}, "Informe o arquivo-fonte."},
+        // A name the dialog would refuse is not brought into the workspace.
+        {{"importar", Renomeada(fonte, "BRV_H_01_0000000000183_202213.xml"), "--sim"},
+         "Posição referente ao mês"},
     };
     for (const Caso& c : casos) {
         const Resultado r = Executa(c.args);
@@ -97,6 +106,7 @@ TEST_F(ImportacaoCli, RecusasSaemComDois) {
             << r.saidaErro.toStdString();
     }
     EXPECT_TRUE(NoEspaco("Arquivos_Salvos/BRV_H_01_0000000000183_202201_Carga.xml").isEmpty());
+    EXPECT_EQ(QDir(pasta.filePath("Arquivos_FonteDados")).entryList(QDir::Files), QStringList{kNome});
 }
 
 TEST_F(ImportacaoCli, DadosRecusadosImprimemORelatorio) {
@@ -109,6 +119,21 @@ TEST_F(ImportacaoCli, DadosRecusadosImprimemORelatorio) {
     const QByteArray relatorio = NoEspaco("TempoErros.txt");
     EXPECT_TRUE(relatorio.startsWith("Valida\xE7\xE3o do arquivo-fonte")) << relatorio.left(80).toStdString();
     EXPECT_TRUE(r.saidaErro.contains("TempoErros.txt"));
+}
+
+// A file that cannot be read is a refused import.
+TEST_F(ImportacaoCli, FonteIlegivelSaiComUm) {
+    const QString fonte = fora.filePath(kNome);
+    QFile f(fonte);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<arquivo><cabecalho></arquivo>");
+    f.close();
+    const Resultado r = Executa({"importar", fonte, "--sim"});
+    EXPECT_EQ(r.saida, 1);
+    EXPECT_TRUE(r.saidaPadrao.contains("Erro de sintaxe XML")) << r.saidaPadrao.toStdString();
+    EXPECT_FALSE(r.saidaPadrao.contains("concluída")) << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(r.saidaErro.contains("Importação recusada: o arquivo " + kNome + " não pôde ser lido."))
+        << r.saidaErro.toStdString();
 }
 
 // The text reader always leaves its closing line in the error list: a clean month is still imported

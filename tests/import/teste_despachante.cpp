@@ -351,3 +351,34 @@ TEST(Despachante, FalhaInesperadaMostraEstagioERede) {
     EXPECT_TRUE(d.s.tela.janelaHabilitada);
     EXPECT_TRUE(d.s.ConsiderarProcedimentoProdutores);
 }
+
+// A source file that cannot be read is a refused import: its reason shown, nothing kept, the page of
+// the declarants, and no "concluída" anywhere.
+TEST(Despachante, FonteIlegivelRecusada) {
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+        const char* motivo; // in the message shown
+    } casos[] = {
+        {"vazio", "", "está vazio"},
+        {"XML malformado", "<?xml version=\"1.0\"?><arquivo><cabecalho></arquivo>", ""},
+        {"bytes ao acaso", QByteArray("\x8F\x01\xFE\x7F\x00\x13\xC8", 7).repeated(40), ""},
+        {"pasta de trabalho com nome .xml",
+         QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) + "[Content_Types].xml", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Despacho d;
+        d.ProdutorAnterior();
+        d.a.Grava("Arquivos_FonteDados/" + kNomeFonte, c.bytes);
+        d.a.ui.respostas = {true};
+        EXPECT_EQ(d.Importa(), DesfechoImportacao::Ilegivel);
+        ASSERT_EQ(d.a.ui.Mensagens().size(), 1);
+        EXPECT_TRUE(d.a.ui.Mensagens().first().contains(QString::fromUtf8(c.motivo)))
+            << d.a.ui.Mensagens().first().toStdString();
+        EXPECT_EQ(d.Produtores(), 0);
+        EXPECT_EQ(d.s.tela.pagina, PaginaPrincipal::Declarantes);
+        EXPECT_TRUE(d.s.slErros.isEmpty());
+        EXPECT_TRUE(d.Estagios().contains("fPrincipal Processo - 18-B"));
+    }
+}

@@ -272,7 +272,7 @@ TEST(LeitorTxt, ValoresConferidosPorColuna) {
          [](Fonte& f) {
              f.notas[0] = Nota(kIeA, {{"CD_CHAVE", ""}});
          },
-         {nota + "CD_CHAVE não informado"}},
+         {nota + "CD_CHAVE() - chave de acesso inválida."}},
         {"CPF errado: a regra dos produtores numera pela linha",
          [](Fonte& f) { f.produtores[0] = "411|" + kIeA + "|12345678900|JOSÉ DA SILVA|"; },
          {Linha(11) + " Tipo produtor: Campo <Produtor-CPF/CNPJ> (12345678900) CPF inválido!"},

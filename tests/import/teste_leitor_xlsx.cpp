@@ -162,8 +162,7 @@ TEST(LeitorXlsx, ValoresPorTituloETipo) {
 }
 
 // One problem per case, with the reader's exact lines; the row with a problem stays out of its table.
-// Lines left by the first two sheets count as title problems when the next sheet's titles are read, so
-// such a report ends with the explanation of titles and the field definitions.
+// Row problems bring neither the explanation of titles nor the field definitions, on any sheet.
 TEST(LeitorXlsx, LinhasDeErroDoLeitor) {
     const QString rec = Folha("Recebimentos");
     const QString prod = Folha("Produtores");
@@ -173,7 +172,6 @@ TEST(LeitorXlsx, LinhasDeErroDoLeitor) {
         std::function<void(Livro&)> muda;
         QStringList linhas;
         int recebimentos = 2;
-        bool definicoes = true;
     };
     const std::vector<Caso> casos = {
         {"placa inválida",
@@ -216,8 +214,7 @@ TEST(LeitorXlsx, LinhasDeErroDoLeitor) {
         {"ICMS vazio na última coluna da nota",
          [](Livro& l) { l.notas.linhas[1][13] = Cel(); },
          {Folha("Notas") + ": Erro ao importar linha 2 coluna 14 (VR_ICMS: Vr.ICMS)"},
-         3,
-         false},
+         3},
         {"recebimento sem nota nem produtor",
          [](Livro& l) {
              l.produtores.linhas.pop_back();
@@ -231,8 +228,7 @@ TEST(LeitorXlsx, LinhasDeErroDoLeitor) {
           "Esta consistência se baseou nos registros de declaração de recebimentos em relação à existência "
           "dos "
           "respectivos registros de Produtores e de Notas Fiscais esperados em contrapartida."},
-         3,
-         false},
+         3},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -241,18 +237,30 @@ TEST(LeitorXlsx, LinhasDeErroDoLeitor) {
         Bancada b;
         EXPECT_FALSE(b.Importa(l));
         const QStringList& e = b.s().slErros;
-        EXPECT_EQ(e.mid(0, k.linhas.size()), k.linhas);
-        if (k.definicoes) {
-            ASSERT_GT(e.size(), k.linhas.size() + 1);
-            EXPECT_EQ(e[k.linhas.size()], QString(182, '-'));
-            EXPECT_EQ(e[k.linhas.size() + 1], kExplicacaoTitulos);
-            EXPECT_EQ(e.last(),
-                      "             1-N = requerido até o limite de emissões necessárias para o período");
-        } else {
-            EXPECT_EQ(e.size(), k.linhas.size());
-        }
+        EXPECT_EQ(e, k.linhas);
         EXPECT_EQ(b.Recebimentos().QuantidadeRegistros(), k.recebimentos);
     }
+}
+
+// Formulas written by a script and never calculated carry no result: each is a problem line, never
+// an empty cell.
+TEST(LeitorXlsx, FormulaSemValorCalculado) {
+    Livro l;
+    l.recebimentos.linhas[1][2] = 98765;
+    l.notas.linhas[2][7] = 43210;
+    Bancada b;
+    const QString c = b.a.Caminho("fonte.xlsx");
+    GravaPastaXlsx(c, l.Folhas());
+    TrocaNaParte(c, "xl/worksheets/sheet2.xml", "<v>98765</v>", "<f>C3*2</f>");
+    TrocaNaParte(c, "xl/worksheets/sheet3.xml", "<v>43210</v>", "<f>SUM(A1:A2)</f>");
+    EXPECT_FALSE(ImportaTabelasDoXLS(b.s(), c));
+    const QString fim = " - fórmula sem valor calculado — abra e salve a planilha no programa de planilhas";
+    EXPECT_EQ(b.s().slErros,
+              QStringList({Folha("Recebimentos") +
+                               ": Erro ao importar linha 2 coluna 3 (QT_LITROS Quantidade de litros)" + fim,
+                           Folha("Notas") +
+                               ": Erro ao importar linha 3 coluna 8 (VR_TOTAL_NF Vr.Total Nota)" + fim}));
+    EXPECT_EQ(b.Recebimentos().QuantidadeRegistros(), 0);
 }
 
 // The access key is checked in production only; production leaves the edit rules on.
@@ -306,7 +314,8 @@ TEST(LeitorXlsx, TituloNaoReconhecido) {
 }
 
 // Error cells: named by the field at the column's position; past the table's fields, the other line and
-// the rest of the row unchecked. No records are read after them.
+// the rest of the row unchecked. No records are read after them; with every title right the report
+// explains no titles.
 TEST(LeitorXlsx, CelulasDeErro) {
     Livro l;
     l.recebimentos.linhas[2][2] = Cel::ErroCelula("#N/A");
@@ -316,18 +325,15 @@ TEST(LeitorXlsx, CelulasDeErro) {
     EXPECT_FALSE(b.Importa(l));
     const QString rec = Folha("Recebimentos");
     const QStringList& e = b.s().slErros;
-    ASSERT_GE(e.size(), 3);
     EXPECT_EQ(
-        e.mid(0, 3),
+        e,
         QStringList(
             {rec +
                  ": Linha: 3  -> Campo QT_LITROS...........: erro de leitura (valor não informado, nulo ou "
                  "inválido) - verificar e preencher - admitido zero \"0\" para (valor) ou vazio (\"\") para "
                  "texto",
              rec + ": Linha: 4 - Provável valor numérico não atribuído à coluna ou com indicador #N/D na "
-                   "célula. Substituir por \"0\" ou pelo texto exigido para o tipo da coluna.",
-             QString(182, '-')}));
-    EXPECT_TRUE(e.contains("TABELA AUXILIAR DE DEFINIÇÃO DE CAMPOS"));
+                   "célula. Substituir por \"0\" ou pelo texto exigido para o tipo da coluna."}));
     EXPECT_EQ(b.Recebimentos().QuantidadeRegistros(), 0);
     EXPECT_EQ(b.Notas().QuantidadeRegistros(), 0);
 }
@@ -345,8 +351,7 @@ TEST(LeitorXlsx, PlanilhaSoComTitulos) {
     EXPECT_TRUE(b.Notas().Nulo("VR_FRETE"));
 }
 
-// The sheet stops once the list holds 1000 lines; a list with lines from the first sheets also gets
-// the field definitions (their count is that of the title problems).
+// The sheet stops once the list holds 1000 lines, and its row problems end the report.
 TEST(LeitorXlsx, MilLinhasEncerramAPlanilha) {
     Livro l;
     for (int i = 0; i < 1100; ++i)
@@ -354,12 +359,10 @@ TEST(LeitorXlsx, MilLinhasEncerramAPlanilha) {
     Bancada b;
     EXPECT_FALSE(b.Importa(l));
     const QStringList& e = b.s().slErros;
-    ASSERT_GT(e.size(), 1001);
+    ASSERT_EQ(e.size(), 1000);
     EXPECT_EQ(e[999],
               Folha("Produtores") +
                   ": Linha     1002 - campo CD_PRODUTOR_IE(000000000000X) deve conter somente dígitos");
-    EXPECT_EQ(e[1000], QString(182, '-'));
-    EXPECT_EQ(e[1001], kExplicacaoTitulos);
     EXPECT_EQ(b.Recebimentos().QuantidadeRegistros(), 0);
 }
 

@@ -396,12 +396,14 @@ TEST(LeitorXml, VerificacaoCruzadaSoSemOutrosErros) {
     }
 }
 
-TEST(LeitorXml, ArquivoAusenteOuVazioNaoRelataNada) {
+// A missing file (the dispatcher has said so) reports nothing; an empty one is refused with its reason.
+TEST(LeitorXml, ArquivoAusenteOuVazio) {
     Bancada b;
     b.s().slErros << "anterior";
     EXPECT_FALSE(ImportaTabelasDoXml(b.s(), b.a.Caminho("nao_existe.xml")));
-    EXPECT_FALSE(b.Importa(QByteArray()));
     EXPECT_TRUE(b.a.ui.eventos.empty());
+    EXPECT_THROW(b.Importa(QByteArray()), ErroFonteIlegivel);
+    EXPECT_EQ(b.a.ui.Mensagens(), QStringList({"O arquivo fonte.xml está vazio."}));
     EXPECT_EQ(b.s().slErros, QStringList({"anterior"}));
 }
 
@@ -436,7 +438,7 @@ TEST(LeitorXml, XmlMalformadoMostraErroSemTocarTabelas) {
         p.Anexa();
         p.DefineTexto("CD_PRODUTOR_IE", kIeA);
         p.Grava();
-        EXPECT_FALSE(b.Importa(c.xml));
+        EXPECT_THROW(b.Importa(c.xml), ErroFonteIlegivel);
         const QStringList m = b.a.ui.Mensagens();
         ASSERT_EQ(m.size(), 1);
         if (!c.mensagem.isEmpty())
@@ -654,12 +656,14 @@ TEST(LeitorXml, FalhasDoGeradorEncontradas) {
             EXPECT_THROW(b.Importa(gerador::GeraMesXml(o)), ErroValorFonte);
             continue;
         }
-        const bool ok = b.Importa(gerador::GeraMesXml(o));
         if (linha == "mensagem") {
-            EXPECT_FALSE(ok);
+            EXPECT_THROW(b.Importa(gerador::GeraMesXml(o)), ErroFonteIlegivel);
             ASSERT_EQ(b.a.ui.Mensagens().size(), 1);
             EXPECT_TRUE(b.a.ui.Mensagens()[0].startsWith("Erro de sintaxe XML"));
-        } else if (linha.isEmpty()) {
+            continue;
+        }
+        const bool ok = b.Importa(gerador::GeraMesXml(o));
+        if (linha.isEmpty()) {
             EXPECT_TRUE(ok) << b.s().slErros.join("\n").toStdString();
         } else {
             EXPECT_FALSE(ok);

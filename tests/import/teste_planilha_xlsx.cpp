@@ -270,6 +270,21 @@ TEST(PlanilhaXlsx, PacotesRuinsDaoMensagemClara) {
     };
     const std::vector<Caso> casos = {
         {"texto", [&] { GravaArquivo(c, "isto não é uma planilha"); }, "não é um pacote zip"},
+        // Compound files: a protected workbook holds its package encrypted; an old .xls does not.
+        {"protegida por senha",
+         [&] {
+             GravaArquivo(c, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0') +
+                                 QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32));
+         },
+         "protegida por senha; abra-a no programa de planilhas, retire a senha e salve-a como .xlsx sem "
+         "proteção."},
+        {".xls renomeada",
+         [&] {
+             GravaArquivo(c, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0') +
+                                 QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16));
+         },
+         "formato antigo do Excel (.xls), apenas com o nome .xlsx; abra-a no programa de planilhas e "
+         "salve-a como .xlsx"},
         {"vazio", [&] { GravaArquivo(c, ""); }, "o arquivo está vazio"},
         {"ausente", [&] { QFile::remove(c); }, "o arquivo não existe"},
         {"sem livro", [&] { GravaPacote(c, sem("xl/workbook.xml")); }, "a parte xl/workbook.xml não existe"},

@@ -208,10 +208,11 @@ void AntesGravarProdutor::operator()(Tabela& t) {
     if (!t.Nulo(iNome)) t.DefineTexto(iNome, nome);
     const qsizetype tamanhoNome = nome.trimmed().size();
     if (tamanhoNome == 0)
-        aponta(iNome, QStringLiteral("> não informado!\n"), QStringLiteral("> não informado!\n"));
+        aponta(iNome, QStringLiteral("> não informado!\n"), QStringLiteral("> não informado!"));
     if (tamanhoNome >= 1 && tamanhoNome <= 3) {
-        const QString resto = QStringLiteral("> (") + nome + QStringLiteral(") tamanho inválido!\n");
-        if (interativo) msg += inicioTela() + rotulo(iNome) + resto;
+        // A list line ends where the report's line ends: no line break of its own.
+        const QString resto = QStringLiteral("> (") + nome + QStringLiteral(") tamanho inválido!");
+        if (interativo) msg += inicioTela() + rotulo(iNome) + resto + QLatin1Char('\n');
         s.slErros.append(inicioLista() + rotulo(iNome) + resto);
     }
 

@@ -94,7 +94,7 @@ void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido) {
     const auto danificado = [&](const char* detalhe) {
         return ErroCompressao(
             QStringLiteral("Arquivo compactado danificado ou em formato desconhecido: %1 (%2)")
-                .arg(ArqZip, QLatin1String(detalhe)));
+                .arg(ArqZip, QString::fromUtf8(detalhe)));
     };
 
     std::vector<char> entrada(kPedaco), saida(kPedaco);

@@ -1,16 +1,17 @@
 #include "import/despachante.h"
 
-#include "sistema/configuracao.h"
-#include "declarants/declarantes.h"
 #include "base/estagios.h"
+#include "declarants/declarantes.h"
+#include "import/leitor_fonte.h"
 #include "import/leitor_xml.h"
 #include "import/leitores.h"
-#include "sistema/nomes_periodo.h"
 #include "layout/carga_leiautes.h"
 #include "layout/tabela_dados.h"
-#include "util/digestos.h"
 #include "media/dump_tabelas.h"
+#include "sistema/configuracao.h"
+#include "sistema/nomes_periodo.h"
 #include "util/codificacao.h"
+#include "util/digestos.h"
 #include "util/texto.h"
 #include "validation/lista_erros.h"
 
@@ -120,6 +121,11 @@ private:
         try {
             PreparaTabelas();
             LeArquivo();
+        } catch (const ErroFonteIlegivel&) {
+            // The reader has shown why.
+            Marca(QStringLiteral(" Processo - 18-B"));
+            EsvaziaDados();
+            desfecho_ = DesfechoImportacao::Ilegivel;
         } catch (const Abort&) {
             // A refusal that has already said why.
             Marca(QStringLiteral(" Processo - 21-A"));
@@ -218,7 +224,11 @@ private:
         // A month without producers takes what the period's load copy holds, unless that copy fails.
         if (lido && QFileInfo::exists(carga) && d_.cdsProdutores.Vazia()) {
             Marca(QStringLiteral(" Processo - 20-A"));
-            ImportaTabelasDoXml(s_, carga);
+            try {
+                ImportaTabelasDoXml(s_, carga);
+            } catch (const ErroFonteIlegivel&) {
+                // Its reason shown; the month stays as its own file gave it.
+            }
             if (!s_.slErros.isEmpty()) {
                 EsvaziaDados();
                 GravarTabelasParaXml(s_, carga);
@@ -279,7 +289,8 @@ private:
         }
 
         Marca(QStringLiteral(" Processo - 22 ") + s_.slErros.join(QStringLiteral("\r\n")));
-        s_.tela.pagina = falhou ? PaginaPrincipal::Declarantes : PaginaPrincipal::Preparacao;
+        const bool recusada = falhou || desfecho_ == DesfechoImportacao::Ilegivel;
+        s_.tela.pagina = recusada ? PaginaPrincipal::Declarantes : PaginaPrincipal::Preparacao;
         try {
             s_.CONFIG.GravaTexto(kSecaoParametros, QStringLiteral("ImportacaoAtual"),
                                  GeraMD5Texto(s_.tela.LinhaDeclaranteSelecionada().trimmed()));

@@ -24,8 +24,10 @@ enum class DesfechoImportacao {
     Declinada,       // "Importações" answered No: the tables empty, no report
     Importada,       // read to its end with nothing to report; the page "Preparação" (a text file
                      // gets no load copy)
-    Incompleta,      // the reader stopped without a report (reading cancelled, file unreadable or a media
-                     // file): the tables keep what was read
+    Incompleta,      // the reader stopped without a report (reading cancelled or a media file): the tables
+                     // keep what was read
+    Ilegivel,        // the source file could not be read (empty, malformed, of another kind): its reason
+                     // shown, the tables empty, the page "Declarantes"
     Recusada,        // problems found: the report shown and written to "TempoErros.txt", the tables empty
     FalhaInesperada, // a failure while importing: its message shown (a report too when there were lines)
 };

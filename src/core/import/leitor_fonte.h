@@ -51,4 +51,11 @@ public:
     const QString& Mensagem() const { return texto(); }
 };
 
+// A source file that could not be read at all (empty, not of its kind, malformed): the reader has
+// already shown why. The import is refused; nothing read stays.
+class ErroFonteIlegivel : public Erro {
+public:
+    using Erro::Erro;
+};
+
 } // namespace brenvo

@@ -478,7 +478,8 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
                 s_.slIeDados << ultimaIeTexto_;
             }
         }
-    } else if (c.papel == Papel::Chave && !valor.empty()) {
+    } else if (c.papel == Papel::Chave) {
+        // An empty key is as wrong as any other that fails the check.
         if (!ChaveValida(Texto(valor)))
             erros << Cabecalho(c) + QLatin1Char('(') + Texto(valor) +
                          QStringLiteral(") - chave de acesso inválida.");

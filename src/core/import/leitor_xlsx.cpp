@@ -72,6 +72,7 @@ public:
 private:
     void LeFolha(LeitorPlanilha& pasta, int posicao, Tabela& t);
     void CopiaGrade(const GradePlanilha& g, Tabela& t);
+    void FormulasSemValor(const GradePlanilha& g);
     void LeRegistros(const GradePlanilha& g, int posicao, Tabela& t);
     // False when the Escape question was answered Yes.
     bool LeLinha(const GradePlanilha& g, int posicao, int r, Tabela& t);
@@ -92,9 +93,8 @@ private:
     std::vector<Coluna> colunas_; // by column, from the titles
     QSet<QString> slIeDuplicadas; // producer IEs met on the producers sheet
     QSet<QString> iesDados_;      // receipt IEs already in slIeDados
-    // The length of the error list once a sheet's titles and cells were taken: lines left by the rows of
-    // an earlier sheet count too, so such a report also gets the title explanation and the field
-    // definitions.
+    // Titles not recognised on the sheets read so far: only they bring the title explanation and the
+    // field definitions into the report.
     qsizetype ColunasNaoIdentificadas = 0;
     TabelasEmLeitura tabelas_{s_};
 };
@@ -157,7 +157,7 @@ void ImportacaoPlanilha::LeFolha(LeitorPlanilha& pasta, int posicao, Tabela& t) 
         const GradePlanilha g = pasta.LeFolha(posicao);
         if (g.UltimaLinha() > 1) {
             CopiaGrade(g, t);
-            ColunasNaoIdentificadas = s_.slErros.size();
+            FormulasSemValor(g);
             // After a title or reading problem no more records are read, here or on the next sheets.
             if (s_.slErros.isEmpty()) LeRegistros(g, posicao, t);
         }
@@ -197,6 +197,7 @@ void ImportacaoPlanilha::CopiaGrade(const GradePlanilha& g, Tabela& t) {
             const QString titulo = TrimDelphi(g.Texto(l, c));
             if (titulo.isEmpty()) continue;
             if (t.ProcuraCampo(titulo.toUpper()) < 0) {
+                ++ColunasNaoIdentificadas;
                 s_.slErros
                     << folha_ + QStringLiteral(": Linha de títulos de colunas: Coluna ") +
                            PadLeft(titulo, 30, QLatin1Char('.')) +
@@ -234,6 +235,22 @@ void ImportacaoPlanilha::CopiaGrade(const GradePlanilha& g, Tabela& t) {
             else if (campo.Tipo() == TipoCampo::Inteiro)
                 col.papel = Papel::Inteiro;
         }
+    }
+}
+
+// A formula without its stored result would read as an empty cell: each one is a problem line.
+void ImportacaoPlanilha::FormulasSemValor(const GradePlanilha& g) {
+    for (const auto& [l, c] : g.FormulasSemValor()) {
+        QString campo;
+        if (c - 1 < static_cast<int>(colunas_.size())) {
+            const Coluna& col = colunas_[static_cast<std::size_t>(c - 1)];
+            if (col.campo >= 0)
+                campo = QStringLiteral(" (") + col.nome + QLatin1Char(' ') + col.rotulo + QLatin1Char(')');
+        }
+        s_.slErros << folha_ + QStringLiteral(": Erro ao importar linha ") + QString::number(l) +
+                          QStringLiteral(" coluna ") + QString::number(c) + campo +
+                          QStringLiteral(" - fórmula sem valor calculado — abra e salve a planilha no "
+                                         "programa de planilhas");
     }
 }
 

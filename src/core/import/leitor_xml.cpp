@@ -282,6 +282,8 @@ private:
     void Preenche(Tabela& t, const CampoMapeado& c, const char* texto, const Onde& onde);
     void Finaliza();
     void ErroAnalise(const QString& texto);
+    // Shows the reason and refuses the file.
+    [[noreturn]] void Ilegivel(const QString& texto);
     const ElementoMapeado* Filho(const char* nome) const;
     pugi::xml_node AnalisaFilho(const char* nome);
 
@@ -309,6 +311,11 @@ void LeitorXml::ErroAnalise(const QString& texto) {
     t.replace(QLatin1Char('\n'), QLatin1Char(' '));
     s_.UltimoErroParse = t;
     s_.ui.Mensagem(t, QString(), Icone::Erro);
+}
+
+void LeitorXml::Ilegivel(const QString& texto) {
+    ErroAnalise(texto);
+    throw ErroFonteIlegivel(texto);
 }
 
 const ElementoMapeado* LeitorXml::Filho(const char* nome) const {
@@ -342,11 +349,9 @@ bool LeitorXml::Abre(const QString& caminho) {
             return false;
         });
     } catch (const ErroSintaxeXml& e) {
-        ErroAnalise(e.Texto());
-        return false;
+        Ilegivel(e.Texto());
     } catch (const ErroLeituraXml& e) {
-        ErroAnalise(e.Texto());
-        return false;
+        Ilegivel(e.Texto());
     }
     // A generated media file carries its digest in the header.
     try {
@@ -357,11 +362,9 @@ bool LeitorXml::Abre(const QString& caminho) {
             return false;
         }
     } catch (const ErroSintaxeXml& e) {
-        ErroAnalise(e.Texto());
-        return false;
+        Ilegivel(e.Texto());
     } catch (const ErroLeituraXml& e) {
-        ErroAnalise(e.Texto());
-        return false;
+        Ilegivel(e.Texto());
     }
     return true;
 }
@@ -820,7 +823,9 @@ void LeitorXml::Finaliza() {
 
 bool LeitorXml::Importa(const QString& caminho) {
     const QFileInfo info(caminho);
-    if (!info.exists() || (info.isFile() && info.size() == 0)) return false;
+    if (!info.exists()) return false;
+    if (info.isFile() && info.size() == 0)
+        Ilegivel(QStringLiteral("O arquivo %1 está vazio.").arg(info.fileName()));
     if (!Abre(caminho)) return false;
     Prepara();
     // A piece that pugixml refused although the whole passed the check, or a file that changed since it
@@ -839,10 +844,10 @@ bool LeitorXml::Importa(const QString& caminho) {
         Le();
     } catch (const ErroSintaxeXml& e) {
         descarta(e.Texto());
-        return false;
+        throw ErroFonteIlegivel(e.Texto());
     } catch (const ErroLeituraXml& e) {
         descarta(e.Texto());
-        return false;
+        throw ErroFonteIlegivel(e.Texto());
     } catch (...) {
         Finaliza();
         throw;

@@ -330,6 +330,28 @@ QString Bytes(std::uint64_t n) {
     return QString::number(n);
 }
 
+// What a file that is no zip package is, when it is a workbook of another kind, and what to do.
+QString MotivoNaoZip(const QString& caminho) {
+    QFile f(caminho);
+    QByteArray b;
+    // The directory of a compound file lies anywhere in it; a workbook of this kind is small enough.
+    if (f.open(QIODevice::ReadOnly)) b = f.read(64 * 1024 * 1024);
+    if (!b.startsWith(QByteArrayView("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+        return QStringLiteral("o arquivo não é uma pasta de trabalho .xlsx (não é um pacote zip)");
+    static const QByteArray kCifrado = QByteArrayLiteral("EncryptedPackage");
+    QByteArray cifradoUtf16;
+    for (char c : kCifrado)
+        cifradoUtf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    if (b.contains(cifradoUtf16) || b.contains(kCifrado))
+        return QStringLiteral(
+            "a pasta de trabalho está protegida por senha; abra-a no programa de planilhas, "
+            "retire a senha e salve-a como .xlsx sem proteção");
+    return QStringLiteral(
+        "o arquivo é uma pasta de trabalho no formato antigo do Excel (.xls), apenas com o "
+        "nome .xlsx; abra-a no programa de planilhas e salve-a como .xlsx (Pasta de Trabalho "
+        "do Excel), sem proteção");
+}
+
 class Pacote {
 public:
     Pacote(const QString& caminho, const LimitesXlsx& limites) : caminho_(caminho), limites_(limites) {
@@ -342,7 +364,7 @@ public:
             QString motivo;
             switch (codigo) {
             case ZIP_ER_NOZIP:
-                motivo = QStringLiteral("o arquivo não é uma pasta de trabalho .xlsx (não é um pacote zip)");
+                motivo = MotivoNaoZip(caminho);
                 break;
             case ZIP_ER_NOENT:
                 motivo = QStringLiteral("o arquivo não existe");
@@ -630,7 +652,9 @@ public:
         }
         if (emCelula_) {
             if (Nome1(nome, 'v'))
-                capturaV_ = true;
+                capturaV_ = temV_ = true;
+            else if (Nome1(nome, 'f'))
+                formula_ = true;
             else if (nome == "is")
                 emIs_ = true;
             else if (nome == "rPh")
@@ -672,7 +696,7 @@ public:
             data_ = LeNatural(Atributo(atr, "s"), s) && s < estiloData_.size() && estiloData_[s];
             valor_.clear();
             inline_.clear();
-            capturaV_ = capturaT_ = emIs_ = false;
+            capturaV_ = capturaT_ = emIs_ = formula_ = temV_ = false;
             fonetica_ = 0;
         }
     }
@@ -709,6 +733,8 @@ public:
 private:
     void Conclui() {
         const int l = linhaCelula_, c = coluna_;
+        // A formula no spreadsheet program has calculated: its value is unknown, not empty.
+        if (formula_ && !temV_) return g_.AcrescentaFormulaSemValor(l, c);
         switch (tipo_) {
         case 's': {
             if (valor_.empty()) return;
@@ -772,6 +798,7 @@ private:
     const std::vector<bool>& estiloData_;
     bool sistema1904_;
     bool emDados_ = false, emCelula_ = false, emIs_ = false, capturaV_ = false, capturaT_ = false;
+    bool formula_ = false, temV_ = false;
     bool data_ = false;
     int fonetica_ = 0;
     int linha_ = 0, coluna_ = 0, linhaCelula_ = 0;
@@ -824,6 +851,10 @@ void GradePlanilha::Acrescenta(int linha, int coluna, std::string_view texto) {
 
 void GradePlanilha::AcrescentaCompartilhado(int linha, int coluna, std::size_t indice) {
     Anota(linha, coluna, static_cast<std::uint32_t>(indice), Compartilhada);
+}
+
+void GradePlanilha::AcrescentaFormulaSemValor(int linha, int coluna) {
+    formulasSemValor_.emplace_back(linha, coluna);
 }
 
 void GradePlanilha::AcrescentaErro(int linha, int coluna, std::string_view codigo) {

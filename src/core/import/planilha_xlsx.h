@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brenvo {
@@ -75,6 +76,9 @@ public:
     bool Vazia(int linha, int coluna) const { return Acha(linha, coluna) == nullptr; }
     // How many error cells the sheet holds.
     int QuantidadeErros() const { return erros_; }
+    // Cells (row, column) holding a formula without a stored result, in the order met; they hold no
+    // value in the grid.
+    const std::vector<std::pair<int, int>>& FormulasSemValor() const { return formulasSemValor_; }
 
     // Room for this many cells and text bytes, taken from the address space only: pages that are never
     // written cost nothing, and the cells never move while the sheet comes in.
@@ -83,6 +87,7 @@ public:
     void Acrescenta(int linha, int coluna, std::string_view texto);
     void AcrescentaCompartilhado(int linha, int coluna, std::size_t indice);
     void AcrescentaErro(int linha, int coluna, std::string_view codigo);
+    void AcrescentaFormulaSemValor(int linha, int coluna);
     void Conclui();
 
     // Bytes held (room reserved included), for measuring.
@@ -105,6 +110,7 @@ private:
     std::vector<std::uint32_t> inicioLinha_; // first cell of each row, ultimaLinha_ + 2 entries
     int ultimaLinha_ = 0, ultimaColuna_ = 0;
     int erros_ = 0;
+    std::vector<std::pair<int, int>> formulasSemValor_;
     bool emOrdem_ = true;
 };
 
