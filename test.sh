@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+./scripts/formata.sh --verifica
 ./scripts/build.sh
 cd build
 ctest --output-on-failure -j "$(nproc)" --timeout 600

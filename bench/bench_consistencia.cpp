@@ -2,10 +2,10 @@
 // XML reader lists them) against 20 000 producers and their invoices, before any index exists. Also
 // the field checker over one whole receipt, as the interactive before-post rule calls it.
 
-#include "sistema/sistema.h"
 #include "base/periodo.h"
 #include "layout/carga_leiautes.h"
 #include "layout/tabela_dados.h"
+#include "sistema/sistema.h"
 #include "validation/lista_erros.h"
 #include "validation/valida_campo.h"
 

@@ -12,8 +12,8 @@
 // high-water mark starts at its parent's size. bench/importa_txt.sh times both sides as separate
 // processes, memory included.
 
-#include "comum_importacao.h"
 #include "app/inicializacao.h"
+#include "comum_importacao.h"
 
 #include "import/leitor_txt.h"
 

@@ -11,8 +11,8 @@
 // memory (the resident high-water mark) is its own; each runs K times (3 by default) and the fastest run
 // counts, since the machine is shared.
 
-#include "comum_importacao.h"
 #include "app/inicializacao.h"
+#include "comum_importacao.h"
 
 #include "import/leitor_xlsx.h"
 #include "import/planilha_xlsx.h"

@@ -9,8 +9,8 @@
 // receipts by default: about 95 MB). Peak memory is the process's resident high-water mark, reset
 // just before the import, so the figure covers the file, the parse and the tables.
 
-#include "comum_importacao.h"
 #include "app/inicializacao.h"
+#include "comum_importacao.h"
 
 #include "import/leitor_xml.h"
 #include "import/mapa_xml.h"

@@ -9,11 +9,11 @@
 //   bench_midia [produtores] [recebimentos-por-produtor] [pasta onde deixar uma cópia dos arquivos]
 
 #include "app/inicializacao.h"
-#include "sistema/sistema.h"
-#include "sistema/nomes_periodo.h"
 #include "base/periodo.h"
 #include "media/envelope_midia.h"
 #include "media/escritor_midia.h"
+#include "sistema/nomes_periodo.h"
+#include "sistema/sistema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // producer with a walk over its rows, as the media writer does. Two sizes show that the per-producer cost
 // stays flat as the table grows. One more case appends receipts exactly as the text reader does.
 
-#include "sistema/sistema.h"
 #include "app/inicializacao.h"
 #include "data/tabela.h"
+#include "sistema/sistema.h"
 
 #include <QTemporaryDir>
 

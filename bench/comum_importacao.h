@@ -4,9 +4,9 @@
 
 #include "gerador_mes.h"
 
-#include "sistema/sistema.h"
 #include "base/periodo.h"
 #include "layout/carga_leiautes.h"
+#include "sistema/sistema.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -11,8 +11,8 @@
 #include "import/selecao_arquivo_fonte.h"
 #include "util/digestos.h"
 #include "util/formatos.h"
-#include "util/texto.h"
 #include "util/gravacao.h"
+#include "util/texto.h"
 #include "validation/lista_erros.h"
 
 #include <QDir>

@@ -18,7 +18,8 @@ QString TextoAjuda(const QList<Comando>& comandos) {
     t += QStringLiteral("Brenvo %1 - declaração mensal de recebimentos de leite\n\n").arg(VersaoAtual());
     t += QStringLiteral("Uso: brenvo-cli [opções globais] COMANDO [argumentos] [opções]\n\n");
     t += QStringLiteral("Opções globais (antes ou depois do comando):\n");
-    t += QStringLiteral("  --pasta DIR   pasta de trabalho (instalação); padrão: BRENVO_PASTA ou a pasta do programa\n");
+    t += QStringLiteral(
+        "  --pasta DIR   pasta de trabalho (instalação); padrão: BRENVO_PASTA ou a pasta do programa\n");
     t += QStringLiteral("  --modo H|P    modo operacional desta execução: H Homologação, P Produção\n");
     t += QStringLiteral("  --sim         responde Sim a todas as perguntas\n");
     t += QStringLiteral("  -h, --help    esta ajuda\n");
@@ -43,11 +44,15 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption optPasta(QStringLiteral("pasta"), QStringLiteral("pasta de trabalho"), QStringLiteral("DIR"));
-    const QCommandLineOption optModo(QStringLiteral("modo"), QStringLiteral("modo operacional"), QStringLiteral("H|P"));
+    const QCommandLineOption optPasta(QStringLiteral("pasta"), QStringLiteral("pasta de trabalho"),
+                                      QStringLiteral("DIR"));
+    const QCommandLineOption optModo(QStringLiteral("modo"), QStringLiteral("modo operacional"),
+                                     QStringLiteral("H|P"));
     const QCommandLineOption optSim(QStringLiteral("sim"), QStringLiteral("responde Sim"));
-    const QCommandLineOption optAjuda(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("ajuda"));
-    const QCommandLineOption optVersao(QStringList{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("versão"));
+    const QCommandLineOption optAjuda(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                      QStringLiteral("ajuda"));
+    const QCommandLineOption optVersao(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                       QStringLiteral("versão"));
     parser.addOptions({optPasta, optModo, optSim, optAjuda, optVersao});
     // Every command's options are known up front, so they may stand anywhere on the line.
     QStringList jaDeclaradas;

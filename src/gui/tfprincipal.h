@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/janela_principal.h"
-#include "sistema/sistema.h"
 #include "declarants/formulario_declarante.h"
+#include "sistema/sistema.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sistema/sistema.h"
 #include "import/selecao_arquivo_fonte.h"
+#include "sistema/sistema.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
 #pragma once
 // A temporary workspace with its own Sistema and scripted user, created and removed per test.
 
-#include "sistema/sistema.h"
 #include "impressao_qt.h"
 #include "interacao_roteirizada.h"
+#include "sistema/sistema.h"
 
 #include <QByteArray>
 #include <QDateTime>

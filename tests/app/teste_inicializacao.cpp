@@ -1,6 +1,6 @@
-#include "base/config_ini.h"
-#include "app/inicializacao.h"
 #include "ambiente_teste.h"
+#include "app/inicializacao.h"
+#include "base/config_ini.h"
 #include "util/codificacao.h"
 
 #include <QDir>
@@ -15,9 +15,10 @@ using namespace brenvo::teste;
 TEST(Inicializacao, CriaAsSetePastasEmOrdem) {
     AmbienteTeste a;
     CriaDiretorios(a.s());
-    const QStringList nomes{"Exemplos", "Arquivos_FonteDados", "Arquivos_Salvos", "Arquivos_XLS",
-                            "Arquivos_XML", "Arquivos_ZIB", "Arquivos_BIN"};
-    for (const QString& n : nomes) EXPECT_TRUE(QFileInfo(a.Caminho(n)).isDir()) << n.toStdString();
+    const QStringList nomes{"Exemplos",     "Arquivos_FonteDados", "Arquivos_Salvos", "Arquivos_XLS",
+                            "Arquivos_XML", "Arquivos_ZIB",        "Arquivos_BIN"};
+    for (const QString& n : nomes)
+        EXPECT_TRUE(QFileInfo(a.Caminho(n)).isDir()) << n.toStdString();
     EXPECT_EQ(a.s().DirFonteDados, a.s().DirCorrente + "Arquivos_FonteDados");
     EXPECT_TRUE(a.s().DirCorrente.endsWith('/'));
     // A second run finds them and changes nothing.
@@ -49,14 +50,18 @@ TEST(ConfigIni, PadroesEValoresIlegiveis) {
 
 TEST(ConfigIni, GravacaoMantemOrdemCodificacaoEComentarios) {
     AmbienteTeste a;
-    a.Grava("CONFIG.ini", ParaWindows1252(u"; feito à mão\r\n[PATH]\r\nPathVEX=C:\\QOR\\VEXQOR\\\r\n\r\n[KORMAD30_PARAMETROS]\r\nMes=3\r\n"));
+    a.Grava("CONFIG.ini",
+            ParaWindows1252(
+                u"; feito à "
+                u"mão\r\n[PATH]\r\nPathVEX=C:\\QOR\\VEXQOR\\\r\n\r\n[KORMAD30_PARAMETROS]\r\nMes=3\r\n"));
     IniArquivo& c = a.s().CONFIG;
     c.GravaInteiro(kSecaoParametros, "Ano", 2);
     c.GravaTexto(kSecaoParametros, "Selecionada", "Laticínio São João");
-    c.GravaInteiro(kSecaoParametros, "mes", 4);  // key names ignore case; the line keeps its place
+    c.GravaInteiro(kSecaoParametros, "mes", 4); // key names ignore case; the line keeps its place
     c.GravaTexto("NOVA", "Chave", "x");
     const QByteArray esperado = ParaWindows1252(
-        u"; feito à mão\r\n[PATH]\r\nPathVEX=C:\\QOR\\VEXQOR\\\r\n\r\n[KORMAD30_PARAMETROS]\r\nmes=4\r\nAno=2\r\n"
+        u"; feito à "
+        u"mão\r\n[PATH]\r\nPathVEX=C:\\QOR\\VEXQOR\\\r\n\r\n[KORMAD30_PARAMETROS]\r\nmes=4\r\nAno=2\r\n"
         u"Selecionada=Laticínio São João\r\n\r\n[NOVA]\r\nChave=x\r\n");
     EXPECT_EQ(a.Le("CONFIG.ini"), esperado);
     // A hand edit made while the program runs is seen by the next read.
@@ -78,7 +83,8 @@ TEST(ConfigIni, FalhaDeGravacaoDaMensagemNumeradaESegue) {
     IniArquivo ini;
     EXPECT_FALSE(ini.Abre(a.Caminho("CONFIG.ini")));
     a.s().CONFIG = ini;
-    EXPECT_FALSE(GravaConfigProtegido(a.s(), "11.a", [&] { a.s().CONFIG.GravaInteiro(kSecaoParametros, "Segmento", 0); }));
+    EXPECT_FALSE(GravaConfigProtegido(a.s(), "11.a",
+                                      [&] { a.s().CONFIG.GravaInteiro(kSecaoParametros, "Segmento", 0); }));
     ASSERT_EQ(a.ui.Mensagens().size(), 1);
     EXPECT_EQ(a.ui.Mensagens()[0], "Erro 11.a - Ocorreu um erro ao gravar no arquivo CONFIG.INI!\n"
                                    "Provável restrição de privilégios de gravação na pasta da aplicação.");
@@ -93,7 +99,8 @@ TEST(ConfigIni, ArquivoQueNaoPodeSerCriadoAvisaNaCriacao) {
     Sistema& s = *criado;
     EXPECT_FALSE(s.configAberto);
     ASSERT_EQ(ui.Mensagens().size(), 1);
-    EXPECT_TRUE(ui.Mensagens()[0].startsWith("Erro: Create-CONFIG.Ini - Ocorreu um erro ao criar o arquivo CONFIG.INI!"));
+    EXPECT_TRUE(ui.Mensagens()[0].startsWith(
+        "Erro: Create-CONFIG.Ini - Ocorreu um erro ao criar o arquivo CONFIG.INI!"));
     EXPECT_EQ(s.Parametros.ArquivoDeclarante_txt, s.DirCorrente + "Declarantes.txt");
 }
 
@@ -110,7 +117,8 @@ TEST(Inicializacao, FechamentoNoturno) {
         {QDateTime(QDate(2024, 3, 15), QTime(2, 0, 0)), QDate(), false},
         {QDateTime(QDate(2024, 3, 15), QTime(0, 59, 59)), QDate(), false},
     };
-    for (const auto& c : casos) EXPECT_EQ(DeveFecharDeMadrugada(c.agora, c.ultimo), c.fecha) << c.agora.toString().toStdString();
+    for (const auto& c : casos)
+        EXPECT_EQ(DeveFecharDeMadrugada(c.agora, c.ultimo), c.fecha) << c.agora.toString().toStdString();
 
     // Against CONFIG.ini: the first tick at 01:30 closes and records the day; a restart at 01:40 stays.
     AmbienteTeste a(QDateTime(QDate(2024, 3, 15), QTime(1, 30)));
@@ -125,14 +133,15 @@ TEST(Inicializacao, CaminhoDeInstalacaoNoPrimeiroUso) {
         QString caminho;
         bool comEspaco;
     } casos[] = {
-        {"C:\\Meus Programas\\QOR\\Brenvo\\", false},  // only the part from "\qor" on is tested
+        {"C:\\Meus Programas\\QOR\\Brenvo\\", false}, // only the part from "\qor" on is tested
         {"C:\\Meus Programas\\Brenvo\\", true},
         {"/home/ana/Área de Trabalho/qor/brenvo/", false},
         {"/opt/brenvo app/", true},
         {"/opt/brenvo/", false},
         {"C:\\QOR\\Brenvo novo\\", true},
     };
-    for (const auto& c : casos) EXPECT_EQ(CaminhoInstalacaoComEspaco(c.caminho), c.comEspaco) << c.caminho.toStdString();
+    for (const auto& c : casos)
+        EXPECT_EQ(CaminhoInstalacaoComEspaco(c.caminho), c.comEspaco) << c.caminho.toStdString();
 }
 
 TEST(Inicializacao, SeletorDeModoEPortoesDeDesenvolvedor) {

@@ -297,20 +297,22 @@ TEST(RegrasTabelas, RecebimentosENotasNaEdicaoInterativa) {
     m.cdsDados.DefineTexto("CD_PLACA", "ABC1234");
     EXPECT_THROW(m.cdsDados.Grava(), Abort);
     EXPECT_EQ(a.ui.Mensagens().last(),
-              cabecalhoDados + "Inscrição do produtor neste registro deve ser igual à inscrição do produtor selecionado!");
+              cabecalhoDados +
+                  "Inscrição do produtor neste registro deve ser igual à inscrição do produtor selecionado!");
     m.cdsDados.Cancela();
 
     // An invoice with problems is refused with them; a complete one is stored.
     m.cdsNotasFiscais.Edita();
     EXPECT_THROW(m.cdsNotasFiscais.Grava(), Abort);
     EXPECT_TRUE(a.ui.Mensagens().last().startsWith("Validação para IE " + kIe1 + "\n" + tracos +
-                                                    "\nCampo DT_NF(Data Nota) não informado!"));
+                                                   "\nCampo DT_NF(Data Nota) não informado!"));
     EXPECT_EQ(m.cdsNotasFiscais.Estado(), EstadoTabela::Edicao);
     m.cdsNotasFiscais.DefineData("DT_NF", s.Periodo.FimMes);
-    for (const char* texto : {"NR_NF", "CD_SERIE", "CD_CHAVE"}) m.cdsNotasFiscais.DefineTexto(texto, "1");
+    for (const char* texto : {"NR_NF", "CD_SERIE", "CD_CHAVE"})
+        m.cdsNotasFiscais.DefineTexto(texto, "1");
     m.cdsNotasFiscais.DefineTexto("FL_RESPONSABILIDADE", "P");
-    for (const char* valor : {"QT_LITROS", "VR_TOTAL_NF", "VR_MERCADORIA", "VR_FRETE", "VR_BC", "VR_INCENTIVO",
-                              "VR_DEDUCOES", "VR_ICMS"})
+    for (const char* valor : {"QT_LITROS", "VR_TOTAL_NF", "VR_MERCADORIA", "VR_FRETE", "VR_BC",
+                              "VR_INCENTIVO", "VR_DEDUCOES", "VR_ICMS"})
         m.cdsNotasFiscais.DefineDecimal(valor, 1);
     m.cdsNotasFiscais.Grava();
     EXPECT_EQ(m.cdsNotasFiscais.Estado(), EstadoTabela::Navegacao);

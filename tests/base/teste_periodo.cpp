@@ -1,10 +1,10 @@
 #include "ambiente_teste.h"
 #include "app/inicializacao.h"
 #include "base/estagios.h"
-#include "sistema/nomes_periodo.h"
 #include "base/periodo.h"
-#include "util/formatos.h"
+#include "sistema/nomes_periodo.h"
 #include "util/codificacao.h"
+#include "util/formatos.h"
 
 #include <QDir>
 

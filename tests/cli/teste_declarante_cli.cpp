@@ -117,10 +117,12 @@ TEST_F(DeclaranteCli, UsoERegistroDanificado) {
 
 // The register on a full disk, a register line edited by hand, an unwritable backup, a lock left empty.
 TEST_F(DeclaranteCli, DiscoCheioLinhaSemSeparadorFinalBackupETrava) {
-    const QStringList serra = {"declarante", "incluir", "--nome", "Laticínio Serra", "--cnpj", "11222333000181",
-                               "--ie", "0623079040081", "--email", "leite@serra.com.br", "--segmento", "01"};
+    const QStringList serra = {
+        "declarante", "incluir",       "--nome",  "Laticínio Serra",    "--cnpj",     "11222333000181",
+        "--ie",       "0623079040081", "--email", "leite@serra.com.br", "--segmento", "01"};
     // A last value whose "|" was lost is read, and a command that changes nothing leaves the file alone.
-    const QByteArray manual = "ID|NM_DECLARANTE|CD_CNPJ|CD_IE|\r\n1|EMPRESA A|12345678000195|1234567890179\r\n";
+    const QByteArray manual =
+        "ID|NM_DECLARANTE|CD_CNPJ|CD_IE|\r\n1|EMPRESA A|12345678000195|1234567890179\r\n";
     {
         QFile f(pasta.filePath("Declarantes.txt"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -144,7 +146,8 @@ TEST_F(DeclaranteCli, DiscoCheioLinhaSemSeparadorFinalBackupETrava) {
     ASSERT_TRUE(QDir(pasta.path()).mkdir("Declarantes.bkp"));
     r = Executa(serra);
     EXPECT_EQ(r.saida, 0) << r.saidaErro.toStdString();
-    EXPECT_TRUE(r.saidaPadrao.contains("O cadastro de declarantes foi gravado, mas a sua cópia de segurança não"))
+    EXPECT_TRUE(
+        r.saidaPadrao.contains("O cadastro de declarantes foi gravado, mas a sua cópia de segurança não"))
         << r.saidaPadrao.toStdString();
     EXPECT_TRUE(Registro().contains("|0623079040081|"));
 }
@@ -153,9 +156,9 @@ TEST(DeclaranteCliDisco, DiscoCheio) {
     brenvo::teste::DiscoPequeno disco(4 * 1024 * 1024);
     if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um tmpfs";
     const QString pasta = disco.Caminho();
-    Resultado r = ExecutaCli({"declarante", "incluir", "--pasta", pasta, "--nome", "Laticínio Serra", "--cnpj",
-                              "11222333000181", "--ie", "0623079040081", "--email", "leite@serra.com.br",
-                              "--segmento", "01"});
+    Resultado r = ExecutaCli({"declarante", "incluir", "--pasta", pasta, "--nome", "Laticínio Serra",
+                              "--cnpj", "11222333000181", "--ie", "0623079040081", "--email",
+                              "leite@serra.com.br", "--segmento", "01"});
     ASSERT_EQ(r.saida, 0) << r.saidaErro.toStdString();
     QFile f(pasta + "/Declarantes.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -163,7 +166,8 @@ TEST(DeclaranteCliDisco, DiscoCheio) {
     f.close();
     disco.Enche();
     // An edit that cannot be written: exit 2 with the system's reason, the register as it was.
-    r = ExecutaCli({"declarante", "editar", "1", "--pasta", pasta, "--email", "outro-endereco-mais-longo@serra.com.br"});
+    r = ExecutaCli(
+        {"declarante", "editar", "1", "--pasta", pasta, "--email", "outro-endereco-mais-longo@serra.com.br"});
     EXPECT_EQ(r.saida, 2);
     EXPECT_TRUE((r.saidaPadrao + r.saidaErro).contains("No space left on device"))
         << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
@@ -173,6 +177,7 @@ TEST(DeclaranteCliDisco, DiscoCheio) {
     QFile::remove(pasta + "/.brenvo-cli.trava");
     r = ExecutaCli({"declarante", "listar", "--pasta", pasta});
     EXPECT_EQ(r.saida, 2);
-    EXPECT_TRUE(r.saidaErro.contains("Não foi possível reservar a pasta de trabalho")) << r.saidaErro.toStdString();
+    EXPECT_TRUE(r.saidaErro.contains("Não foi possível reservar a pasta de trabalho"))
+        << r.saidaErro.toStdString();
     EXPECT_TRUE(r.saidaErro.contains("No space left on device")) << r.saidaErro.toStdString();
 }

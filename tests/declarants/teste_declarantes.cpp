@@ -1,9 +1,9 @@
 // Declarant validations, list, selection and tabs over the main window's state.
 
 #include "ambiente_teste.h"
-#include "declarants/registro_declarantes.h"
-#include "declarants/declarantes.h"
 #include "base/estagios.h"
+#include "declarants/declarantes.h"
+#include "declarants/registro_declarantes.h"
 
 #include <QDir>
 

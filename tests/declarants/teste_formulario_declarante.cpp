@@ -1,9 +1,9 @@
 // The register form's bar, edit boxes and segment drop-down over the declarant table.
 
 #include "ambiente_teste.h"
-#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
 #include "declarants/formulario_declarante.h"
+#include "declarants/registro_declarantes.h"
 #include "util/codificacao.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // must lose nothing.
 
 #include "ambiente_teste.h"
-#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
+#include "declarants/registro_declarantes.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,12 +4,12 @@
 #include "gerador_mes.h"
 
 #include "app/inicializacao.h"
+#include "base/estagios.h"
 #include "declarants/declarantes.h"
 #include "import/despachante.h"
-#include "base/estagios.h"
 #include "layout/carga_leiautes.h"
-#include "util/digestos.h"
 #include "util/codificacao.h"
+#include "util/digestos.h"
 #include "validation/lista_erros.h"
 
 #include <QFile>

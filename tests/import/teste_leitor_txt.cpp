@@ -2,9 +2,9 @@
 #include "gerador_mes.h"
 #include "identificadores_exemplo.h"
 
+#include "base/periodo.h"
 #include "import/despachante.h"
 #include "import/leitor_txt.h"
-#include "base/periodo.h"
 #include "layout/carga_leiautes.h"
 #include "util/codificacao.h"
 #include "validation/lista_erros.h"

@@ -1,11 +1,11 @@
 #include "ambiente_teste.h"
-#include "identificadores_exemplo.h"
 #include "gerador_mes.h"
+#include "identificadores_exemplo.h"
 #include "planilhas_teste.h"
 
+#include "base/periodo.h"
 #include "import/leitor_xlsx.h"
 #include "import/leitor_xml.h"
-#include "base/periodo.h"
 #include "import/planilha_xlsx.h"
 #include "layout/carga_leiautes.h"
 #include "media/dump_tabelas.h"

@@ -1,9 +1,9 @@
 #include "ambiente_teste.h"
 #include "app/inicializacao.h"
 #include "base/estagios.h"
+#include "base/versao.h"
 #include "import/nome_arquivo_fonte.h"
 #include "import/selecao_arquivo_fonte.h"
-#include "base/versao.h"
 #include "util/codificacao.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ambiente_teste.h"
-#include "layout/carga_leiautes.h"
 #include "base/compressao.h"
+#include "layout/carga_leiautes.h"
 #include "util/erro_conversao.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "mes_teste.h"
 
 #include "app/inicializacao.h"
-#include "sistema/nomes_periodo.h"
 #include "base/periodo.h"
 #include "media/escritor_midia.h"
+#include "sistema/nomes_periodo.h"
 #include "util/codificacao.h"
 
 namespace brenvo::teste {

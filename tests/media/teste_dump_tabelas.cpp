@@ -1,9 +1,9 @@
 #include "ambiente_teste.h"
-#include "identificadores_exemplo.h"
 #include "gerador_mes.h"
+#include "identificadores_exemplo.h"
 
-#include "import/leitor_xml.h"
 #include "base/periodo.h"
+#include "import/leitor_xml.h"
 #include "media/dump_tabelas.h"
 #include "util/codificacao.h"
 

@@ -1,7 +1,7 @@
 #include "mes_teste.h"
 
-#include "media/escritor_midia.h"
 #include "base/versao.h"
+#include "media/escritor_midia.h"
 
 #include <QDir>
 

@@ -127,7 +127,7 @@ TEST(Arquivos, DataDoArquivo) {
 }
 
 TEST(Arquivos, IsFileInUse) {
-    QTemporaryDir travas;  // outlives the runs that hold locks in it
+    QTemporaryDir travas; // outlives the runs that hold locks in it
     AmbienteTeste t;
     t.s().ambiente.trava = travas.path();
     const QString programa = t.Caminho("programa.exe");

@@ -64,7 +64,9 @@ TEST(Gravacao, DiscoCheioMantemOArquivoAnteriorEDizOMotivo) {
         {"bytes", d + QStringLiteral("/a.bin"),
          [&] { GravaBytesArquivo(d + QStringLiteral("/a.bin"), QByteArray(100 * 1024, 'a')); }},
         {"linhas", d + QStringLiteral("/b.txt"),
-         [&] { GravaLinhasArquivo(d + QStringLiteral("/b.txt"), QStringList(20000, QStringLiteral("linha"))); }},
+         [&] {
+             GravaLinhasArquivo(d + QStringLiteral("/b.txt"), QStringList(20000, QStringLiteral("linha")));
+         }},
         {"zib", d + QStringLiteral("/c.zib"), [&] { Comprimir(grande, d + QStringLiteral("/c.zib")); }},
         {"copia", d + QStringLiteral("/d.bin"), [&] { CopiaArquivo(grande, d + QStringLiteral("/d.bin")); }},
         {"ini", ini,
@@ -76,8 +78,8 @@ TEST(Gravacao, DiscoCheioMantemOArquivoAnteriorEDizOMotivo) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        const QByteArray anterior = c.nome == std::string("ini") ? QByteArray("[S]\r\nK=1\r\n")
-                                                                 : QByteArray("anterior");
+        const QByteArray anterior =
+            c.nome == std::string("ini") ? QByteArray("[S]\r\nK=1\r\n") : QByteArray("anterior");
         Grava(c.alvo, anterior);
         const QStringList antes = Nomes(d);
         try {
@@ -110,7 +112,8 @@ TEST(Gravacao, ConcluiJuntosDesfazOPrimeiroQuandoOSegundoFalha) {
     for (const bool primeiroExistia : {true, false}) {
         SCOPED_TRACE(primeiroExistia);
         QTemporaryDir d;
-        const QString um = d.filePath(QStringLiteral("midia.xml")), dois = d.filePath(QStringLiteral("midia.zib"));
+        const QString um = d.filePath(QStringLiteral("midia.xml")),
+                      dois = d.filePath(QStringLiteral("midia.zib"));
         if (primeiroExistia) Grava(um, "xml antigo");
         Grava(dois, "zib antigo");
         {

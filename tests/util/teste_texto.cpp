@@ -11,15 +11,13 @@ TEST(Texto, PadAlinhamentos) {
         Alinhamento lado;
         QString esperado;
     } casos[] = {
-        {"  abc  ", 5, Alinhamento::Esquerda, "abc  "},
-        {"abcdef", 4, Alinhamento::Esquerda, "abcd"},
-        {"abcdef", 4, Alinhamento::Direita, "abcd"},
-        {"abcdef", 4, Alinhamento::Centro, "abcd"},
-        {"ab", 5, Alinhamento::Centro, " ab  "},
-        {"7", 3, Alinhamento::Direita, "  7"},
+        {"  abc  ", 5, Alinhamento::Esquerda, "abc  "}, {"abcdef", 4, Alinhamento::Esquerda, "abcd"},
+        {"abcdef", 4, Alinhamento::Direita, "abcd"},    {"abcdef", 4, Alinhamento::Centro, "abcd"},
+        {"ab", 5, Alinhamento::Centro, " ab  "},        {"7", 3, Alinhamento::Direita, "  7"},
         {"", 2, Alinhamento::Esquerda, "  "},
     };
-    for (const auto& c : casos) EXPECT_EQ(Pad(c.valor, c.n, c.lado), c.esperado) << c.valor.toStdString();
+    for (const auto& c : casos)
+        EXPECT_EQ(Pad(c.valor, c.n, c.lado), c.esperado) << c.valor.toStdString();
 }
 
 TEST(Texto, PadLeftPadRightEmOitoBits) {
@@ -43,19 +41,18 @@ TEST(Texto, PadLeftPadRightEmOitoBits) {
         {"LeftStr", LeftStr("abcdef", 2), "ab"},
         {"FormataVersao", FormataVersao("1219"), "1.2.1.9"},
     };
-    for (const auto& c : casos) EXPECT_EQ(c.obtido, c.esperado) << c.nome;
+    for (const auto& c : casos)
+        EXPECT_EQ(c.obtido, c.esperado) << c.nome;
 }
 
 TEST(Texto, BuscaTrocaVarreAsPosicoesIniciais) {
     struct Caso {
         QString texto, busca, troca, esperado;
     } casos[] = {
-        {"1..2", ".", "", "1.2"},  // the second dot moves into the scanned position
-        {"1,5", ",", ".", "1.5"},
-        {"a;b;c", ";", "|", "a|b|c"},
-        {"aa", "a", "ba", "bbaa"},  // the inserted text is scanned again at the next position
-        {"abc", "x", "y", "abc"},
-        {"Aba", "a", "x", "Abx"},  // case-sensitive
+        {"1..2", ".", "", "1.2"}, // the second dot moves into the scanned position
+        {"1,5", ",", ".", "1.5"},  {"a;b;c", ";", "|", "a|b|c"},
+        {"aa", "a", "ba", "bbaa"}, // the inserted text is scanned again at the next position
+        {"abc", "x", "y", "abc"},  {"Aba", "a", "x", "Abx"}, // case-sensitive
         {"", "a", "b", ""},
     };
     for (const auto& c : casos)
@@ -63,13 +60,13 @@ TEST(Texto, BuscaTrocaVarreAsPosicoesIniciais) {
 }
 
 TEST(Texto, LastPosReplicateEmpty) {
-    EXPECT_EQ(LastPos("\\", "ab\\c\\d"), 4);  // last backslash at position 5
+    EXPECT_EQ(LastPos("\\", "ab\\c\\d"), 4); // last backslash at position 5
     EXPECT_EQ(LastPos("\\", "abcdef"), 0);
     EXPECT_EQ(LastPos("x", "x"), 0);
     EXPECT_EQ(LastPos("bc", "abcabc"), 5);
     EXPECT_EQ(LastPos("", "abc"), 0);
 
-    EXPECT_EQ(Replicate("ab", 5), "ababab");  // may pass the length
+    EXPECT_EQ(Replicate("ab", 5), "ababab"); // may pass the length
     EXPECT_EQ(Replicate("-", 3), "---");
     EXPECT_EQ(Replicate("-", 0), "");
 
@@ -77,7 +74,8 @@ TEST(Texto, LastPosReplicateEmpty) {
         QString texto;
         bool vazio;
     } vazios[] = {{"", true}, {"   ", true}, {"\t", false}, {" a ", false}, {QString(QChar(0xA0)), false}};
-    for (const auto& c : vazios) EXPECT_EQ(Empty(c.texto), c.vazio) << c.texto.toStdString();
+    for (const auto& c : vazios)
+        EXPECT_EQ(Empty(c.texto), c.vazio) << c.texto.toStdString();
 }
 
 TEST(Texto, ConverteSimbolosParaXml) {
@@ -89,7 +87,8 @@ TEST(Texto, ConverteSimbolosParaXml) {
         {"\"x\" 'y'", "&quot;x&quot; &apos;y&apos;"},
         {"<a>", "<a>"},
     };
-    for (const auto& c : casos) EXPECT_EQ(ConverteSimbolosParaXml(c.texto), c.esperado) << c.texto.toStdString();
+    for (const auto& c : casos)
+        EXPECT_EQ(ConverteSimbolosParaXml(c.texto), c.esperado) << c.texto.toStdString();
 }
 
 TEST(Texto, TiraAcentos) {
@@ -99,11 +98,12 @@ TEST(Texto, TiraAcentos) {
         {QString::fromUtf8("ção"), "cao"},
         {QString::fromUtf8("Ã"), "A"},
         {QString::fromUtf8("ÁÉÍÓÚ àèìòù âêô ü ñ"), "AEIOU aeiou aeo u n"},
-        {QString::fromUtf8("e\u0301"), "e"},         // already decomposed
-        {QString::fromUtf8("€ ß Ω"), "? ? ?"},        // no ASCII form
-        {QString::fromUtf8("한"), "?"},               // one character, one "?"
-        {QString::fromUtf8("a😀b"), "a?b"},           // outside the BMP
+        {QString::fromUtf8("e\u0301"), "e"},   // already decomposed
+        {QString::fromUtf8("€ ß Ω"), "? ? ?"}, // no ASCII form
+        {QString::fromUtf8("한"), "?"},        // one character, one "?"
+        {QString::fromUtf8("a😀b"), "a?b"},     // outside the BMP
         {"ASCII puro 123 !@#", "ASCII puro 123 !@#"},
     };
-    for (const auto& c : casos) EXPECT_EQ(TiraAcentos(c.texto), c.esperado) << c.texto.toStdString();
+    for (const auto& c : casos)
+        EXPECT_EQ(TiraAcentos(c.texto), c.esperado) << c.texto.toStdString();
 }

@@ -74,7 +74,7 @@ TEST(ListaErros, ConsistenciaEntreTabelasComOTextoDeCadaLeitor) {
         AnexaIe(s.dados->cdsProdutores, "2222222222222"); // a producer without an invoice
         // An IE missing from both tables counts once per entry; a padded one matches only when trimmed.
         s.slIeDados = {"1111111111111", "3333333333333", "2222222222222", "3333333333333", " 1111111111111 "};
-        s.slErros.clear();  // the producers' own rules listed their missing names
+        s.slErros.clear(); // the producers' own rules listed their missing names
         a.ui.Limpa();
 
         ConsisteIntegridadeEntreTabelas(s, c.textos);

@@ -8,10 +8,10 @@
 // With --tela it draws nothing itself and saves the whole screen instead (the real program running on
 // the same X display, e.g. under xvfb-run).
 
-#include "base/interacao.h"
 #include "app/inicializacao.h"
-#include "sistema/sistema.h"
+#include "base/interacao.h"
 #include "import/nome_arquivo_fonte.h"
+#include "sistema/sistema.h"
 #include "tfprincipal.h"
 #include "tfselecionaarquivofonte.h"
 

@@ -63,7 +63,6 @@ bool RotaPadrao() {
 
 } // namespace
 
-
 Ambiente Ambiente::DoProcesso() {
     Ambiente a;
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

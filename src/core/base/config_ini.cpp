@@ -11,7 +11,8 @@ namespace {
 
 QString NomeSecao(const QString& linha) {
     const QString t = linha.trimmed();
-    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) return t.mid(1, t.size() - 2).trimmed();
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+        return t.mid(1, t.size() - 2).trimmed();
     return QString();
 }
 
@@ -61,7 +62,7 @@ void IniArquivo::Grava() const {
     try {
         GravaLinhasArquivo(caminho_, linhas_);
     } catch (const std::exception& e) {
-        tamanhoLido_ = -1;  // what is on disk is no longer what we hold
+        tamanhoLido_ = -1; // what is on disk is no longer what we hold
         throw ErroGravacaoConfig(e.what());
     }
     QFileInfo fi(caminho_);

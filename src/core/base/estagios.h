@@ -17,8 +17,9 @@ inline const QString kArquivoEstagios = QStringLiteral("Estágios-Processo.txt")
 // Appends one line: the window's name followed by the mark (" Processo - 14-C", ...).
 void RegistraEstagio(QStringList& slEstagios, const QString& formulario, const QString& marca);
 
-// Replaces "Estágios-Processo.txt" of the installation folder (with its trailing separator) with the whole log (Windows-1252, CR LF). False when it could not
-// be written; the log is a trace, so the work goes on either way.
+// Replaces "Estágios-Processo.txt" of the installation folder (with its trailing separator) with the whole
+// log (Windows-1252, CR LF). False when it could not be written; the log is a trace, so the work goes on
+// either way.
 bool GravaEstagios(const QString& dirCorrente, const QStringList& slEstagios);
 
 } // namespace brenvo

@@ -15,7 +15,8 @@ public:
     virtual ~Interacao() = default;
 
     // A message box (plain OK). An empty title means the application's title.
-    virtual void Mensagem(const QString& texto, const QString& titulo = QString(), Icone icone = Icone::Nenhum) = 0;
+    virtual void Mensagem(const QString& texto, const QString& titulo = QString(),
+                          Icone icone = Icone::Nenhum) = 0;
     // A Yes/No box with No preselected. True for Yes.
     virtual bool Pergunta(const QString& titulo, const QString& texto) = 0;
     // An input box; false on Cancel (valor is then left as it came).
@@ -31,7 +32,8 @@ public:
     // Lets the window process pending events.
     virtual void ProcessaEventos() = 0;
     // A file dialog; false when cancelled.
-    virtual bool EscolheArquivo(bool salvar, const QString& titulo, const QString& filtro, QString& caminho) = 0;
+    virtual bool EscolheArquivo(bool salvar, const QString& titulo, const QString& filtro,
+                                QString& caminho) = 0;
 
     // For long loops: processes pending events at most every ~50 ms, however often it is called.
     void ProcessaEventosSeDevido() {

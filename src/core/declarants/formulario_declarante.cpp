@@ -1,7 +1,7 @@
 #include "declarants/formulario_declarante.h"
 
-#include "declarants/registro_declarantes.h"
 #include "declarants/declarantes.h"
+#include "declarants/registro_declarantes.h"
 
 namespace brenvo {
 

@@ -1,7 +1,7 @@
 #include "import/leitor_xlsx.h"
 
-#include "sistema/sistema.h"
 #include "import/planilha_xlsx.h"
+#include "sistema/sistema.h"
 #include "util/formatos.h"
 #include "util/texto.h"
 #include "validation/lista_erros.h"

@@ -4,8 +4,8 @@
 // SelecionaArquivoFonte. Also the period of the dialog (RetornaPeriodoCorrente) and the per-period
 // names it fixes (GeraNomesDestinoXml).
 
-#include "sistema/sistema.h"
 #include "base/periodo.h"
+#include "sistema/sistema.h"
 
 #include <QString>
 #include <QStringList>

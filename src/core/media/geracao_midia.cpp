@@ -1,10 +1,10 @@
 #include "media/geracao_midia.h"
 
-#include "sistema/sistema.h"
 #include "declarants/declarantes.h"
 #include "media/dump_tabelas.h"
 #include "media/envelope_midia.h"
 #include "media/escritor_midia.h"
+#include "sistema/sistema.h"
 #include "util/codificacao.h"
 #include "util/texto.h"
 #include "validation/lista_erros.h"

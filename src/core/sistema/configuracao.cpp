@@ -19,8 +19,9 @@ void CriaDiretorios(Sistema& s) {
                              &s.DirZIB, &s.DirBIN}) {
         if (QFileInfo(*d).isDir()) continue;
         if (!QDir().mkpath(*d))
-            throw std::runtime_error(
-                QStringLiteral("Não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(*d)).toStdString());
+            throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1")
+                                         .arg(QDir::toNativeSeparators(*d))
+                                         .toStdString());
     }
 }
 

@@ -33,8 +33,9 @@ Sistema::Sistema(Interacao& interacao, const QString& dirCorrente, Ambiente amb)
     QDir().mkpath(DirCorrente);
     configAberto = CONFIG.Abre(DirCorrente + QStringLiteral("CONFIG.ini"));
     if (!configAberto)
-        ui.Mensagem(QStringLiteral("Erro: Create-CONFIG.Ini - Ocorreu um erro ao criar o arquivo CONFIG.INI!\n"
-                                   "Provável restrição de privilégios de gravação na pasta da aplicação."));
+        ui.Mensagem(
+            QStringLiteral("Erro: Create-CONFIG.Ini - Ocorreu um erro ao criar o arquivo CONFIG.INI!\n"
+                           "Provável restrição de privilégios de gravação na pasta da aplicação."));
     dados = std::make_unique<ModuloDados>();
     Parametros.ArquivoDeclarante_txt = DirCorrente + QStringLiteral("Declarantes.txt");
     Parametros.Hoje = Agora();

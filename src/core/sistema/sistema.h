@@ -6,9 +6,9 @@
 #include "base/config_ini.h"
 #include "base/estado_tela.h"
 #include "base/interacao.h"
-#include "data/modulo_dados.h"
 #include "base/periodo.h"
 #include "catalogo/leiautes.h"
+#include "data/modulo_dados.h"
 
 #include <QDateTime>
 #include <QLockFile>
@@ -46,7 +46,7 @@ struct TSegmento {
 
 // The declarant selected in the main window.
 struct TDeclarante {
-    int Quantidade = 0;  // registered declarants
+    int Quantidade = 0; // registered declarants
     bool Selecionado = false;
     int ID = 0;
     int QuantidadeOperacoes = 0;

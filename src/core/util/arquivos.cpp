@@ -1,6 +1,5 @@
 #include "util/arquivos.h"
 
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

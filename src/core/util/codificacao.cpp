@@ -13,10 +13,10 @@ namespace {
 
 // 0x80-0x9F of Windows-1252; 0 marks the five undefined bytes, which we keep as the C1 control of the
 // same value so that reading and writing them back is lossless.
-constexpr char16_t kFaixa80[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kFaixa80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 } // namespace
 
@@ -53,7 +53,8 @@ QByteArray ParaWindows1252(QStringView texto) {
             b = CaractereWindows1252(c);
             if (b == 0 && c != 0) b = '?';
             // A surrogate pair is one character outside the code page: one "?".
-            if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && QChar::isLowSurrogate(texto[i + 1].unicode()))
+            if (QChar::isHighSurrogate(c) && i + 1 < texto.size() &&
+                QChar::isLowSurrogate(texto[i + 1].unicode()))
                 ++i;
         }
         p[n++] = static_cast<char>(b);
@@ -66,7 +67,8 @@ QString DeWindows1252(QByteArrayView bytes) {
     QString s(bytes.size(), Qt::Uninitialized);
     QChar* d = s.data();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) d[i] = QChar(DeByteWindows1252(b[i]));
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = QChar(DeByteWindows1252(b[i]));
     return s;
 }
 
@@ -118,7 +120,8 @@ void GravaBytesArquivo(const QString& caminho, const QByteArray& bytes) {
 void GravaLinhasArquivo(const QString& caminho, const QStringList& linhas) {
     QByteArray bytes;
     qsizetype total = 0;
-    for (const QString& l : linhas) total += l.size() + 2;
+    for (const QString& l : linhas)
+        total += l.size() + 2;
     bytes.reserve(total);
     for (const QString& l : linhas) {
         bytes.append(ParaWindows1252(l));

@@ -99,7 +99,8 @@ void ArquivoNovo::EscreveTudo(QByteArrayView bytes, qint64 posicao) {
     const char* p = bytes.data();
     qint64 resta = bytes.size();
     while (resta > 0) {
-        const ssize_t n = posicao < 0 ? ::write(fd_, p, size_t(resta)) : ::pwrite(fd_, p, size_t(resta), off_t(posicao));
+        const ssize_t n =
+            posicao < 0 ? ::write(fd_, p, size_t(resta)) : ::pwrite(fd_, p, size_t(resta), off_t(posicao));
         if (n < 0) {
             if (errno == EINTR) continue;
             Falhou(errno);

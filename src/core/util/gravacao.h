@@ -16,7 +16,8 @@ namespace brenvo {
 // A file that could not be written; the text names the file and the system's reason.
 class ErroGravacao : public Erro {
 public:
-    explicit ErroGravacao(const QString& motivo, int erroSistema = 0) : Erro(motivo), erroSistema_(erroSistema) {}
+    explicit ErroGravacao(const QString& motivo, int erroSistema = 0)
+        : Erro(motivo), erroSistema_(erroSistema) {}
     const QString& motivo() const { return texto(); }
     // The system's error number (errno), 0 when the failure was not the system's.
     int erroSistema() const { return erroSistema_; }

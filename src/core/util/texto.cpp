@@ -8,8 +8,10 @@ namespace brenvo {
 
 QString TrimDelphi(const QString& s) {
     qsizetype ini = 0, fim = s.size();
-    while (ini < fim && s[ini].unicode() <= 32) ++ini;
-    while (fim > ini && s[fim - 1].unicode() <= 32) --fim;
+    while (ini < fim && s[ini].unicode() <= 32)
+        ++ini;
+    while (fim > ini && s[fim - 1].unicode() <= 32)
+        --fim;
     return s.mid(ini, fim - ini);
 }
 
@@ -36,16 +38,22 @@ QString Pad(const QString& AValue, int ALength, Alinhamento ASide) {
     return r;
 }
 
-QString Texto8Bits(const QString& s) { return DeWindows1252(ParaWindows1252(QStringView(s).left(255))); }
+QString Texto8Bits(const QString& s) {
+    return DeWindows1252(ParaWindows1252(QStringView(s).left(255)));
+}
 
-static int Limita255(int n) { return n < 0 ? 0 : (n > 255 ? 255 : n); }
+static int Limita255(int n) {
+    return n < 0 ? 0 : (n > 255 ? 255 : n);
+}
 
 // A fill character of an 8-bit text: "?" when the code page lacks it.
 static QChar Caractere8Bits(QChar ch) {
     return (ch.unicode() < 0x80 || CaractereWindows1252(ch.unicode()) != 0) ? ch : QLatin1Char('?');
 }
 
-QString Copies(QChar ch, int n) { return QString(Limita255(n), Caractere8Bits(ch)); }
+QString Copies(QChar ch, int n) {
+    return QString(Limita255(n), Caractere8Bits(ch));
+}
 
 QString PadLeft(const QString& S, int N, QChar P) {
     N = Limita255(N);
@@ -63,12 +71,15 @@ QString PadRight(const QString& S, int N, QChar P) {
     return s.right(N);
 }
 
-QString Space(int n) { return QString(Limita255(n), QLatin1Char(' ')); }
+QString Space(int n) {
+    return QString(Limita255(n), QLatin1Char(' '));
+}
 
 QString Replicate(const QString& StrX, int IntX) {
     if (StrX.isEmpty()) return QString();
     QString r;
-    while (r.size() < IntX) r += StrX;
+    while (r.size() < IntX)
+        r += StrX;
     return r;
 }
 
@@ -87,9 +98,13 @@ int LastPos(const QString& t, const QString& S) {
     return static_cast<int>(rs.size() - (p + 1));
 }
 
-QString LeftStr(const QString& StrX, int IntX) { return StrX.left(Limita255(IntX)); }
+QString LeftStr(const QString& StrX, int IntX) {
+    return StrX.left(Limita255(IntX));
+}
 
-QString RightStr(const QString& StrX, int IntX) { return Texto8Bits(StrX).right(Limita255(IntX)); }
+QString RightStr(const QString& StrX, int IntX) {
+    return Texto8Bits(StrX).right(Limita255(IntX));
+}
 
 QString BuscaTroca(const QString& Text, const QString& Busca, const QString& Troca) {
     if (Busca.isEmpty()) return Text;
@@ -126,7 +141,8 @@ QString TiraAcentos(const QString& Str) {
         bool ascii = true;
         for (QChar x : d) {
             const auto cat = x.category();
-            if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
+            if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+                cat == QChar::Mark_Enclosing)
                 continue;
             if (x.unicode() >= 0x80) ascii = false;
             base.append(x);
@@ -152,12 +168,23 @@ QString EscapaValorXml(const QString& texto) {
     r.reserve(texto.size() + 8);
     for (QChar c : texto) {
         switch (c.unicode()) {
-        case '&': r += QStringLiteral("&amp;"); break;
-        case '<': r += QStringLiteral("&lt;"); break;
-        case '>': r += QStringLiteral("&gt;"); break;
-        case '"': r += QStringLiteral("&quot;"); break;
-        case '\'': r += QStringLiteral("&apos;"); break;
-        default: r += c;
+        case '&':
+            r += QStringLiteral("&amp;");
+            break;
+        case '<':
+            r += QStringLiteral("&lt;");
+            break;
+        case '>':
+            r += QStringLiteral("&gt;");
+            break;
+        case '"':
+            r += QStringLiteral("&quot;");
+            break;
+        case '\'':
+            r += QStringLiteral("&apos;");
+            break;
+        default:
+            r += c;
         }
     }
     return r;

@@ -14,9 +14,15 @@ enum class Alinhamento { Esquerda, Direita, Centro };
 
 // Trims, cuts to ALength, then fills with blanks by the alignment.
 QString Pad(const QString& AValue, int ALength, Alinhamento ASide);
-inline QString PadL(const QString& v, int n) { return Pad(v, n, Alinhamento::Esquerda); }
-inline QString PadR(const QString& v, int n) { return Pad(v, n, Alinhamento::Direita); }
-inline QString PadC(const QString& v, int n) { return Pad(v, n, Alinhamento::Centro); }
+inline QString PadL(const QString& v, int n) {
+    return Pad(v, n, Alinhamento::Esquerda);
+}
+inline QString PadR(const QString& v, int n) {
+    return Pad(v, n, Alinhamento::Direita);
+}
+inline QString PadC(const QString& v, int n) {
+    return Pad(v, n, Alinhamento::Centro);
+}
 
 // The text as an 8-bit short text: Windows-1252 ("?" outside it), at most 255 characters.
 QString Texto8Bits(const QString& s);

@@ -118,10 +118,8 @@ void ConsisteIntegridadeEntreTabelas(Sistema& s, const TextosConsistencia& texto
     const qsizetype antes = s.slErros.size();
     for (qsizetype k = 0; k < ies.size(); ++k) {
         const auto numero = static_cast<std::size_t>(numeroDe[static_cast<std::size_t>(k)]);
-        if (!notas[numero])
-            s.slErros << QStringLiteral("IE_Produtor ") + ies[k] + textos.semNotaFiscal;
-        if (!produtores[numero])
-            s.slErros << QStringLiteral("IE_Produtor ") + ies[k] + textos.semProdutor;
+        if (!notas[numero]) s.slErros << QStringLiteral("IE_Produtor ") + ies[k] + textos.semNotaFiscal;
+        if (!produtores[numero]) s.slErros << QStringLiteral("IE_Produtor ") + ies[k] + textos.semProdutor;
     }
     if (s.slErros.size() > antes) {
         s.slErros << QString(182, QLatin1Char('-'));

@@ -1,7 +1,7 @@
 #include "validation/valida_campo.h"
 
-#include "sistema/sistema.h"
 #include "base/periodo.h"
+#include "sistema/sistema.h"
 #include "util/formatos.h"
 #include "util/texto.h"
 #include "validation/validadores.h"
