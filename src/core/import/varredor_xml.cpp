@@ -433,7 +433,9 @@ private:
         ++i_;
         nome = LeNome();
         atributos_.clear();
-        atributosVistos_.clear();
+        // Only a tag of many attributes fills the set; it is dropped whole, so that every later tag does
+        // not clear the buckets that one tag grew.
+        if (!atributosVistos_.empty()) std::unordered_set<std::string_view>().swap(atributosVistos_);
         for (;;) {
             const std::size_t antes = i_;
             PulaEspacos();
