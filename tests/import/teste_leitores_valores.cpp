@@ -66,8 +66,9 @@ QStringList LeXml(const QString& placa, const QString&) {
 
 QStringList LeTxt(const QString& placa, const QString& litros) {
     Bancada b(".txt");
-    const QString doc = Troca(gerador::GeraMesTxt(UmRecebimento()), "^211\\|(\\d+)\\|([^|]*)\\|[^|]*\\|[^|]*\\|",
-                              "211|\\1|\\2|" + litros + "|" + placa + "|");
+    const QString doc =
+        Troca(gerador::GeraMesTxt(UmRecebimento()), "^211\\|(\\d+)\\|([^|]*)\\|[^|]*\\|[^|]*\\|",
+              "211|\\1|\\2|" + litros + "|" + placa + "|");
     b.a.Grava("fonte.txt", ParaWindows1252(doc));
     ImportaTabelasDoTxt(b.s(), b.a.Caminho("fonte.txt"));
     return b.s().slErros;
@@ -79,7 +80,8 @@ QStringList LeXlsx(const QString& placa, const QString&) {
         {"Produtores",
          {{"CD_PRODUTOR_IE", "CD_PRODUTOR_CPF", "NM_PRODUTOR"}, {kIeA, kCpfA, "JOSÉ DA SILVA"}}},
         {"Recebimentos",
-         {{"CD_PRODUTOR_IE", "DT_RECEBIMENTO", "QT_LITROS", "CD_PLACA"}, {kIeA, "03/01/2022", "108,53", placa}}},
+         {{"CD_PRODUTOR_IE", "DT_RECEBIMENTO", "QT_LITROS", "CD_PLACA"},
+          {kIeA, "03/01/2022", "108,53", placa}}},
         {"Notas",
          {{"CD_PRODUTOR_IE", "DT_NF", "NR_NF", "CD_SERIE", "CD_CHAVE", "FL_RESPONSABILIDADE", "QT_LITROS",
            "VR_TOTAL_NF", "VR_MERCADORIA", "VR_FRETE", "VR_BC", "VR_INCENTIVO", "VR_DEDUCOES", "VR_ICMS"},
@@ -131,11 +133,14 @@ TEST(LeitoresValores, CaractereDeControleEhProblema) {
         // The XML scanner refuses the whole file, raw or as a reference.
         {"xml 0x01", LeXml, QString("ABC") + QChar(0x01) + "234", ": caractere de controle não permitido."},
         {"xml &#1;", LeXml, "ABC&#1;234", ": referência de caractere inválida."},
-        {"txt ESC", LeTxt, QString("ABC") + QChar(0x1B) + "234", " - campo CD_PLACA - caractere de controle 0x1B não permitido"},
-        {"txt NUL", LeTxt, QString("ABC") + QChar(0x00) + "234", " - campo CD_PLACA - caractere de controle 0x00 não permitido"},
+        {"txt ESC", LeTxt, QString("ABC") + QChar(0x1B) + "234",
+         " - campo CD_PLACA - caractere de controle 0x1B não permitido"},
+        {"txt NUL", LeTxt, QString("ABC") + QChar(0x00) + "234",
+         " - campo CD_PLACA - caractere de controle 0x00 não permitido"},
         {"xlsx _x0001_", LeXlsx, "ABC_x0001_234",
          " coluna 4 (CD_PLACA Nr.Placa) - caractere de controle 0x01 não permitido"},
-        {"xlsx VT", LeXlsx, "ABC_x000B_234", " coluna 4 (CD_PLACA Nr.Placa) - caractere de controle 0x0B não permitido"},
+        {"xlsx VT", LeXlsx, "ABC_x000B_234",
+         " coluna 4 (CD_PLACA Nr.Placa) - caractere de controle 0x0B não permitido"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.leitor);
