@@ -78,6 +78,7 @@ void InteracaoRoteirizada::Status(const QString& texto) {
 void InteracaoRoteirizada::Progresso(qint64 posicao, qint64 maximo) {
     progressoPosicao = posicao;
     progressoMaximo = maximo;
+    if (aoProgresso) aoProgresso(posicao);
 }
 
 bool InteracaoRoteirizada::EscapePressionado() {

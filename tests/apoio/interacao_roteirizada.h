@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     // of them (a held Escape asks again at every poll); unset, an unscripted question fails the test.
     std::optional<bool> respostaSempre;
     int escapeApos = -1; // EscapePressionado answers true from this call on (-1: never)
+    // Called at every progress report: lets a test make a long task fail midway (memory running out).
+    std::function<void(qint64 posicao)> aoProgresso;
 
     std::vector<Evento> eventos;
     qint64 progressoPosicao = 0, progressoMaximo = 0;

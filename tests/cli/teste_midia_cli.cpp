@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -92,4 +93,35 @@ TEST(MidiaCli, DemoRepetidaRefazTudoSemPerguntar) {
 
     const Resultado p = ExecutaCli({"demo", "--pasta", pasta.path(), "--modo", "P"});
     EXPECT_EQ(p.saida, 2);
+}
+
+// A control character in a text source never reaches the media: the import lists it and refuses.
+TEST(MidiaCli, CaractereDeControleNaoChegaAMidia) {
+    QTemporaryDir pasta;
+    gerador::OpcoesMes o;
+    o.produtores = 1;
+    o.recebimentos = 1;
+    Resultado r = ExecutaCli({"declarante", "incluir", "--nome", "Laticínio Exemplo", "--cnpj", o.cnpj,
+                              "--ie", o.ie, "--email", o.email, "--pasta", pasta.path()});
+    ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString();
+
+    QString mes = QString::fromLatin1(gerador::GeraMesTxt(o));
+    const QRegularExpression placa("^(211\\|[^|]*\\|[^|]*\\|[^|]*\\|)[^|]*\\|",
+                                   QRegularExpression::MultilineOption);
+    ASSERT_TRUE(mes.contains(placa));
+    mes.replace(placa, "\\1ABC\x1B"
+                       "234|");
+    const QString fonte = QDir(pasta.path()).filePath(kNome + ".txt");
+    {
+        QFile f(fonte);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(mes.toLatin1());
+    }
+    r = ExecutaCli({"gerar-midia", fonte, "--pasta", pasta.path(), "--sim"});
+    EXPECT_EQ(r.saida, 1) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
+    EXPECT_TRUE((r.saidaPadrao + r.saidaErro)
+                    .contains(" - campo CD_PLACA - caractere de controle 0x1B não permitido"))
+        << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath("Arquivos_XML/" + kNome + ".xml")));
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath("Arquivos_ZIB/" + kNome + ".zib")));
 }

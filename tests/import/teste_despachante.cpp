@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 #include <gtest/gtest.h>
 
 using namespace brenvo;
@@ -381,4 +383,26 @@ TEST(Despachante, FonteIlegivelRecusada) {
         EXPECT_TRUE(d.s.slErros.isEmpty());
         EXPECT_TRUE(d.Estagios().contains("fPrincipal Processo - 18-B"));
     }
+}
+
+// Memory running out midway through the reading ends the import as an unreadable file does: said so,
+// nothing kept, the page of the declarants.
+TEST(Despachante, MemoriaEsgotadaRecusada) {
+    Despacho d;
+    d.ProdutorAnterior();
+    d.GravaFonte();
+    d.a.ui.respostas = {true};
+    d.a.ui.aoProgresso = [](qint64 posicao) {
+        if (posicao > 0) throw std::bad_alloc();
+    };
+    EXPECT_EQ(d.Importa(), DesfechoImportacao::Ilegivel);
+    d.a.ui.aoProgresso = nullptr;
+    ASSERT_EQ(d.a.ui.Mensagens().size(), 1);
+    EXPECT_EQ(d.a.ui.Mensagens().first(), "Memória insuficiente para importar o arquivo " + kNomeFonte +
+                                              ". A importação foi recusada e nenhum dado dele foi mantido.");
+    EXPECT_EQ(d.Produtores(), 0);
+    EXPECT_EQ(d.Recebimentos(), 0);
+    EXPECT_EQ(d.s.tela.pagina, PaginaPrincipal::Declarantes);
+    EXPECT_TRUE(d.s.slErros.isEmpty());
+    EXPECT_TRUE(d.Estagios().contains("fPrincipal Processo - 18-C"));
 }

@@ -241,8 +241,9 @@ TEST(LeitorTxt, ValoresConferidosPorColuna) {
           rec + "QT_LITROS() inválido: use o formato 999999999,99 (sem separador de milhares)"}},
         {"decimal enorme",
          receb(kIeA, "03/01/2022", QString(400, '9')),
-         {rec + "QT_LITROS(" + QString(400, '9') +
-          ") quantidade de dígitos excede o tamanho esperado para um tipo decimal"}},
+         // The value echoed cut to 200 characters.
+         {rec + "QT_LITROS(" + QString(200, '9') +
+          "...) quantidade de dígitos excede o tamanho esperado para um tipo decimal"}},
         {"decimal com duas vírgulas",
          receb(kIeA, "03/01/2022", "1,2,3"),
          {rec + "QT_LITROS(1,2,3) inválido: use o formato 999999999,99 (sem separador de milhares)"}},

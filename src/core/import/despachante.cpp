@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 
+#include <new>
 #include <stdexcept>
 
 namespace brenvo {
@@ -130,6 +131,17 @@ private:
             // A refusal that has already said why.
             Marca(QStringLiteral(" Processo - 21-A"));
             desfecho_ = DesfechoImportacao::FalhaInesperada;
+        } catch (const std::bad_alloc&) {
+            // Refused as an unreadable file is: what was read and listed goes first, to free the memory.
+            s_.slErros.clear();
+            s_.slIeDados.clear();
+            EsvaziaDados();
+            Marca(QStringLiteral(" Processo - 18-C"));
+            s_.ui.Mensagem(QStringLiteral("Memória insuficiente para importar o arquivo ") +
+                               QFileInfo(arquivo_).fileName() +
+                               QStringLiteral(". A importação foi recusada e nenhum dado dele foi mantido."),
+                           QString(), Icone::Erro);
+            desfecho_ = DesfechoImportacao::Ilegivel;
         } catch (const std::exception& e) {
             FalhaInesperada(TextoExcecao(e));
         }

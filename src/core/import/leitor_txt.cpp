@@ -412,7 +412,7 @@ bool LeitorTxt::Passo1() {
             if (!linha.contains(b.visiveisSeparador[k]))
                 s_.slErros << QStringLiteral("Campo ") + PadLeft(b.visiveis[k], 25, QLatin1Char('.')) +
                                   QStringLiteral(" não localizado na linha de declaração de colunas tipo (") +
-                                  linha + QStringLiteral(") ou não grafado corretamente.");
+                                  CortaValorEcoado(linha) + QStringLiteral(") ou não grafado corretamente.");
     }
     ColunasNaoIdentificadas_ = s_.slErros.size();
     if (ColunasNaoIdentificadas_ != 0) return false;
@@ -438,6 +438,11 @@ bool LeitorTxt::ConfereDeclarante(std::string_view l) {
 
 void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor) {
     QStringList& erros = s_.slErros;
+    // XML 1.0 cannot carry it: the media would not be readable.
+    if (const int controle = c.campo >= 0 ? ControleProibido(valor) : -1; controle >= 0) {
+        erros << Cabecalho(c) + QStringLiteral(" - ") + TextoControleProibido(controle);
+        return;
+    }
     std::string preenchida;
     if (c.papel == Papel::Ie) {
         // Left-padded with zeros to 13 characters; a longer value keeps its last 13.
@@ -481,7 +486,7 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
     } else if (c.papel == Papel::Chave) {
         // An empty key is as wrong as any other that fails the check.
         if (!ChaveValida(Texto(valor)))
-            erros << Cabecalho(c) + QLatin1Char('(') + Texto(valor) +
+            erros << Cabecalho(c) + QLatin1Char('(') + CortaValorEcoado(Texto(valor)) +
                          QStringLiteral(") - chave de acesso inválida.");
     }
 
@@ -492,7 +497,7 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
                                      ? QStringLiteral(" não informado - informar 0 (zero) ao invés de vazio")
                                      : QStringLiteral(" não informado"));
     auto linhaValor = [&](const char* resto) {
-        return Cabecalho(c) + QLatin1Char('(') + Texto(valor) + QString::fromUtf8(resto);
+        return Cabecalho(c) + QLatin1Char('(') + CortaValorEcoado(Texto(valor)) + QString::fromUtf8(resto);
     };
     switch (c.tipo) {
     case TipoCampo::Texto:
@@ -618,7 +623,8 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, qint64 n, bool repeti
     s_.PosLinhaLida = static_cast<int>(n); // the producer rules number their lines by it
     if (repetida) {
         s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" Tipo ") + Inicio(l) +
-                          QStringLiteral(" - informação duplicada para todo conteúdo da linha: ") + Texto(l);
+                          QStringLiteral(" - informação duplicada para todo conteúdo da linha: ") +
+                          CortaValorEcoado(Texto(l));
         return Desfecho::Segue;
     }
     progresso_ += static_cast<qint64>(l.size()) + 2;
@@ -635,8 +641,8 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, qint64 n, bool repeti
         for (qsizetype k = 0; k < b.visiveis.size(); ++k)
             if (!linha.contains(b.visiveisSeparador[k]))
                 s_.slErros << QStringLiteral("Campo ") + b.visiveis[k] +
-                                  QStringLiteral(" não localizado no conjunto de colunas tipo (") + linha +
-                                  QLatin1Char(')');
+                                  QStringLiteral(" não localizado no conjunto de colunas tipo (") +
+                                  CortaValorEcoado(linha) + QLatin1Char(')');
         // A problem met before a later declaration stops the reading there.
         if (!s_.slErros.isEmpty()) {
             s_.slErros << kTracos182;
@@ -652,7 +658,8 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, qint64 n, bool repeti
     }
     // Four characters, not bytes: a UTF-8 line may be short in characters and long in bytes.
     if (l.size() < 4 || (!SoAscii(l.substr(0, 4)) && Inicio(l).size() < 4)) {
-        s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" - Tipo de registro (") + Texto(l) +
+        s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" - Tipo de registro (") +
+                          CortaValorEcoado(Texto(l)) +
                           QStringLiteral(") não contido na lista: 100| 200| 300| 400| 111| 211| 299| 311| "
                                          "399| 411| 499| 999| - Use a barra separadora logo após o código");
         return Desfecho::Segue;
@@ -665,7 +672,7 @@ LeitorTxt::Desfecho LeitorTxt::LeLinha(std::string_view l, qint64 n, bool repeti
                           Inicio(l) +
                           QStringLiteral(") não contido na lista: 100| 200| 300| 400| 111| 211| 299| 311| "
                                          "399| 411| 499| 999| (Linha lida - ") +
-                          Texto(l) + QStringLiteral(" -> Ver Manual)");
+                          CortaValorEcoado(Texto(l)) + QStringLiteral(" -> Ver Manual)");
         return Desfecho::Segue;
     }
 

@@ -82,7 +82,7 @@ private:
     QString Erro(int r, int c, const Coluna& col, const QString& valor) const {
         return folha_ + QStringLiteral(": Erro ao importar linha ") + QString::number(r + 1) +
                QStringLiteral(" coluna ") + QString::number(c + 1) + QStringLiteral(" (") + col.nome +
-               QLatin1Char(' ') + col.rotulo + QLatin1Char('(') + valor;
+               QLatin1Char(' ') + col.rotulo + QLatin1Char('(') + CortaValorEcoado(valor);
     }
 
     Sistema& s_;
@@ -295,6 +295,14 @@ bool ImportacaoPlanilha::LeLinha(const GradePlanilha& g, int posicao, int r, Tab
         if (texto.empty() && c < ultima - 1) break;
         Coluna& col = colunas_[static_cast<std::size_t>(c)];
         if (col.campo < 0 || texto == "#N/D") continue;
+        // XML 1.0 cannot carry it: the media would not be readable.
+        if (const int controle = ControleProibido(texto); controle >= 0) {
+            s_.slErros << folha_ + QStringLiteral(": Erro ao importar linha ") + QString::number(r + 1) +
+                              QStringLiteral(" coluna ") + QString::number(c + 1) + QStringLiteral(" (") +
+                              col.nome + QLatin1Char(' ') + col.rotulo + QStringLiteral(") - ") +
+                              TextoControleProibido(controle);
+            continue;
+        }
 
         if (col.papel == Papel::Chave && producao) {
             const QString valor = QString::fromUtf8(texto);

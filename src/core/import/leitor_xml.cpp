@@ -195,8 +195,9 @@ bool TemFilhoElemento(const pugi::xml_node& no) {
 
 [[noreturn]] void FalhaValor(const char* elemento, const char* valor, const QString& tipo,
                              const QString& onde) {
-    throw ErroValorFonte(QStringLiteral("O valor '%1' do elemento <%2> não é %3 - %4.")
-                             .arg(QString::fromUtf8(valor), QString::fromUtf8(elemento), tipo, onde));
+    throw ErroValorFonte(
+        QStringLiteral("O valor '%1' do elemento <%2> não é %3 - %4.")
+            .arg(CortaValorEcoado(std::string_view(valor)), QString::fromUtf8(elemento), tipo, onde));
 }
 
 // ---- fields by element name ---------------------------------------------------------------------
@@ -438,7 +439,7 @@ bool LeitorXml::ConferePeriodo() {
         if (d != esperada) {
             s_.slErros << rotulo + FormataData(esperada) +
                               QStringLiteral(", não corresponde ao informado no ") + per.dsExtensaoFonte +
-                              QStringLiteral(" (") + QString::fromUtf8(texto);
+                              QStringLiteral(" (") + CortaValorEcoado(texto);
             ok = false;
         }
     };
@@ -452,21 +453,21 @@ void LeitorXml::CriaRegistroProdutor(const pugi::xml_node& no, int p) {
     const QString pos = QStringLiteral("Linha/Posição Elemento Xml ") + QString::number(p);
     if (ie.isEmpty()) {
         s_.slErros << pos + QStringLiteral(" - campo CD_PRODUTOR_IE não informada - Grupo de elementos:") +
-                          QString::fromUtf8(TextoXml(no, xml_));
+                          CortaValorEcoado(TextoXml(no, xml_));
         return;
     }
     if (!SoDigitos(ie)) {
-        s_.slErros << pos + QStringLiteral(" - campo CD_PRODUTOR_IE (") + ie +
+        s_.slErros << pos + QStringLiteral(" - campo CD_PRODUTOR_IE (") + CortaValorEcoado(ie) +
                           QStringLiteral(") deve conter somente dígitos [0..9].");
         return;
     }
     if (ie.size() != 13) {
-        s_.slErros << pos + QStringLiteral(" - campo CD_PRODUTOR_IE (") + ie +
+        s_.slErros << pos + QStringLiteral(" - campo CD_PRODUTOR_IE (") + CortaValorEcoado(ie) +
                           QStringLiteral(") deve conter 13 dígitos.");
         return;
     }
     if (!ChecaInscZQ(ie)) {
-        s_.slErros << pos + QStringLiteral(" - campo CD_PRODUTOR_IE (") + ie +
+        s_.slErros << pos + QStringLiteral(" - campo CD_PRODUTOR_IE (") + CortaValorEcoado(ie) +
                           QStringLiteral(") - inscrição inválida.");
         return;
     }
@@ -479,8 +480,8 @@ void LeitorXml::CriaRegistroProdutor(const pugi::xml_node& no, int p) {
     if (cpf.isEmpty())
         s_.slErros << QStringLiteral("Produtor CPF ") + cpf + QStringLiteral(" - CPF não informado!");
     else if (cpf.size() != 11 && cpf.size() != 14)
-        s_.slErros << QStringLiteral("Produtor IE ") + ie + QStringLiteral(" - cpf/cnpj(") + cpf +
-                          QStringLiteral(") Tamanho inválido para CNPJ/CPF!");
+        s_.slErros << QStringLiteral("Produtor IE ") + ie + QStringLiteral(" - cpf/cnpj(") +
+                          CortaValorEcoado(cpf) + QStringLiteral(") Tamanho inválido para CNPJ/CPF!");
     else if (cpf.size() == 11 && !TestaCPF(cpf))
         s_.slErros << QStringLiteral("Produtor IE ") + ie + QStringLiteral(" - CPF (") + cpf +
                           QStringLiteral(") inválido!");
@@ -490,10 +491,13 @@ void LeitorXml::CriaRegistroProdutor(const pugi::xml_node& no, int p) {
     else
         produtores_.DefineTexto(iProdCpf_, cpf);
     const QString nome = Texto(no.child("nm_produtor"));
-    if (!nome.isEmpty())
-        produtores_.DefineTexto(iProdNome_, nome);
-    else
+    if (nome.isEmpty())
         s_.slErros << QStringLiteral("Produtor IE ") + ie + QStringLiteral(" - Nome não informado!");
+    else if (const int controle = ControleProibido(nome); controle >= 0)
+        s_.slErros << QStringLiteral("Produtor IE ") + ie + QStringLiteral(" - Nome: ") +
+                          TextoControleProibido(controle);
+    else
+        produtores_.DefineTexto(iProdNome_, nome);
     produtores_.Grava();
     iesProdutores_.insert(chave);
 }
@@ -523,6 +527,12 @@ void LeitorXml::LeCadastro() {
 
 template <typename Onde>
 void LeitorXml::Preenche(Tabela& t, const CampoMapeado& c, const char* texto, const Onde& onde) {
+    // XML 1.0 cannot carry it: the media would not be readable.
+    if (const int controle = ControleProibido(std::string_view(texto)); controle >= 0) {
+        s_.slErros << QStringLiteral("Elemento <") + QString::fromUtf8(c.elemento) + QStringLiteral("> do ") +
+                          onde() + QStringLiteral(" - ") + TextoControleProibido(controle);
+        return;
+    }
     if (c.tipo == TipoCampo::Texto) {
         AtribuiUtf8(valor_, texto);
         t.DefineTexto(c.indice, valor_);
@@ -569,7 +579,7 @@ void LeitorXml::Preenche(Tabela& t, const CampoMapeado& c, const char* texto, co
 
 void LeitorXml::LeNotas(const pugi::xml_node& produtor, const QString& ie, int p) {
     const TPeriodo& per = s_.Periodo;
-    const QString cab = QStringLiteral("Produtor IE ") + ie;
+    const QString cab = QStringLiteral("Produtor IE ") + CortaValorEcoado(ie);
     const bool producao = s_.ModoOperacional == moModoOperacionalProducao;
     int k = 0;
     for (pugi::xml_node nota = produtor.child("notasFiscais").first_child(); nota;
@@ -608,7 +618,7 @@ void LeitorXml::LeNotas(const pugi::xml_node& produtor, const QString& ie, int p
                 valida = false; // a blank among the digits: as invalid as any other wrong key
             }
             if (!valida)
-                s_.slErros << cab + QStringLiteral(" - Chave da NFe ") + chave +
+                s_.slErros << cab + QStringLiteral(" - Chave da NFe ") + CortaValorEcoado(chave) +
                                   QStringLiteral(" inválida para o cálculo do DV");
         }
         const std::string data = TextoBruto(nota.child("dt_nf"), apoio_);
@@ -697,8 +707,8 @@ void LeitorXml::LeRecebimentos(const pugi::xml_node& produtor, const QString& ie
                     AtribuiUtf8(valor_, texto);
                     if (!TestaPlaca(valor_)) {
                         s_.slErros << QStringLiteral("Produtor IE ") + ie +
-                                          QStringLiteral(" - Numeração de Placa: ") + valor_ +
-                                          QStringLiteral(" - inválida.");
+                                          QStringLiteral(" - Numeração de Placa: ") +
+                                          CortaValorEcoado(valor_) + QStringLiteral(" - inválida.");
                         comLinha = true;
                     }
                 }
@@ -714,14 +724,14 @@ void LeitorXml::LeRecebimentos(const pugi::xml_node& produtor, const QString& ie
                     FalhaValor(f.name(), texto, QStringLiteral("uma data válida"), onde());
                 if (d < per.IniMes) {
                     s_.slErros << QStringLiteral("Produtor IE ") + ie +
-                                      QStringLiteral(" - Data recebimento ") + QString::fromUtf8(texto) +
+                                      QStringLiteral(" - Data recebimento ") + CortaValorEcoado(texto) +
                                       QStringLiteral(
                                           "  menor que início do período de referência selecionado (") +
                                       FormataData(per.IniMes) + QStringLiteral(")!");
                     comLinha = true;
                 } else if (d > per.FimMes) {
                     s_.slErros << QStringLiteral("Produtor IE ") + ie +
-                                      QStringLiteral(" - Data recebimento ") + QString::fromUtf8(texto) +
+                                      QStringLiteral(" - Data recebimento ") + CortaValorEcoado(texto) +
                                       QStringLiteral(
                                           " maior que fim do período de referência selecionado (") +
                                       FormataData(per.FimMes) + QStringLiteral(")!");
@@ -764,13 +774,13 @@ void LeitorXml::LeMapa() {
         if (ie.isEmpty())
             s_.slErros << cab + QStringLiteral(" - campo CD_PRODUTOR_IE não informado.");
         else if (!SoDigitos(ie))
-            s_.slErros << cab + QStringLiteral(" - campo CD_PRODUTOR_IE (") + ie +
+            s_.slErros << cab + QStringLiteral(" - campo CD_PRODUTOR_IE (") + CortaValorEcoado(ie) +
                               QStringLiteral(") deve conter somente dígitos [0..9].");
         else if (ie.size() != 13)
-            s_.slErros << cab + QStringLiteral(" - campo CD_PRODUTOR_IE (") + ie +
+            s_.slErros << cab + QStringLiteral(" - campo CD_PRODUTOR_IE (") + CortaValorEcoado(ie) +
                               QStringLiteral(") deve conter 13 dígitos.");
         else if (!ChecaInscZQ(ie))
-            s_.slErros << cab + QStringLiteral(" - campo CD_PRODUTOR_IE (") + ie +
+            s_.slErros << cab + QStringLiteral(" - campo CD_PRODUTOR_IE (") + CortaValorEcoado(ie) +
                               QStringLiteral(") - inscrição inválida.");
 
         bool pula = false;

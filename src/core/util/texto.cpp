@@ -220,4 +220,43 @@ QString RetornaSomenteDigitos(const QString& Texto) {
     return r;
 }
 
+QString CortaValorEcoado(QStringView valor) {
+    if (valor.size() <= kTamanhoValorEcoado) return valor.toString();
+    return valor.left(kTamanhoValorEcoado).toString() + QStringLiteral("...");
+}
+
+QString CortaValorEcoado(std::string_view utf8) {
+    // Only a little more than the cut is converted; a multi-byte character split at the end of the
+    // piece is dropped with what follows it.
+    const std::size_t limite = static_cast<std::size_t>(kTamanhoValorEcoado) * 4 + 4;
+    const std::string_view pedaco = utf8.substr(0, limite);
+    QString t = QString::fromUtf8(pedaco.data(), static_cast<qsizetype>(pedaco.size()));
+    if (t.size() <= kTamanhoValorEcoado && pedaco.size() == utf8.size()) return t;
+    return t.left(kTamanhoValorEcoado) + QStringLiteral("...");
+}
+
+namespace {
+constexpr bool Proibido(char16_t c) {
+    return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D;
+}
+} // namespace
+
+int ControleProibido(QStringView texto) {
+    for (QChar c : texto)
+        if (Proibido(c.unicode())) return c.unicode();
+    return -1;
+}
+
+int ControleProibido(std::string_view bytes) {
+    for (char c : bytes)
+        if (Proibido(static_cast<unsigned char>(c))) return static_cast<unsigned char>(c);
+    return -1;
+}
+
+QString TextoControleProibido(int caractere) {
+    return QStringLiteral("caractere de controle 0x") +
+           QString::number(caractere, 16).rightJustified(2, QLatin1Char('0')).toUpper() +
+           QStringLiteral(" não permitido");
+}
+
 } // namespace brenvo

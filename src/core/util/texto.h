@@ -60,4 +60,18 @@ QString RetornaSomenteDigitos(const QString& Texto);
 // Trim: characters up to the blank (controls included) off both ends.
 QString TrimDelphi(const QString& s);
 
+// A value as a problem line shows it: its first 200 characters, then "..." when it is longer, so that
+// a huge value repeated in many lines cannot fill the memory.
+inline constexpr qsizetype kTamanhoValorEcoado = 200;
+QString CortaValorEcoado(QStringView valor);
+QString CortaValorEcoado(std::string_view utf8);
+
+// The first character that XML 1.0 cannot carry (U+0000-U+0008, U+000B, U+000C, U+000E-U+001F), or -1.
+// Tab, line feed and carriage return are allowed. The bytes version reads single bytes: those
+// characters are single bytes in UTF-8 and in Windows-1252 alike.
+int ControleProibido(QStringView texto);
+int ControleProibido(std::string_view bytes);
+// "caractere de controle 0x01 não permitido" for the character ControleProibido answered.
+QString TextoControleProibido(int caractere);
+
 } // namespace brenvo

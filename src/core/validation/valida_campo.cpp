@@ -125,18 +125,18 @@ private:
         bool ok = false;
         const int n = LeInteiro(v, &ok);
         if (!ok) {
-            tempo << kTab + Prefixo() + QStringLiteral(" informado ") + exibido +
+            tempo << kTab + Prefixo() + QStringLiteral(" informado ") + CortaValorEcoado(exibido) +
                          QStringLiteral(":  inválido!. Use o formato (99999999999)");
             return;
         }
         if (n < 1 && !PodeSerZero(nome))
-            tempo << kTab + Prefixo() + QStringLiteral(" informado ") + exibido +
+            tempo << kTab + Prefixo() + QStringLiteral(" informado ") + CortaValorEcoado(exibido) +
                          QStringLiteral(": inválido: menor ou igual a zero! ");
     }
 
     void VerificaDecimal(const QString& v, const QString& exibido) {
         if (!SomenteDigitos(v, QStringLiteral(","))) {
-            tempo << kTab + Prefixo() + QStringLiteral("  informado ") + exibido +
+            tempo << kTab + Prefixo() + QStringLiteral("  informado ") + CortaValorEcoado(exibido) +
                          QStringLiteral(
                              ": valor deve conter somente dígitos [0..9] e vírgula como separador decimal "
                              "(99999999999,99) com até 2 casas decimais.");
@@ -145,13 +145,13 @@ private:
         bool ok = false;
         const double n = LeDecimal(v, &ok);
         if (!ok) {
-            tempo << kTab + Prefixo() + QStringLiteral(" informado ") + exibido +
+            tempo << kTab + Prefixo() + QStringLiteral(" informado ") + CortaValorEcoado(exibido) +
                          QStringLiteral(
                              ": inválido!. Use o formato (99999999999,99) com até 2 casas decimais!");
             return;
         }
         if (!(n > 0) && !PodeSerZero(nome))
-            tempo << kTab + Prefixo() + QStringLiteral(" informado ") + exibido +
+            tempo << kTab + Prefixo() + QStringLiteral(" informado ") + CortaValorEcoado(exibido) +
                          QStringLiteral(": inválido: menor ou igual a zero!");
     }
 
@@ -168,13 +168,13 @@ private:
     void VerificaFormato(const QString& v, const DescritorCampo& d) {
         const QString n = QString::number(v.size());
         if (d.somenteDigitos == QLatin1String("S") && !SomenteDigitos(v)) {
-            tempo << Prefixo() + QStringLiteral(" esperado somente dígitos - Informado (") + v +
-                         QStringLiteral(")!");
+            tempo << Prefixo() + QStringLiteral(" esperado somente dígitos - Informado (") +
+                         CortaValorEcoado(v) + QStringLiteral(")!");
             return;
         }
         if (d.somenteLetras == QLatin1String("S") && !SomenteLetras(v, QStringLiteral(" "))) {
             tempo << Prefixo() + QStringLiteral(" esperado somente caracteres alfabéticos - Informado (") +
-                         v + QStringLiteral(")!");
+                         CortaValorEcoado(v) + QStringLiteral(")!");
             return;
         }
         if (!d.valoresPossiveis.isEmpty() && !Contem(d.valoresPossiveis, v)) {
@@ -200,16 +200,19 @@ private:
             if (v.size() < minimo)
                 tempo << Prefixo() + QStringLiteral(" tamanho inválido (") + n +
                              QStringLiteral(") menor que tamanho mínimo esperado (") +
-                             QString::number(minimo) + QStringLiteral(")! - informado: ") + v;
+                             QString::number(minimo) + QStringLiteral(")! - informado: ") +
+                             CortaValorEcoado(v);
             else if (v.size() > maximo)
                 tempo << Prefixo() + QStringLiteral(" tamanho inválido (") + n +
                              QStringLiteral(") maior que tamanho máximo esperado (") +
-                             QString::number(maximo) + QStringLiteral(")! - informado: ") + v;
+                             QString::number(maximo) + QStringLiteral(")! - informado: ") +
+                             CortaValorEcoado(v);
             return;
         }
         if (v.size() != ConverteTamanho(tam))
             tempo << Prefixo() + QStringLiteral(" tamanho inválido (") + n +
-                         QStringLiteral(") - esperado (") + tam + QStringLiteral(")! - informado: ") + v;
+                         QStringLiteral(") - esperado (") + tam + QStringLiteral(")! - informado: ") +
+                         CortaValorEcoado(v);
     }
 
     // The identifier check named by funcaoNome; ChecaCEP and TestaMASP may throw ErroConversao, which
@@ -235,7 +238,7 @@ private:
             valido = TestaPlaca(v);
             motivo = QStringLiteral(" inválido quanto à formatação básica de caracteres! - informado: ");
         }
-        if (!valido) tempo << Prefixo() + motivo + v;
+        if (!valido) tempo << Prefixo() + motivo + CortaValorEcoado(v);
     }
 
     Sistema& s_;
