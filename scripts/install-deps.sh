@@ -1,6 +1,6 @@
-#!/ usr / bin / env bash
-#Installs, from Debian packages, whatever the build, the tests and the tools still lack.
-#A warm machine only runs dpkg - query and spends no time on apt.
+#!/usr/bin/env bash
+# Installs, from Debian packages, whatever the build, the tests and the tools still lack.
+# A warm machine only runs dpkg-query and spends no time on apt.
 set -euo pipefail
 
 pacotes=(
@@ -8,22 +8,24 @@ pacotes=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     libpugixml-dev zlib1g-dev libzip-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libxml2-utils unzip time clang-format
+    xvfb xauth libxml2-utils unzip time clang-format
     fonts-dejavu-core
 )
 
 faltam=()
-for p in "${pacotes[@]}";
-do
-    if
-        !dpkg - query - W - f = '${Status}' "$p" 2 > / dev / null | grep - q 'install ok installed';
-then faltam += ("$p")fi done
+for p in "${pacotes[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        faltam+=("$p")
+    fi
+done
 
-    if[$ { #faltam[@] } - eq 0];
-then exit 0 fi
+if [ ${#faltam[@]} -eq 0 ]; then
+    exit 0
+fi
 
-    echo "Instalando: ${faltam[*]}" sudo_cmd = "" if["$(id -u)" - ne 0];
-then sudo_cmd = "sudo";
-fi export DEBIAN_FRONTEND =
-    noninteractive $sudo_cmd apt - get update - qq ||
-    true $sudo_cmd apt - get install - y - qq-- no - install - recommends "${faltam[@]}"
+echo "Instalando: ${faltam[*]}"
+sudo_cmd=""
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo_cmd apt-get update -qq || true
+$sudo_cmd apt-get install -y -qq --no-install-recommends "${faltam[@]}"
