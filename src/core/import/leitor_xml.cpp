@@ -493,9 +493,6 @@ void LeitorXml::CriaRegistroProdutor(const pugi::xml_node& no, int p) {
     const QString nome = Texto(no.child("nm_produtor"));
     if (nome.isEmpty())
         s_.slErros << QStringLiteral("Produtor IE ") + ie + QStringLiteral(" - Nome não informado!");
-    else if (const int controle = ControleProibido(nome); controle >= 0)
-        s_.slErros << QStringLiteral("Produtor IE ") + ie + QStringLiteral(" - Nome: ") +
-                          TextoControleProibido(controle);
     else
         produtores_.DefineTexto(iProdNome_, nome);
     produtores_.Grava();
@@ -527,12 +524,6 @@ void LeitorXml::LeCadastro() {
 
 template <typename Onde>
 void LeitorXml::Preenche(Tabela& t, const CampoMapeado& c, const char* texto, const Onde& onde) {
-    // XML 1.0 cannot carry it: the media would not be readable.
-    if (const int controle = ControleProibido(std::string_view(texto)); controle >= 0) {
-        s_.slErros << QStringLiteral("Elemento <") + QString::fromUtf8(c.elemento) + QStringLiteral("> do ") +
-                          onde() + QStringLiteral(" - ") + TextoControleProibido(controle);
-        return;
-    }
     if (c.tipo == TipoCampo::Texto) {
         AtribuiUtf8(valor_, texto);
         t.DefineTexto(c.indice, valor_);
