@@ -2,9 +2,7 @@
 // accepted, with the same values, and the same texts refused. Where a format has a rule of its own the
 // table says which and why.
 
-#include "ambiente_teste.h"
-#include "gerador_mes.h"
-#include "identificadores_exemplo.h"
+#include "mes_de_um_recebimento.h"
 #include "planilhas_teste.h"
 
 #include "base/periodo.h"
@@ -35,13 +33,8 @@ using Lido = std::optional<QVariant>;
 const char* kLitros = "108,53";
 const char* kData = "03/01/2022";
 
-struct Bancada {
-    explicit Bancada(const char* extensao) {
-        EXPECT_TRUE(CarregaLeiautes(s()));
-        AnexaDeclarante(s(), "LATICÍNIO EXEMPLO LTDA", kCnpj, kIeDecl, kEmail);
-        s().Periodo = *RetornaPeriodo(2022, 1, extensao);
-    }
-    Sistema& s() { return a.s(); }
+struct Bancada : BancadaUmRecebimento {
+    using BancadaUmRecebimento::BancadaUmRecebimento;
     // The one receipt's field, when the reading kept it without a problem.
     Lido Resultado(Valor campo, bool lancou) {
         const Tabela& r = s().dados->cdsDados;
@@ -50,25 +43,7 @@ struct Bancada {
         return r.ValorEm(0, campo == Valor::Litros ? QStringLiteral("QT_LITROS")
                                                    : QStringLiteral("DT_RECEBIMENTO"));
     }
-    AmbienteTeste a;
 };
-
-gerador::OpcoesMes UmRecebimento() {
-    gerador::OpcoesMes o;
-    o.cnpj = kCnpj;
-    o.email = kEmail;
-    o.ie = kIeDecl;
-    o.produtores = 1;
-    o.recebimentos = 1;
-    return o;
-}
-
-QString Troca(const QByteArray& bytes, const QString& padrao, const QString& por) {
-    QString t = DeWindows1252(bytes);
-    const QRegularExpression re(padrao, QRegularExpression::MultilineOption);
-    EXPECT_TRUE(t.contains(re)) << padrao.toStdString();
-    return t.replace(re, por);
-}
 
 template <typename F> bool Lanca(F&& f) {
     try {

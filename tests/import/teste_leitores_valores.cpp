@@ -1,9 +1,7 @@
 // Values the three source readers must not carry as they come: a huge one is echoed cut in its problem
 // line, and one holding a control character XML 1.0 cannot carry is a problem line, never a field.
 
-#include "ambiente_teste.h"
-#include "gerador_mes.h"
-#include "identificadores_exemplo.h"
+#include "mes_de_um_recebimento.h"
 #include "planilhas_teste.h"
 
 #include "base/periodo.h"
@@ -22,32 +20,7 @@ using namespace brenvo::teste;
 
 namespace {
 
-struct Bancada {
-    explicit Bancada(const char* extensao) {
-        EXPECT_TRUE(CarregaLeiautes(s()));
-        AnexaDeclarante(s(), "LATICÍNIO EXEMPLO LTDA", kCnpj, kIeDecl, kEmail);
-        s().Periodo = *RetornaPeriodo(2022, 1, extensao);
-    }
-    Sistema& s() { return a.s(); }
-    AmbienteTeste a;
-};
-
-gerador::OpcoesMes UmRecebimento() {
-    gerador::OpcoesMes o;
-    o.cnpj = kCnpj;
-    o.email = kEmail;
-    o.ie = kIeDecl;
-    o.produtores = 1;
-    o.recebimentos = 1;
-    return o;
-}
-
-QString Troca(const QByteArray& bytes, const QString& padrao, const QString& por) {
-    QString t = DeWindows1252(bytes);
-    const QRegularExpression re(padrao, QRegularExpression::MultilineOption);
-    EXPECT_TRUE(t.contains(re)) << padrao.toStdString();
-    return t.replace(re, por);
-}
+using Bancada = BancadaUmRecebimento;
 
 // The one receipt's plate (the text reader: its litres, the field it echoes) as given; what the
 // reader listed.
