@@ -9,11 +9,11 @@ namespace brenvo::cli {
 
 namespace {
 
-const QStringList kCamposListagem = {
-    QStringLiteral("NM_ARQUIVO"),     QStringLiteral("CD_IE"),          QStringLiteral("NM_DECLARANTE"),
-    QStringLiteral("QT_OPERACOES"),   QStringLiteral("DT_GERACAO_XML"), QStringLiteral("FL_TRANSMITIDO"),
-    QStringLiteral("DT_PROTOCOLO"),   QStringLiteral("HR_PROTOCOLO"),   QStringLiteral("NR_PROTOCOLO"),
-    QStringLiteral("FL_ENVIAR")};
+const QStringList kCamposListagem = {QStringLiteral("NM_ARQUIVO"),     QStringLiteral("CD_IE"),
+                                     QStringLiteral("NM_DECLARANTE"),  QStringLiteral("QT_OPERACOES"),
+                                     QStringLiteral("DT_GERACAO_XML"), QStringLiteral("FL_TRANSMITIDO"),
+                                     QStringLiteral("DT_PROTOCOLO"),   QStringLiteral("HR_PROTOCOLO"),
+                                     QStringLiteral("NR_PROTOCOLO"),   QStringLiteral("FL_ENVIAR")};
 
 int ListaMidias(ContextoCli& ctx) {
     const QString sintaxe = QStringLiteral("midias [--ie IE]");
@@ -32,7 +32,8 @@ int ListaMidias(ContextoCli& ctx) {
     QString saida = kCamposListagem.join(QLatin1Char('\t'));
     for (int i = 0, n = t.QuantidadeRegistros(); i < n; ++i) {
         QStringList valores;
-        for (const QString& campo : kCamposListagem) valores << t.TextoEm(i, campo);
+        for (const QString& campo : kCamposListagem)
+            valores << t.TextoEm(i, campo);
         saida += QLatin1Char('\n') + valores.join(QLatin1Char('\t'));
     }
     Imprime(saida);

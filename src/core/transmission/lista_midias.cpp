@@ -32,7 +32,9 @@ QString TextoElemento(const pugi::xml_node& no) {
     return t;
 }
 
-QString Corta(const QString& t, int tamanho) { return t.left(tamanho); }
+QString Corta(const QString& t, int tamanho) {
+    return t.left(tamanho);
+}
 
 void DefineTextoOuNulo(Tabela& t, const QString& campo, const QString& valor) {
     if (valor.isEmpty())
@@ -91,13 +93,15 @@ bool LeMidiaNaLinha(Sistema& s, const QFileInfo& zib, TCatalogoXml& CatalogoXmlM
         DefineTextoOuNulo(t, QStringLiteral("HR_PROTOCOLO"), TextoElemento(protocolo.child("hora")));
         DefineTextoOuNulo(t, QStringLiteral("NR_PROTOCOLO"), TextoElemento(protocolo.child("numero")));
     } else {
-        for (const char* campo : {"DT_PROTOCOLO", "HR_PROTOCOLO", "NR_PROTOCOLO"}) t.DefineNulo(campo);
+        for (const char* campo : {"DT_PROTOCOLO", "HR_PROTOCOLO", "NR_PROTOCOLO"})
+            t.DefineNulo(campo);
     }
     t.DefineInteiro(QStringLiteral("TM_ARQUIVO"), QFileInfo(temp).size());
     DefineDataHoraOuNulo(t, QStringLiteral("DT_GERACAO_XML"), c.DT_GERACAO_XML);
     t.DefineDataHora(QStringLiteral("DT_ARQUIVO"), zib.lastModified());
     DefineTextoOuNulo(t, QStringLiteral("CD_SHA1"), c.CD_SHA1);
-    t.DefineTexto(QStringLiteral("FL_TRANSMITIDO"), Empty(c.NR_PROTOCOLO) ? QStringLiteral("Não") : QStringLiteral("Sim"));
+    t.DefineTexto(QStringLiteral("FL_TRANSMITIDO"),
+                  Empty(c.NR_PROTOCOLO) ? QStringLiteral("Não") : QStringLiteral("Sim"));
     DefineTextoOuNulo(t, QStringLiteral("CD_IE"), c.CD_IE);
     DefineTextoOuNulo(t, QStringLiteral("CD_CNPJ"), c.CD_CNPJ);
     if (!s.tela.ListaInscricoes.contains(c.CD_IE)) {
@@ -167,7 +171,8 @@ void DescompactaArquivosZib(Sistema& s, TCatalogoXml& CatalogoXmlMidia) {
     QStringList arquivos;
     ListarArquivos(QDir(s.DirZIB).filePath(QStringLiteral("BRV*.zib")), false, arquivos);
     if (arquivos.isEmpty()) {
-        tela.stLocalizacaoArquivosXML = QStringLiteral("Não há mídias geradas nem transmitidas até o momento");
+        tela.stLocalizacaoArquivosXML =
+            QStringLiteral("Não há mídias geradas nem transmitidas até o momento");
         return;
     }
 
@@ -221,8 +226,9 @@ void ListaInscricoesClick(Sistema& s, int indice) {
     s.tela.indiceInscricao = indice;
     const QString item = s.tela.ListaInscricoes[indice];
     FiltraMidiasPorIe(s, TiraMascara(item));
-    GravaConfigProtegido(s, QStringLiteral("13"),
-                         [&] { s.CONFIG.GravaTexto(kSecaoParametros, QStringLiteral("IeDeclarante"), item); });
+    GravaConfigProtegido(s, QStringLiteral("13"), [&] {
+        s.CONFIG.GravaTexto(kSecaoParametros, QStringLiteral("IeDeclarante"), item);
+    });
     s.tela.botaoEnviarMidiasHabilitado = RetornaTemArquivoParaEnvio(s.dados->cdsArquivosTransmissiveis);
 }
 
@@ -238,24 +244,31 @@ QString RetornaMensagemMarcacao(const Tabela& t) {
     switch (RetornaEstadoMidia(t)) {
     case EstadoMidia::Homologacao:
         return QStringLiteral(
-            "O arquivo selecionado foi gerado no modo <H>omologação cuja transmissão não é permitida aqui.\n\n"
+            "O arquivo selecionado foi gerado no modo <H>omologação cuja transmissão não é permitida "
+            "aqui.\n\n"
             "Para gerar mídia transmissível alterne para o modo <P>rodução e reprocesse as informações até a "
             "geração de uma nova mídia.\n\n"
-            "Dados em Homologação podem ser aproveitados em modo Produção mediante a renomeação interativa do "
+            "Dados em Homologação podem ser aproveitados em modo Produção mediante a renomeação interativa "
+            "do "
             "arquivo-fonte, a saber:\n"
-            "1. Se objeto de importação for um arquivo com dados migrados do sistema da empresa (Excel, XML ou "
+            "1. Se objeto de importação for um arquivo com dados migrados do sistema da empresa (Excel, XML "
+            "ou "
             "TXT), renomear esses arquivos cuja disponibilidade é esperada na pasta <Arquivos_FonteDados> e "
             "importá-los novamente; \n"
             "2. Se resultantes de digitação direta, renomear os arquivos da pasta <Arquivos_Salvos>\n\n"
-            "Assume-se aqui que as informações reprocessadas a partir desta orientação tenham sido previamente "
+            "Assume-se aqui que as informações reprocessadas a partir desta orientação tenham sido "
+            "previamente "
             "conferidas antes da efetiva transmissão.");
     case EstadoMidia::Transmitida:
-        return QStringLiteral("Arquivo transmitido!\n\nProtocolo: ") + t.Texto(QStringLiteral("NR_PROTOCOLO")) +
-               QStringLiteral("\nData: ") + t.Texto(QStringLiteral("DT_PROTOCOLO")) + QStringLiteral("\nHora: ") +
+        return QStringLiteral("Arquivo transmitido!\n\nProtocolo: ") +
+               t.Texto(QStringLiteral("NR_PROTOCOLO")) + QStringLiteral("\nData: ") +
+               t.Texto(QStringLiteral("DT_PROTOCOLO")) + QStringLiteral("\nHora: ") +
                t.Texto(QStringLiteral("HR_PROTOCOLO")) +
                QStringLiteral(
-                   "\n\nCaso deseja substituir informações já enviadas à QOR/ZQ, retorne ao modo de preparação "
-                   "de dados e realize uma nova importaçao ou faça as alterações porventura necessárias e gere "
+                   "\n\nCaso deseja substituir informações já enviadas à QOR/ZQ, retorne ao modo de "
+                   "preparação "
+                   "de dados e realize uma nova importaçao ou faça as alterações porventura necessárias e "
+                   "gere "
                    "uma nova mídia para envio.\n\n"
                    "Para visualizar os dados dê um duplo-clique em uma coluna diferente de <Enviar>");
     default:

@@ -18,24 +18,24 @@ class Tabela;
 
 // The header values of one media as read back; texts cut to the sizes noted.
 struct TCatalogoXml {
-    QString CD_SEGMENTO;   // 2
-    QString DS_SEGMENTO;   // 100
-    QString DT_INICIAL;    // any length
-    QString DT_FINAL;      // any length
+    QString CD_SEGMENTO; // 2
+    QString DS_SEGMENTO; // 100
+    QString DT_INICIAL;  // any length
+    QString DT_FINAL;    // any length
     bool FL_ARQTESTE = false;
-    QString CD_IE;         // 13
-    QString CD_CNPJ;       // 14
-    QString NM_DECLARANTE; // 60
-    QString DS_AMBIENTE;   // 50, not filled by the reader
-    QString NM_ARQUIVO;    // 60
+    QString CD_IE;          // 13
+    QString CD_CNPJ;        // 14
+    QString NM_DECLARANTE;  // 60
+    QString DS_AMBIENTE;    // 50, not filled by the reader
+    QString NM_ARQUIVO;     // 60
     QString DT_GERACAO_XML; // 20
     QString DS_EMAIL;       // 50
     QString DT_PROTOCOLO;   // 10
     QString HR_PROTOCOLO;   // 10
     QString NR_PROTOCOLO;   // 20
     qint32 QT_OPERACOES = 0;
-    qint32 QT_PRODUTORES = 0; // not filled by the reader
-    qint32 QT_NOTAS = 0;      // not filled by the reader
+    qint32 QT_PRODUTORES = 0;  // not filled by the reader
+    qint32 QT_NOTAS = 0;       // not filled by the reader
     QString DS_VERSAO_GERADOR; // 10
     QString DS_VERSAO_DADOS;   // 10
     QString DT_DATAHORAXML;    // 20, not filled by the reader
