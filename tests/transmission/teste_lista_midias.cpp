@@ -24,12 +24,13 @@ QByteArray MidiaXml(const QString& ie, const QString& numeroProtocolo) {
                                   : QStringLiteral("<protocolo><data>20/02/2024</data><hora>10:11:12</hora>"
                                                    "<numero>%1</numero></protocolo>")
                                         .arg(numeroProtocolo);
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<arquivo><cabecalho>%1"
-                          "<verificador_integridade>ABC</verificador_integridade></cabecalho><dados>"
-                          "<dadosDeclarante><ambiente>MODO PRODUCAO</ambiente><nm_declarante>%2</nm_declarante>"
-                          "<cd_cnpj>11222333000181</cd_cnpj><cd_ie>%3</cd_ie></dadosDeclarante>"
-                          "<parametrosGerais><quantidadeOperacoes>7</quantidadeOperacoes>"
-                          "<dataGeracaoXml>01/02/2024 08:00:00</dataGeracaoXml></parametrosGerais></dados></arquivo>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<arquivo><cabecalho>%1"
+               "<verificador_integridade>ABC</verificador_integridade></cabecalho><dados>"
+               "<dadosDeclarante><ambiente>MODO PRODUCAO</ambiente><nm_declarante>%2</nm_declarante>"
+               "<cd_cnpj>11222333000181</cd_cnpj><cd_ie>%3</cd_ie></dadosDeclarante>"
+               "<parametrosGerais><quantidadeOperacoes>7</quantidadeOperacoes>"
+               "<dataGeracaoXml>01/02/2024 08:00:00</dataGeracaoXml></parametrosGerais></dados></arquivo>")
         .arg(protocolo, QString(70, QLatin1Char('N')), ie)
         .toLatin1();
 }
