@@ -192,6 +192,7 @@ QList<Comando> TodosOsComandos() {
     todos += ComandosCompressao();
     todos += ComandosImportacao();
     todos += ComandosMidia();
+    todos += ComandosTransmissao();
     return todos;
 }
 

@@ -90,5 +90,6 @@ QList<Comando> ComandosDeclarante();
 QList<Comando> ComandosCompressao();
 QList<Comando> ComandosImportacao();
 QList<Comando> ComandosMidia();
+QList<Comando> ComandosTransmissao();
 
 } // namespace brenvo::cli

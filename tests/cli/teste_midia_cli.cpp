@@ -125,3 +125,25 @@ TEST(MidiaCli, CaractereDeControleNaoChegaAMidia) {
     EXPECT_FALSE(QFileInfo::exists(pasta.filePath("Arquivos_XML/" + kNome + ".xml")));
     EXPECT_FALSE(QFileInfo::exists(pasta.filePath("Arquivos_ZIB/" + kNome + ".zib")));
 }
+
+// The media list of a demo workspace: the header line and one line for the demo's media.
+TEST(MidiaCli, MidiasListaAMidiaDaDemo) {
+    QTemporaryDir pasta;
+    ASSERT_EQ(ExecutaCli({"demo", "--pasta", pasta.path()}).saida, 0);
+    const Resultado r = ExecutaCli({"midias", "--pasta", pasta.path()});
+    ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
+    const QStringList linhas = r.saidaPadrao.split('\n');
+    ASSERT_EQ(linhas.size(), 2) << r.saidaPadrao.toStdString();
+    EXPECT_EQ(linhas[0], "NM_ARQUIVO\tCD_IE\tNM_DECLARANTE\tQT_OPERACOES\tDT_GERACAO_XML\tFL_TRANSMITIDO\t"
+                         "DT_PROTOCOLO\tHR_PROTOCOLO\tNR_PROTOCOLO\tFL_ENVIAR");
+    // The runner trims the output, and with it the empty protocol fields at the line's end.
+    const QStringList campos = linhas[1].split('\t');
+    ASSERT_EQ(campos.size(), 6) << linhas[1].toStdString();
+    EXPECT_EQ(campos[0], kNome + ".zib");
+    EXPECT_EQ(campos[1], "0000000000183");
+    EXPECT_EQ(campos[3], "186");
+    EXPECT_EQ(campos[5], "Não");
+
+    const Resultado outra = ExecutaCli({"midias", "--pasta", pasta.path(), "--ie", "0000000000264"});
+    EXPECT_EQ(outra.saidaPadrao, linhas[0]);
+}

@@ -82,6 +82,10 @@ void Comprimir(const QString& ArqOrigem, ArquivoNovo& destino) {
 }
 
 void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido) {
+    Descomprimir(ArqZip, ArqDescomprimido, 0);
+}
+
+void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido, qint64 LimiteBytes) {
     QFile origem(ArqZip);
     AbreOrigem(origem);
     std::optional<ArquivoNovo> destino;
@@ -99,6 +103,7 @@ void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido) {
 
     std::vector<char> entrada(kPedaco), saida(kPedaco);
     bool terminou = false;
+    qint64 total = 0;
     while (!terminou) {
         const qint64 n = Le(origem, entrada);
         if (n == 0) throw danificado("fluxo incompleto");
@@ -113,6 +118,8 @@ void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido) {
             if (r == Z_MEM_ERROR)
                 throw ErroCompressao(QStringLiteral("Memória insuficiente para descompactar"));
             const qint64 feitos = qint64(saida.size()) - z.avail_out;
+            total += feitos;
+            if (LimiteBytes > 0 && total > LimiteBytes) throw danificado("tamanho expandido acima do limite");
             NoDestino([&] { destino->Escreve(QByteArrayView(saida.data(), feitos)); });
             if (r == Z_STREAM_END) {
                 terminou = true;

@@ -29,5 +29,8 @@ void Comprimir(const QString& ArqOrigem, ArquivoNovo& destino);
 // Expands ArqZip into ArqDescomprimido, replacing it. The file must hold exactly one complete zlib
 // stream. Throws ErroCompressao on failure; an existing ArqDescomprimido is then left as it was.
 void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido);
+// The same, refusing as damaged a stream that expands beyond LimiteBytes, so that a hostile file cannot
+// fill the disk.
+void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido, qint64 LimiteBytes);
 
 } // namespace brenvo

@@ -1,0 +1,81 @@
+#pragma once
+// The media list: every ".zib" of the media folder as a row of the media table, with its transmission
+// state, the filter by declarant IE and the ticking of media for sending. The table's load counter is
+// its change counter (ContadorAlteracoes), which nothing else of this table uses.
+
+#include "util/erro.h"
+
+#include <QString>
+
+namespace pugi {
+class xml_document;
+}
+
+namespace brenvo {
+
+class Sistema;
+class Tabela;
+
+// The header values of one media as read back; texts cut to the sizes noted.
+struct TCatalogoXml {
+    QString CD_SEGMENTO; // 2
+    QString DS_SEGMENTO; // 100
+    QString DT_INICIAL;  // any length
+    QString DT_FINAL;    // any length
+    bool FL_ARQTESTE = false;
+    QString CD_IE;          // 13
+    QString CD_CNPJ;        // 14
+    QString NM_DECLARANTE;  // 60
+    QString DS_AMBIENTE;    // 50, not filled by the reader
+    QString NM_ARQUIVO;     // 60
+    QString DT_GERACAO_XML; // 20
+    QString DS_EMAIL;       // 50
+    QString DT_PROTOCOLO;   // 10
+    QString HR_PROTOCOLO;   // 10
+    QString NR_PROTOCOLO;   // 20
+    qint32 QT_OPERACOES = 0;
+    qint32 QT_PRODUTORES = 0;  // not filled by the reader
+    qint32 QT_NOTAS = 0;       // not filled by the reader
+    QString DS_VERSAO_GERADOR; // 10
+    QString DS_VERSAO_DADOS;   // 10
+    QString DT_DATAHORAXML;    // 20, not filled by the reader
+    QString CD_SHA1;           // 40
+};
+
+// A media header that cannot be read (quantidadeOperacoes not a whole number).
+class ErroCatalogoXml : public Erro {
+public:
+    using Erro::Erro;
+};
+
+// Reads the header record of a parsed media; an absent element reads as empty. Throws ErroCatalogoXml.
+TCatalogoXml RetornaCatalogoXml(const pugi::xml_document& DocXML);
+
+// The expansion ceiling of a media: far above any real month, low enough that a hostile stream cannot
+// fill the disk.
+constexpr qint64 kLimiteExpansaoMidia = qint64(4) * 1024 * 1024 * 1024;
+
+// Loads (first call of the run) or refreshes the media table from the media folder; s.tela receives the
+// filter list, its selection and the captions. CatalogoXmlMidia receives the last header read.
+void DescompactaArquivosZib(Sistema& s, TCatalogoXml& CatalogoXmlMidia);
+
+// The states of a media row.
+enum class EstadoMidia { Transmissivel = 1, Homologacao = 2, Selecionada = 3, Transmitida = 4 };
+EstadoMidia RetornaEstadoMidia(const Tabela& t);
+
+// True when the table, in its current filter, has a row whose FL_ENVIAR is "S"; moves nothing.
+bool RetornaTemArquivoParaEnvio(const Tabela& t);
+
+// The filter list: a click on the item at indice, and "Exibir todos".
+void ListaInscricoesClick(Sistema& s, int indice);
+void ExibirTodos(Sistema& s);
+// The table filtered on one declarant IE, as the list does, without storing the choice.
+void FiltraMidiasPorIe(Sistema& s, const QString& ie);
+
+// Why the current row cannot be ticked (empty when it can): no row, homologation or transmitted.
+QString RetornaMensagemMarcacao(const Tabela& t);
+// A click on the column `campo` of the current media row: on FL_ENVIAR, shows the reason a row cannot be
+// ticked or toggles its tick.
+void ClicaCelulaMidia(Sistema& s, const QString& campo);
+
+} // namespace brenvo
