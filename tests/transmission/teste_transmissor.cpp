@@ -74,9 +74,10 @@ TEST(Transmissor, LocalVexqorPedeAteAcharOProgramaEGravaComBarraFinal) {
     for (const Evento& e : a.ui.eventos)
         if (e.tipo == Evento::Mensagem) mensagens << e.texto;
     ASSERT_EQ(mensagens.size(), 3);
-    EXPECT_TRUE(mensagens[0].startsWith(QStringLiteral("Use esta opção para informar o local de instalação do "
-                                                       "VEXQOR, caso o tenha instalado em local diferente de "
-                                                       "/opt/qor/vexqor/.")));
+    EXPECT_TRUE(
+        mensagens[0].startsWith(QStringLiteral("Use esta opção para informar o local de instalação do "
+                                               "VEXQOR, caso o tenha instalado em local diferente de "
+                                               "/opt/qor/vexqor/.")));
     EXPECT_EQ(mensagens[1], QStringLiteral("Diretório não existe!"));
     EXPECT_EQ(mensagens[2], QStringLiteral("Programa Transmissor não encontrado no diretório informado!"));
 
@@ -222,9 +223,12 @@ TEST(Substituto, GravaProtocoloESoOProtocolo) {
     EXPECT_EQ(LeArquivo(recusado), original);
     const std::optional<TProtocoloMidia> p = LeProtocoloMidia(entregue);
     ASSERT_TRUE(p);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$")).match(p->data).hasMatch()) << p->data.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(p->hora).hasMatch()) << p->hora.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,17}$")).match(p->numero).hasMatch()) << p->numero.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$")).match(p->data).hasMatch())
+        << p->data.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(p->hora).hasMatch())
+        << p->hora.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,17}$")).match(p->numero).hasMatch())
+        << p->numero.toStdString();
     QByteArray semProtocolo = LeArquivo(entregue);
     semProtocolo.replace("<protocolo><data>" + p->data.toLatin1() + "</data><hora>" + p->hora.toLatin1() +
                              "</hora><numero>" + p->numero.toLatin1() + "</numero></protocolo>",

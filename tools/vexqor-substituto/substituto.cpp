@@ -38,8 +38,8 @@ Trecho AchaElemento(const QByteArray& xml, const QByteArray& nome, qsizetype de,
 
 } // namespace
 
-std::optional<QByteArray> GravaProtocoloNoTexto(const QByteArray& xml, const QString& data, const QString& hora,
-                                                const QString& numero) {
+std::optional<QByteArray> GravaProtocoloNoTexto(const QByteArray& xml, const QString& data,
+                                                const QString& hora, const QString& numero) {
     const Trecho cabecalho = AchaElemento(xml, "cabecalho", 0, xml.size());
     if (cabecalho.inicio < 0 || cabecalho.vazio) return std::nullopt;
     const Trecho protocolo = AchaElemento(xml, "protocolo", cabecalho.inicio, cabecalho.fim);
@@ -109,8 +109,8 @@ int Executa(const QStringList& caminhos, const QString& pastaPrograma, const QDa
     int sequencia = 0;
     for (const QString& caminho : caminhos) {
         ++sequencia;
-        const QString numero =
-            quando.toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(sequencia % 1000).rightJustified(3, u'0');
+        const QString numero = quando.toString(QStringLiteral("yyyyMMddhhmmss")) +
+                               QString::number(sequencia % 1000).rightJustified(3, u'0');
         if (Recusado(caminho, recusados) || !Entrega(caminho, quando, numero)) codigo = 1;
     }
     if (!textoLog.isEmpty()) {

@@ -21,8 +21,8 @@ namespace brenvo::substituto {
 
 // The document with the three protocol values written into its header's protocolo element; nullopt when
 // the text has no such element with data, hora and numero.
-std::optional<QByteArray> GravaProtocoloNoTexto(const QByteArray& xml, const QString& data, const QString& hora,
-                                                const QString& numero);
+std::optional<QByteArray> GravaProtocoloNoTexto(const QByteArray& xml, const QString& data,
+                                                const QString& hora, const QString& numero);
 
 // True when the file's name is among the refused ones (the VEXQOR_RECUSAR list).
 bool Recusado(const QString& caminho, const QString& recusados);

@@ -47,8 +47,8 @@ EstadoTransmissor VerificaTransmissor(Sistema& s, const QString& pasta, bool* qu
     if (querInstalador) *querInstalador = false;
     if (!QFileInfo(pasta).isDir()) {
         s.ui.Mensagem(QStringLiteral("Diretório ( ") + pasta +
-                      QStringLiteral(" ) de instalação do VEXQOR não foi encontrado!") + QStringLiteral("\n") +
-                      QStringLiteral("Consultar o manual para correção do problema."));
+                      QStringLiteral(" ) de instalação do VEXQOR não foi encontrado!") +
+                      QStringLiteral("\n") + QStringLiteral("Consultar o manual para correção do problema."));
         return EstadoTransmissor::PastaAusente;
     }
     if (!TemProgramaTransmissor(pasta)) {
@@ -59,7 +59,8 @@ EstadoTransmissor VerificaTransmissor(Sistema& s, const QString& pasta, bool* qu
                 pasta + QStringLiteral(")") + QStringLiteral("\n\n") +
                 QStringLiteral("Caso ainda não o tenha instalado neste equipamento acesse o sítio da QOR-ZQ "
                                "para instalação") +
-                QStringLiteral("\n\n") + QStringLiteral("Deseja para fazer o download do programa instalador?"));
+                QStringLiteral("\n\n") +
+                QStringLiteral("Deseja para fazer o download do programa instalador?"));
         if (querInstalador) *querInstalador = sim;
         return EstadoTransmissor::ProgramaAusente;
     }
@@ -116,7 +117,8 @@ bool EscolheLocalVexqor(Sistema& s) {
             s.ui.Mensagem(QStringLiteral("Programa Transmissor não encontrado no diretório informado!"));
             continue;
         }
-        if (!s.ui.Pergunta(QStringLiteral("VEXQOR"), QStringLiteral("Confirma diretório de instalação do VEXQOR?")))
+        if (!s.ui.Pergunta(QStringLiteral("VEXQOR"),
+                           QStringLiteral("Confirma diretório de instalação do VEXQOR?")))
             continue;
         GravaConfigProtegido(s, QStringLiteral("15"),
                              [&] { s.CONFIG.GravaTexto(kSecaoPath, kChavePathVex, pasta); });
