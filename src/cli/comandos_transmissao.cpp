@@ -1,9 +1,13 @@
 // midias: the media table as the media page shows it, one tab-separated line per media.
+// transmitir: ticks the named media and hands them to the transmitter as "Enviar mídias selecionadas" does.
 
 #include "contexto_cli.h"
 
 #include "data/tabela.h"
+#include "transmission/entrega_midias.h"
 #include "transmission/lista_midias.h"
+
+#include <QFileInfo>
 
 namespace brenvo::cli {
 
@@ -14,6 +18,17 @@ const QStringList kCamposListagem = {QStringLiteral("NM_ARQUIVO"),     QStringLi
                                      QStringLiteral("DT_GERACAO_XML"), QStringLiteral("FL_TRANSMITIDO"),
                                      QStringLiteral("DT_PROTOCOLO"),   QStringLiteral("HR_PROTOCOLO"),
                                      QStringLiteral("NR_PROTOCOLO"),   QStringLiteral("FL_ENVIAR")};
+
+void ImprimeTabela(const Tabela& t) {
+    QString saida = kCamposListagem.join(QLatin1Char('\t'));
+    for (int i = 0, n = t.QuantidadeRegistros(); i < n; ++i) {
+        QStringList valores;
+        for (const QString& campo : kCamposListagem)
+            valores << t.TextoEm(i, campo);
+        saida += QLatin1Char('\n') + valores.join(QLatin1Char('\t'));
+    }
+    Imprime(saida);
+}
 
 int ListaMidias(ContextoCli& ctx) {
     const QString sintaxe = QStringLiteral("midias [--ie IE]");
@@ -28,15 +43,52 @@ int ListaMidias(ContextoCli& ctx) {
     const QString ie = ctx.parser->value(QStringLiteral("ie")).trimmed();
     if (!ie.isEmpty()) FiltraMidiasPorIe(*s, ie);
 
-    const Tabela& t = s->dados->cdsArquivosTransmissiveis;
-    QString saida = kCamposListagem.join(QLatin1Char('\t'));
-    for (int i = 0, n = t.QuantidadeRegistros(); i < n; ++i) {
-        QStringList valores;
-        for (const QString& campo : kCamposListagem)
-            valores << t.TextoEm(i, campo);
-        saida += QLatin1Char('\n') + valores.join(QLatin1Char('\t'));
+    ImprimeTabela(s->dados->cdsArquivosTransmissiveis);
+    return kSaidaOk;
+}
+
+bool VaiParaMidia(Tabela& t, const QString& nome) {
+    return t.Localiza(QStringLiteral("NM_ARQUIVO"), {nome}, OpcoesLocaliza{true, false});
+}
+
+int TransmiteMidias(ContextoCli& ctx) {
+    const QString sintaxe = QStringLiteral("transmitir MIDIA.zib... [--sim]");
+    if (ctx.argumentos.isEmpty()) return ErroDeUso(QStringLiteral("Informe a mídia a transmitir."), sintaxe);
+    Sistema* s = AbreComoJanelaPrincipal(ctx);
+    if (!s) return kSaidaNaoExecutou;
+
+    TCatalogoXml catalogo;
+    DescompactaArquivosZib(*s, catalogo);
+    ExibirTodos(*s);
+    Tabela& t = s->dados->cdsArquivosTransmissiveis;
+
+    // Every name checked before any tick: a refused one leaves the table as it was.
+    QStringList nomes;
+    for (const QString& argumento : ctx.argumentos) {
+        const QString nome = QFileInfo(argumento).fileName();
+        if (!VaiParaMidia(t, nome)) {
+            ImprimeErro(QStringLiteral("Mídia não encontrada em Arquivos_ZIB: ") + argumento);
+            return kSaidaNaoExecutou;
+        }
+        const QString motivo = RetornaMensagemMarcacao(t);
+        if (!motivo.isEmpty()) {
+            s->ui.Mensagem(motivo);
+            return kSaidaNaoExecutou;
+        }
+        nomes << nome;
     }
-    Imprime(saida);
+    for (const QString& nome : nomes) {
+        VaiParaMidia(t, nome);
+        if (t.Texto(QStringLiteral("FL_ENVIAR")) != QLatin1String("S"))
+            ClicaCelulaMidia(*s, QStringLiteral("FL_ENVIAR"));
+    }
+
+    EnviaMidiasSelecionadas(*s);
+    ImprimeTabela(t);
+
+    for (const QString& nome : nomes)
+        if (!VaiParaMidia(t, nome) || t.Texto(QStringLiteral("NR_PROTOCOLO")).isEmpty())
+            return kSaidaDadosRecusados;
     return kSaidaOk;
 }
 
@@ -50,6 +102,13 @@ QList<Comando> ComandosTransmissao() {
          {QCommandLineOption(QStringLiteral("ie"), QStringLiteral("inscrição estadual do declarante"),
                              QStringLiteral("IE"))},
          ListaMidias},
+        {QStringLiteral("transmitir"),
+         QStringLiteral("MIDIA.zib... [--sim]"),
+         QStringLiteral(
+             "marca as mídias e as entrega ao transmissor VexQor.exe (--sim confirma); sai 0 quando "
+             "todas voltaram com protocolo, 1 quando alguma não"),
+         {},
+         TransmiteMidias},
     };
 }
 

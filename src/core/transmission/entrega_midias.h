@@ -1,0 +1,32 @@
+#pragma once
+// "Enviar mídias selecionadas": the ticked media of the media table expanded into the XML work folder,
+// sealed when their digest is missing, handed to the transmitter in one run, and the protocols it wrote
+// read back into the table and into the media themselves.
+
+#include <QString>
+
+namespace brenvo {
+
+class Sistema;
+
+// What a hand-over left for the page.
+struct ResultadoEntrega {
+    bool executado = false;              // the transmitter was run
+    int entregues = 0;                   // media handed over
+    bool erroTransmissaoVisivel = false; // the transmitter's log holds today's date
+};
+
+// The click on "Enviar mídias selecionadas", every check and question included. The table keeps its
+// current row; the send button is enabled again at the end.
+ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s);
+
+// Reads the protocols back from the XML work folder: each media copy that carries one is compressed
+// again over its ".zib" and its row marked; a copy that is no longer a media changes nothing. Then the
+// transmitter's log of folder pastaVex is looked at; answers whether it holds today's date (and then
+// offers its report at once).
+bool AtualizaTransmissoes(Sistema& s, const QString& pastaVex);
+
+// The click on the transmission-error button: offers the transmitter's log in the text window.
+void MostraErroTransmissao(Sistema& s, const QString& pastaVex);
+
+} // namespace brenvo
