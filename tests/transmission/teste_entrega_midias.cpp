@@ -123,6 +123,35 @@ TEST_F(EntregaMidias, TransmissorEntregaUmaDeDuas) {
     EXPECT_EQ(t.Texto("NR_PROTOCOLO"), numero);
 }
 
+// Without the transmitter nothing is expanded and the button comes back; a log of the day is offered at once,
+// one of an earlier day is not.
+TEST_F(EntregaMidias, TransmissorAusenteELogDoDia) {
+    const QString nome = QStringLiteral("BRV_P_01_1_202401.zib");
+    CriaMidia(nome);
+    DescompactaArquivosZib(amb.s(), catalogo);
+    Marca(nome);
+    amb.s().CONFIG.GravaTexto(kSecaoPath, kChavePathVex, amb.Caminho(QStringLiteral("ausente")));
+    amb.ui.respostas = {true};
+    EXPECT_FALSE(EnviaMidiasSelecionadas(amb.s()).executado);
+    EXPECT_FALSE(QFile::exists(QDir(amb.s().DirXML).filePath(QStringLiteral("BRV_P_01_1_202401.xml"))));
+    EXPECT_TRUE(amb.s().tela.botaoEnviarMidiasHabilitado);
+    EXPECT_EQ(amb.ui.UltimoStatus(), QStringLiteral("Transmissão concluída"));
+
+    amb.Grava(QStringLiteral("vex/LogExcecaoVEXQOR.txt"), "14/03/2024 17:00:00 Falha de conexão\r\n");
+    amb.ui.Limpa();
+    EXPECT_FALSE(AtualizaTransmissoes(amb.s(), vex));
+    EXPECT_TRUE(amb.ui.Perguntas().isEmpty());
+
+    amb.Grava(QStringLiteral("vex/LogExcecaoVEXQOR.txt"), "15/03/2024 09:30:00 Arquivo recusado\r\n");
+    amb.ui.respostas = {true};
+    EXPECT_TRUE(AtualizaTransmissoes(amb.s(), vex));
+    ASSERT_EQ(amb.ui.Perguntas().size(), 1);
+    EXPECT_TRUE(amb.ui.Perguntas()[0].startsWith(QStringLiteral(
+        "Detectado indício de erros em sessão de tramissão de arquivos à QOR-ZQ, nesta data!")));
+    EXPECT_EQ(amb.ui.Textos(Evento::MostraTexto),
+              QStringList{QStringLiteral("15/03/2024 09:30:00 Arquivo recusado\r\n")});
+}
+
 // A transmitter that gives back something that is no longer a media: the earlier ".zib" stays and the row
 // stays untransmitted.
 TEST_F(EntregaMidias, ArquivoReescritoMalFormadoNaoSubstituiAMidia) {
