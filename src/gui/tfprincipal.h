@@ -31,6 +31,7 @@ class QWindow;
 namespace brenvo::gui {
 
 class GradeDados;
+class GradeMidias;
 class TfSelecionaArquivoFonte;
 
 // The main window. Its widgets mirror the core's presentation state (Sistema::tela) and the declarant
@@ -81,6 +82,7 @@ private:
     void EspelhaFormulario();
     void EspelhaRede();
     void EspelhaPreparacao();
+    void EspelhaMidias();
     QMenu* CriaMenuGrade();
     // The grid that has the focus, for the grid pop-up menu and the keys.
     GradeJanela GradeFocada() const;
@@ -147,6 +149,17 @@ private:
     QMenu* pmGrade_ = nullptr;
     QAction* acFiltrar_ = nullptr;
     QAction* acDesfazerFiltro_ = nullptr;
+
+    // Media.
+    QGroupBox* gbFiltroIe_ = nullptr;
+    QListWidget* ListaInscricoes_ = nullptr;
+    QStringList inscricoesMostradas_;
+    QPushButton* btExibirTodos_ = nullptr;
+    QPushButton* btEnviar_ = nullptr;
+    QLabel* stLocalizacaoArquivosXML_ = nullptr;
+    QGroupBox* gbStatusEnvios_ = nullptr;
+    GradeMidias* GradeMidias_ = nullptr;
+    QLabel* lblDicaMidias_ = nullptr;
 
     TfSelecionaArquivoFonte* dlgArquivoFonte_ = nullptr;
 };
