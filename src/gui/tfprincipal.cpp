@@ -574,9 +574,8 @@ QMenu* TfPrincipal::CriaMenuGrade() {
     menu->setObjectName(QStringLiteral("pmGrade"));
     acFiltrar_ = menu->addAction(QStringLiteral("&Filtrar"));
     acFiltrar_->setObjectName(QStringLiteral("acFiltrar"));
-    connect(acFiltrar_, &QAction::triggered, this, [this] {
-        Evento([this] { MenuGradeFiltrar(s_, GradeFocada(), gradeDados_->CampoSelecionado()); });
-    });
+    connect(acFiltrar_, &QAction::triggered, this,
+            [this] { Evento([this] { MenuGradeFiltrar(s_, GradeFocada(), CampoDaGradeFocada()); }); });
     acDesfazerFiltro_ = menu->addAction(QStringLiteral("&Desfazer filtro"));
     acDesfazerFiltro_->setObjectName(QStringLiteral("acDesfazerFiltro"));
     connect(acDesfazerFiltro_, &QAction::triggered, this,
@@ -594,14 +593,28 @@ QMenu* TfPrincipal::CriaMenuGrade() {
     menu->addSeparator();
     auto* classificar = menu->addAction(QStringLiteral("Classificar coluna selecionada"));
     classificar->setObjectName(QStringLiteral("acClassificar"));
-    connect(classificar, &QAction::triggered, this, [this] {
-        Evento([this] { MenuGradeClassificar(s_, GradeFocada(), gradeDados_->CampoSelecionado()); });
-    });
+    connect(classificar, &QAction::triggered, this,
+            [this] { Evento([this] { MenuGradeClassificar(s_, GradeFocada(), CampoDaGradeFocada()); }); });
     return menu;
 }
 
 GradeJanela TfPrincipal::GradeFocada() const {
-    return QApplication::focusWidget() == gradeDados_ ? GradeJanela::Dados : GradeJanela::Nenhuma;
+    const QWidget* foco = QApplication::focusWidget();
+    if (foco == gradeDados_) return GradeJanela::Dados;
+    if (foco == GradeMidias_) return GradeJanela::Midias;
+    return GradeJanela::Nenhuma;
+}
+
+int TfPrincipal::CampoDaGradeFocada() const {
+    switch (GradeFocada()) {
+    case GradeJanela::Dados:
+        return gradeDados_->CampoSelecionado();
+    case GradeJanela::Midias:
+        return GradeMidias_->CampoSelecionado();
+    case GradeJanela::Nenhuma:
+        break;
+    }
+    return -1;
 }
 
 void TfPrincipal::Importa() {
@@ -675,6 +688,11 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
                 s_, [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); });
         });
         GradeMidias_->setEnabled(true);
+    });
+    GradeMidias_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GradeMidias_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        GradeMidias_->setFocus(Qt::PopupFocusReason);
+        pmGrade_->exec(GradeMidias_->viewport()->mapToGlobal(p));
     });
     ls->addWidget(GradeMidias_);
     centro->addWidget(gbStatusEnvios_, 1);
@@ -783,6 +801,7 @@ void TfPrincipal::EspelhaMidias() {
     if (btExibirTodos_->isEnabled() != e.botaoExibirTodosHabilitado)
         btExibirTodos_->setEnabled(e.botaoExibirTodosHabilitado);
     DefineTexto(stLocalizacaoArquivosXML_, e.stLocalizacaoArquivosXML);
+    GradeMidias_->DefinePrateada(e.gradeMidiasPrateada);
     for (QWidget* w : {static_cast<QWidget*>(gbFiltroIe_), static_cast<QWidget*>(gbStatusEnvios_),
                        static_cast<QWidget*>(lblDicaMidias_)})
         if (w->isHidden() == e.gruposMidiasVisiveis) w->setVisible(e.gruposMidiasVisiveis);

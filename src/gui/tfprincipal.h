@@ -86,6 +86,8 @@ private:
     QMenu* CriaMenuGrade();
     // The grid that has the focus, for the grid pop-up menu and the keys.
     GradeJanela GradeFocada() const;
+    // The table's field of the focused grid's selected column (-1: none).
+    int CampoDaGradeFocada() const;
     // The import button's road, and "Gerar mídia".
     void Importa();
     void GeraMidia();

@@ -12,6 +12,7 @@
 #include "util/texto.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -158,4 +159,19 @@ TEST_F(PaginaMidias, LocalVexqorGravaAPastaComBarraFinal) {
     a.ui.respostas.push_back(true);
     w->findChild<QAction*>("acLocalVexqor")->trigger();
     EXPECT_EQ(a.s().CONFIG.LeTexto(kSecaoPath, kChavePathVex), pasta + "/");
+}
+
+TEST_F(PaginaMidias, MenuDaGradeFiltraAsMidiasPelaCelula) {
+    CriaMidia(kProducao, "01/03/2024 08:00:00");
+    CriaMidia(kHomologacao, "01/02/2024 08:00:00");
+    MostraPagina();
+    w->show();
+    Clica(Celula(kHomologacao, "NM_ARQUIVO"));
+    grade->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grade; }));
+    a.ui.textos.push_back(kHomologacao); // the proposed value, confirmed
+    w->findChild<QAction*>("acFiltrar")->trigger();
+    EXPECT_EQ(grade->model()->rowCount(), 1);
+    EXPECT_EQ(grade->tabela()->Texto("NM_ARQUIVO"), kHomologacao);
+    EXPECT_TRUE(grade->Prateada());
 }
