@@ -3,11 +3,15 @@
 #include "declarants/declarantes.h"
 #include "estilo_abas.h"
 #include "grade_dados.h"
+#include "grade_midias.h"
 #include "import/despachante.h"
 #include "interacao_qt.h"
 #include "media/geracao_midia.h"
 #include "modelo_tabela.h"
 #include "tfselecionaarquivofonte.h"
+#include "transmission/abre_midia.h"
+#include "transmission/lista_midias.h"
+#include "transmission/transmissor.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -235,6 +239,7 @@ void TfPrincipal::CriaMenus() {
     });
     auto* vexqor = barra->addAction(QStringLiteral("Local VEXQOR"));
     vexqor->setObjectName(QStringLiteral("acLocalVexqor"));
+    connect(vexqor, &QAction::triggered, this, [this] { Evento([this] { EscolheLocalVexqor(s_); }); });
     auto* sair = barra->addAction(QStringLiteral("&Sair"));
     sair->setObjectName(QStringLiteral("acSair"));
     connect(sair, &QAction::triggered, this, &QWidget::close);
@@ -569,9 +574,8 @@ QMenu* TfPrincipal::CriaMenuGrade() {
     menu->setObjectName(QStringLiteral("pmGrade"));
     acFiltrar_ = menu->addAction(QStringLiteral("&Filtrar"));
     acFiltrar_->setObjectName(QStringLiteral("acFiltrar"));
-    connect(acFiltrar_, &QAction::triggered, this, [this] {
-        Evento([this] { MenuGradeFiltrar(s_, GradeFocada(), gradeDados_->CampoSelecionado()); });
-    });
+    connect(acFiltrar_, &QAction::triggered, this,
+            [this] { Evento([this] { MenuGradeFiltrar(s_, GradeFocada(), CampoDaGradeFocada()); }); });
     acDesfazerFiltro_ = menu->addAction(QStringLiteral("&Desfazer filtro"));
     acDesfazerFiltro_->setObjectName(QStringLiteral("acDesfazerFiltro"));
     connect(acDesfazerFiltro_, &QAction::triggered, this,
@@ -589,14 +593,28 @@ QMenu* TfPrincipal::CriaMenuGrade() {
     menu->addSeparator();
     auto* classificar = menu->addAction(QStringLiteral("Classificar coluna selecionada"));
     classificar->setObjectName(QStringLiteral("acClassificar"));
-    connect(classificar, &QAction::triggered, this, [this] {
-        Evento([this] { MenuGradeClassificar(s_, GradeFocada(), gradeDados_->CampoSelecionado()); });
-    });
+    connect(classificar, &QAction::triggered, this,
+            [this] { Evento([this] { MenuGradeClassificar(s_, GradeFocada(), CampoDaGradeFocada()); }); });
     return menu;
 }
 
 GradeJanela TfPrincipal::GradeFocada() const {
-    return QApplication::focusWidget() == gradeDados_ ? GradeJanela::Dados : GradeJanela::Nenhuma;
+    const QWidget* foco = QApplication::focusWidget();
+    if (foco == gradeDados_) return GradeJanela::Dados;
+    if (foco == GradeMidias_) return GradeJanela::Midias;
+    return GradeJanela::Nenhuma;
+}
+
+int TfPrincipal::CampoDaGradeFocada() const {
+    switch (GradeFocada()) {
+    case GradeJanela::Dados:
+        return gradeDados_->CampoSelecionado();
+    case GradeJanela::Midias:
+        return GradeMidias_->CampoSelecionado();
+    case GradeJanela::Nenhuma:
+        break;
+    }
+    return -1;
 }
 
 void TfPrincipal::Importa() {
@@ -612,7 +630,89 @@ void TfPrincipal::GeraMidia() {
 QWidget* TfPrincipal::CriaPaginaMidias() {
     auto* pagina = new QWidget();
     pagina->setObjectName(QStringLiteral("tsMidias"));
-    new QVBoxLayout(pagina);
+    auto* layout = new QVBoxLayout(pagina);
+    layout->setContentsMargins(2, 2, 2, 2);
+
+    auto* topo = new QHBoxLayout();
+    btEnviar_ = new QPushButton(QStringLiteral("Enviar mídias selecionadas"), pagina);
+    btEnviar_->setObjectName(QStringLiteral("btEnviar"));
+    // The hand-over to the transmitter program runs from this button; until it is connected the button
+    // stays disabled, whatever the ticks say.
+    btEnviar_->setEnabled(false);
+    btEnviar_->setToolTip(QStringLiteral("Envio das mídias marcadas ao VEXQOR"));
+    topo->addWidget(btEnviar_);
+    btExibirTodos_ = new QPushButton(QStringLiteral("Exibir todos"), pagina);
+    btExibirTodos_->setObjectName(QStringLiteral("btExibirTodos"));
+    btExibirTodos_->setEnabled(false);
+    connect(btExibirTodos_, &QPushButton::clicked, this, [this] { Evento([this] { ExibirTodos(s_); }); });
+    topo->addWidget(btExibirTodos_);
+    topo->addStretch();
+    layout->addLayout(topo);
+
+    stLocalizacaoArquivosXML_ = new QLabel(pagina);
+    stLocalizacaoArquivosXML_->setObjectName(QStringLiteral("stLocalizacaoArquivosXML"));
+    layout->addWidget(stLocalizacaoArquivosXML_);
+
+    auto* centro = new QHBoxLayout();
+    gbFiltroIe_ = new QGroupBox(QStringLiteral("Filtro por IE Declarante:"), pagina);
+    gbFiltroIe_->setObjectName(QStringLiteral("gbFiltroIe"));
+    auto* lf = new QVBoxLayout(gbFiltroIe_);
+    ListaInscricoes_ = new QListWidget(gbFiltroIe_);
+    ListaInscricoes_->setObjectName(QStringLiteral("ListaInscricoes"));
+    ListaInscricoes_->setFont(FonteFixaNegrito());
+    connect(ListaInscricoes_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int linha = ListaInscricoes_->row(item);
+        Evento([this, linha] { ListaInscricoesClick(s_, linha); });
+    });
+    lf->addWidget(ListaInscricoes_);
+    gbFiltroIe_->setFixedWidth(170);
+    centro->addWidget(gbFiltroIe_);
+
+    gbStatusEnvios_ = new QGroupBox(QStringLiteral("Status dos envios:"), pagina);
+    gbStatusEnvios_->setObjectName(QStringLiteral("gbStatusEnvios"));
+    auto* ls = new QVBoxLayout(gbStatusEnvios_);
+    GradeMidias_ = new GradeMidias(gbStatusEnvios_);
+    GradeMidias_->setObjectName(QStringLiteral("GradeMidias"));
+    GradeMidias_->DefineTabela(&s_.dados->cdsArquivosTransmissiveis);
+    // Only the tick changes, and only through the tick rule.
+    connect(GradeMidias_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        const QString campo = GradeMidias_->Modelo()
+                                  ->headerData(i.column(), Qt::Horizontal, ModeloTabela::PapelNomeCampo)
+                                  .toString();
+        Evento([this, campo] { ClicaCelulaMidia(s_, campo); });
+    });
+    connect(GradeMidias_, &QAbstractItemView::doubleClicked, this, [this] {
+        GradeMidias_->setEnabled(false);
+        Evento([this] {
+            AbreMidiaSelecionada(
+                s_, [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); });
+        });
+        GradeMidias_->setEnabled(true);
+    });
+    GradeMidias_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GradeMidias_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        GradeMidias_->setFocus(Qt::PopupFocusReason);
+        pmGrade_->exec(GradeMidias_->viewport()->mapToGlobal(p));
+    });
+    ls->addWidget(GradeMidias_);
+    centro->addWidget(gbStatusEnvios_, 1);
+    layout->addLayout(centro, 1);
+
+    lblDicaMidias_ = new QLabel(
+        QStringLiteral(
+            "Duplo clique na linha do arquivo para visualizar. Para transmitir filtre pela lista de "
+            "inscrições e selecione as linhas de arquivos transmissíveis (cor cinza gerados em "
+            "<P>rodução), a partir da coluna <Enviar>"),
+        pagina);
+    lblDicaMidias_->setObjectName(QStringLiteral("lblDicaMidias"));
+    lblDicaMidias_->setTextFormat(Qt::PlainText);
+    lblDicaMidias_->setWordWrap(true);
+    lblDicaMidias_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    layout->addWidget(lblDicaMidias_);
+
+    gbFiltroIe_->setVisible(false);
+    gbStatusEnvios_->setVisible(false);
+    lblDicaMidias_->setVisible(false);
     return pagina;
 }
 
@@ -667,6 +767,7 @@ void TfPrincipal::EspelhaEstado() {
         if (QAbstractButton* r = rgTipoDados_->button(e.indiceVisualizacao)) r->setChecked(true);
     }
     EspelhaPreparacao();
+    EspelhaMidias();
     pbProgresso_->setVisible(pbProgresso_->value() > 0);
     espelhando_ = false;
 }
@@ -683,6 +784,27 @@ void TfPrincipal::EspelhaPreparacao() {
     acDesfazerFiltro_->setEnabled(e.itemDesfazerFiltroHabilitado);
     if (edtPesquisa_->text() != e.textoPesquisa) edtPesquisa_->setText(e.textoPesquisa);
     DefineTexto(lblDicaPreparacao_, e.dicaPreparacao);
+}
+
+void TfPrincipal::EspelhaMidias() {
+    const EstadoTela& e = s_.tela;
+    {
+        const QSignalBlocker b(ListaInscricoes_);
+        if (inscricoesMostradas_ != e.ListaInscricoes) {
+            ListaInscricoes_->clear();
+            ListaInscricoes_->addItems(e.ListaInscricoes);
+            inscricoesMostradas_ = e.ListaInscricoes;
+        }
+        const int linha = e.indiceInscricao < ListaInscricoes_->count() ? e.indiceInscricao : -1;
+        if (ListaInscricoes_->currentRow() != linha) ListaInscricoes_->setCurrentRow(linha);
+    }
+    if (btExibirTodos_->isEnabled() != e.botaoExibirTodosHabilitado)
+        btExibirTodos_->setEnabled(e.botaoExibirTodosHabilitado);
+    DefineTexto(stLocalizacaoArquivosXML_, e.stLocalizacaoArquivosXML);
+    GradeMidias_->DefinePrateada(e.gradeMidiasPrateada);
+    for (QWidget* w : {static_cast<QWidget*>(gbFiltroIe_), static_cast<QWidget*>(gbStatusEnvios_),
+                       static_cast<QWidget*>(lblDicaMidias_)})
+        if (w->isHidden() == e.gruposMidiasVisiveis) w->setVisible(e.gruposMidiasVisiveis);
 }
 
 void TfPrincipal::EspelhaLista() {

@@ -31,6 +31,7 @@ class QWindow;
 namespace brenvo::gui {
 
 class GradeDados;
+class GradeMidias;
 class TfSelecionaArquivoFonte;
 
 // The main window. Its widgets mirror the core's presentation state (Sistema::tela) and the declarant
@@ -81,9 +82,12 @@ private:
     void EspelhaFormulario();
     void EspelhaRede();
     void EspelhaPreparacao();
+    void EspelhaMidias();
     QMenu* CriaMenuGrade();
     // The grid that has the focus, for the grid pop-up menu and the keys.
     GradeJanela GradeFocada() const;
+    // The table's field of the focused grid's selected column (-1: none).
+    int CampoDaGradeFocada() const;
     // The import button's road, and "Gerar mídia".
     void Importa();
     void GeraMidia();
@@ -147,6 +151,17 @@ private:
     QMenu* pmGrade_ = nullptr;
     QAction* acFiltrar_ = nullptr;
     QAction* acDesfazerFiltro_ = nullptr;
+
+    // Media.
+    QGroupBox* gbFiltroIe_ = nullptr;
+    QListWidget* ListaInscricoes_ = nullptr;
+    QStringList inscricoesMostradas_;
+    QPushButton* btExibirTodos_ = nullptr;
+    QPushButton* btEnviar_ = nullptr;
+    QLabel* stLocalizacaoArquivosXML_ = nullptr;
+    QGroupBox* gbStatusEnvios_ = nullptr;
+    GradeMidias* GradeMidias_ = nullptr;
+    QLabel* lblDicaMidias_ = nullptr;
 
     TfSelecionaArquivoFonte* dlgArquivoFonte_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "app/janela_principal.h"
 
+#include "transmission/lista_midias.h"
+
 #include "app/inicializacao.h"
 #include "base/versao.h"
 #include "data/ferramentas_grade.h"
@@ -575,7 +577,13 @@ void VerificaVersaoAplicativo(Sistema& s, const QString& arquivoParametros) {
 void MostraComunicado(Sistema& s) {}
 
 // Filled by the media page.
-void AtualizaListaMidias(Sistema& s) {}
-void ExibeTodasMidias(Sistema& s) {}
+void AtualizaListaMidias(Sistema& s) {
+    TCatalogoXml CatalogoXmlMidia;
+    DescompactaArquivosZib(s, CatalogoXmlMidia);
+}
+
+void ExibeTodasMidias(Sistema& s) {
+    ExibirTodos(s);
+}
 
 } // namespace brenvo

@@ -1,0 +1,21 @@
+#pragma once
+// Opening the media of the current row of the media table (double click on the media grid).
+
+#include <QString>
+
+#include <functional>
+
+namespace brenvo {
+
+class Sistema;
+
+// The viewer loads at most this many bytes of expanded XML; larger media are offered as plain text to the
+// operating system's own viewer.
+constexpr qint64 kLimiteVisualizacaoMidia = 15000000;
+
+// Opens the current media: expanded into the application folder and shown in the text window, its tick
+// cleared (the double click also fired the tick click). A larger media is expanded to "Tempo.txt" and
+// handed to abreNoSistema when the user agrees. Missing file and expansion failures are told.
+void AbreMidiaSelecionada(Sistema& s, const std::function<void(const QString&)>& abreNoSistema);
+
+} // namespace brenvo
