@@ -10,6 +10,7 @@
 #include "modelo_tabela.h"
 #include "tfselecionaarquivofonte.h"
 #include "transmission/abre_midia.h"
+#include "transmission/entrega_midias.h"
 #include "transmission/lista_midias.h"
 #include "transmission/transmissor.h"
 
@@ -636,10 +637,11 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
     auto* topo = new QHBoxLayout();
     btEnviar_ = new QPushButton(QStringLiteral("Enviar mídias selecionadas"), pagina);
     btEnviar_->setObjectName(QStringLiteral("btEnviar"));
-    // The hand-over to the transmitter program runs from this button; until it is connected the button
-    // stays disabled, whatever the ticks say.
+    // Enabled while some media is ticked (the rules keep botaoEnviarMidiasHabilitado).
     btEnviar_->setEnabled(false);
     btEnviar_->setToolTip(QStringLiteral("Envio das mídias marcadas ao VEXQOR"));
+    connect(btEnviar_, &QPushButton::clicked, this,
+            [this] { Evento([this] { EnviaMidiasSelecionadas(s_); }); });
     topo->addWidget(btEnviar_);
     btExibirTodos_ = new QPushButton(QStringLiteral("Exibir todos"), pagina);
     btExibirTodos_->setObjectName(QStringLiteral("btExibirTodos"));
@@ -800,6 +802,8 @@ void TfPrincipal::EspelhaMidias() {
     }
     if (btExibirTodos_->isEnabled() != e.botaoExibirTodosHabilitado)
         btExibirTodos_->setEnabled(e.botaoExibirTodosHabilitado);
+    if (btEnviar_->isEnabled() != e.botaoEnviarMidiasHabilitado)
+        btEnviar_->setEnabled(e.botaoEnviarMidiasHabilitado);
     DefineTexto(stLocalizacaoArquivosXML_, e.stLocalizacaoArquivosXML);
     GradeMidias_->DefinePrateada(e.gradeMidiasPrateada);
     for (QWidget* w : {static_cast<QWidget*>(gbFiltroIe_), static_cast<QWidget*>(gbStatusEnvios_),

@@ -124,11 +124,11 @@ TEST_F(PaginaMidias, ListaMidiasMarcaProducaoEExplicaHomologacao) {
     Clica(Celula(kProducao, "FL_ENVIAR"));
     EXPECT_EQ(Enviar(kProducao), "S");
     EXPECT_TRUE(a.s().tela.botaoEnviarMidiasHabilitado);
-    // Without the hand-over the button stays disabled.
-    EXPECT_FALSE(w->findChild<QPushButton*>("btEnviar")->isEnabled());
+    EXPECT_TRUE(w->findChild<QPushButton*>("btEnviar")->isEnabled());
     Clica(Celula(kProducao, "FL_ENVIAR"));
     EXPECT_EQ(Enviar(kProducao), "");
     EXPECT_FALSE(a.s().tela.botaoEnviarMidiasHabilitado);
+    EXPECT_FALSE(w->findChild<QPushButton*>("btEnviar")->isEnabled());
     EXPECT_TRUE(a.ui.Mensagens().isEmpty());
 
     Clica(Celula(kHomologacao, "FL_ENVIAR"));
