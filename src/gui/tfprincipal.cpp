@@ -694,8 +694,9 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
     connect(GradeMidias_, &QAbstractItemView::doubleClicked, this, [this] {
         GradeMidias_->setEnabled(false);
         Evento([this] {
-            AbreMidiaSelecionada(
-                s_, [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); });
+            AbreMidiaSelecionada(s_, [](const QString& arquivo) {
+                return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
+            });
         });
         GradeMidias_->setEnabled(true);
     });
