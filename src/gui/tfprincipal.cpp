@@ -648,6 +648,14 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
     btExibirTodos_->setEnabled(false);
     connect(btExibirTodos_, &QPushButton::clicked, this, [this] { Evento([this] { ExibirTodos(s_); }); });
     topo->addWidget(btExibirTodos_);
+    sbErroTransmissao_ = new QToolButton(pagina);
+    sbErroTransmissao_->setObjectName(QStringLiteral("sbErroTransmissao"));
+    sbErroTransmissao_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    sbErroTransmissao_->setAutoRaise(true);
+    sbErroTransmissao_->setVisible(false);
+    connect(sbErroTransmissao_, &QToolButton::clicked, this,
+            [this] { Evento([this] { MostraErroTransmissao(s_, RetornaPathVex(s_)); }); });
+    topo->addWidget(sbErroTransmissao_);
     topo->addStretch();
     layout->addLayout(topo);
 
@@ -686,8 +694,9 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
     connect(GradeMidias_, &QAbstractItemView::doubleClicked, this, [this] {
         GradeMidias_->setEnabled(false);
         Evento([this] {
-            AbreMidiaSelecionada(
-                s_, [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); });
+            AbreMidiaSelecionada(s_, [](const QString& arquivo) {
+                return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
+            });
         });
         GradeMidias_->setEnabled(true);
     });
@@ -804,6 +813,8 @@ void TfPrincipal::EspelhaMidias() {
         btExibirTodos_->setEnabled(e.botaoExibirTodosHabilitado);
     if (btEnviar_->isEnabled() != e.botaoEnviarMidiasHabilitado)
         btEnviar_->setEnabled(e.botaoEnviarMidiasHabilitado);
+    if (sbErroTransmissao_->isHidden() == e.botaoErroTransmissaoVisivel)
+        sbErroTransmissao_->setVisible(e.botaoErroTransmissaoVisivel);
     DefineTexto(stLocalizacaoArquivosXML_, e.stLocalizacaoArquivosXML);
     GradeMidias_->DefinePrateada(e.gradeMidiasPrateada);
     for (QWidget* w : {static_cast<QWidget*>(gbFiltroIe_), static_cast<QWidget*>(gbStatusEnvios_),

@@ -17,6 +17,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QToolButton;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -157,6 +158,7 @@ private:
     QListWidget* ListaInscricoes_ = nullptr;
     QStringList inscricoesMostradas_;
     QPushButton* btExibirTodos_ = nullptr;
+    QToolButton* sbErroTransmissao_ = nullptr;
     QPushButton* btEnviar_ = nullptr;
     QLabel* stLocalizacaoArquivosXML_ = nullptr;
     QGroupBox* gbStatusEnvios_ = nullptr;

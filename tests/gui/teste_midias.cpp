@@ -7,8 +7,10 @@
 #include "modelo_tabela.h"
 #include "sistema/configuracao.h"
 #include "tfprincipal.h"
+#include "transmission/entrega_midias.h"
 #include "transmission/transmissor.h"
 #include "util/digestos.h"
+#include "util/formatos.h"
 #include "util/texto.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,38 @@ TEST_F(PaginaMidias, LocalVexqorGravaAPastaComBarraFinal) {
     a.ui.respostas.push_back(true);
     w->findChild<QAction*>("acLocalVexqor")->trigger();
     EXPECT_EQ(a.s().CONFIG.LeTexto(kSecaoPath, kChavePathVex), pasta + "/");
+}
+
+// The error button follows the transmitter's log of the day and offers the log again when clicked.
+TEST_F(PaginaMidias, BotaoErroTransmissaoSegueOLogDoDia) {
+    const QString pasta = a.Caminho("vex");
+    auto* botao = w->findChild<QToolButton*>("sbErroTransmissao");
+    ASSERT_TRUE(botao);
+    MostraPagina();
+    EXPECT_TRUE(botao->isHidden());
+
+    const QByteArray linha = FormataData(a.s().Parametros.Hoje.date()).toLatin1() + " Arquivo recusado\r\n";
+    a.Grava("vex/LogExcecaoVEXQOR.txt", linha);
+    a.ui.respostas = {false};
+    AtualizaTransmissoes(a.s(), pasta);
+    w->EspelhaEstado();
+    EXPECT_FALSE(botao->isHidden());
+    EXPECT_EQ(a.ui.Perguntas().size(), 1);
+
+    a.s().CONFIG.GravaTexto(kSecaoPath, kChavePathVex, pasta + "/");
+    a.ui.Limpa();
+    a.ui.respostas = {true};
+    QTest::mouseClick(botao, Qt::LeftButton);
+    ASSERT_EQ(a.ui.Perguntas().size(), 1);
+    EXPECT_TRUE(a.ui.Perguntas()[0].startsWith("Detectado indício de erros"));
+    EXPECT_EQ(a.ui.Textos(Evento::MostraTexto), QStringList{QString::fromLatin1(linha)});
+
+    a.Grava("vex/LogExcecaoVEXQOR.txt", "01/01/2001 Falha\r\n");
+    a.ui.Limpa();
+    AtualizaTransmissoes(a.s(), pasta);
+    w->EspelhaEstado();
+    EXPECT_TRUE(botao->isHidden());
+    EXPECT_TRUE(a.ui.Perguntas().isEmpty());
 }
 
 TEST_F(PaginaMidias, MenuDaGradeFiltraAsMidiasPelaCelula) {

@@ -141,10 +141,12 @@ TEST_F(EntregaMidias, TransmissorAusenteELogDoDia) {
     amb.ui.Limpa();
     EXPECT_FALSE(AtualizaTransmissoes(amb.s(), vex));
     EXPECT_TRUE(amb.ui.Perguntas().isEmpty());
+    EXPECT_FALSE(amb.s().tela.botaoErroTransmissaoVisivel);
 
     amb.Grava(QStringLiteral("vex/LogExcecaoVEXQOR.txt"), "15/03/2024 09:30:00 Arquivo recusado\r\n");
     amb.ui.respostas = {true};
     EXPECT_TRUE(AtualizaTransmissoes(amb.s(), vex));
+    EXPECT_TRUE(amb.s().tela.botaoErroTransmissaoVisivel);
     ASSERT_EQ(amb.ui.Perguntas().size(), 1);
     EXPECT_TRUE(amb.ui.Perguntas()[0].startsWith(QStringLiteral(
         "Detectado indício de erros em sessão de tramissão de arquivos à QOR-ZQ, nesta data!")));

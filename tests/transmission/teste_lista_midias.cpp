@@ -5,6 +5,7 @@
 #include "base/compressao.h"
 #include "data/tabela.h"
 #include "sistema/configuracao.h"
+#include "transmission/abre_midia.h"
 #include "transmission/lista_midias.h"
 
 #include <QDir>
@@ -165,6 +166,29 @@ TEST(ExpansaoMidia, AcimaDoTetoERecusadaSemDeixarArquivo) {
     EXPECT_FALSE(QFileInfo::exists(saida));
     Descomprimir(zib, saida, 1 << 20);
     EXPECT_EQ(QFileInfo(saida).size(), 1 << 20);
+}
+
+} // namespace
+
+namespace {
+
+// The shell's failures have their texts; success and unknown codes give none.
+TEST(ErroShellExecute, TextosDosCodigos) {
+    const struct {
+        int codigo;
+        const char* texto;
+    } casos[] = {
+        {0, "The operating system is out of memory or resources.1"},
+        {2, "The specified file was not found"},
+        {16, "Attempt to load a second instance of an application with non-readonly data segments"},
+        {kErroShellSemAssociacao, "There is no application associated with the given filename extension."},
+        {32, "Windows 95 only: The specified dynamic-link library was not found."},
+        {1, ""},
+        {33, ""},
+        {42, ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(RetornaErroShellExecute(c.codigo), QString::fromUtf8(c.texto)) << c.codigo;
 }
 
 } // namespace

@@ -74,8 +74,9 @@ struct EstadoTela {
     // Media page and media viewer.
     bool botaoEnviarMidiasHabilitado = false;
     bool botaoExibirTodosHabilitado = false;
-    QStringList ListaInscricoes; // "Filtro por IE Declarante:", sorted
-    int indiceInscricao = -1;    // -1: no item selected
+    bool botaoErroTransmissaoVisivel = false; // the transmitter's log holds today's date
+    QStringList ListaInscricoes;              // "Filtro por IE Declarante:", sorted
+    int indiceInscricao = -1;                 // -1: no item selected
     QString stLocalizacaoArquivosXML;
     bool gruposMidiasVisiveis = false; // the filter and status groups and the hint under them
     bool botaoDescomprimirVisivel = false;

@@ -13,9 +13,16 @@ class Sistema;
 // operating system's own viewer.
 constexpr qint64 kLimiteVisualizacaoMidia = 15000000;
 
+// The message for a failed shell "open" of the given result code; empty for any other code (success).
+QString RetornaErroShellExecute(int codigo);
+
+// The code told when the desktop refuses to open a file: no program is associated with it.
+constexpr int kErroShellSemAssociacao = 31;
+
 // Opens the current media: expanded into the application folder and shown in the text window, its tick
 // cleared (the double click also fired the tick click). A larger media is expanded to "Tempo.txt" and
-// handed to abreNoSistema when the user agrees. Missing file and expansion failures are told.
-void AbreMidiaSelecionada(Sistema& s, const std::function<void(const QString&)>& abreNoSistema);
+// handed to abreNoSistema when the user agrees; its refusal (false) is told as kErroShellSemAssociacao.
+// Missing file and expansion failures are told.
+void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>& abreNoSistema);
 
 } // namespace brenvo

@@ -184,6 +184,9 @@ bool AtualizaTransmissoes(Sistema& s, const QString& pastaVex) {
 
     s.ui.Status(QStringLiteral("Verificando resultados da transmissão..."));
     const bool erro = TemErroTransmissaoNaData(pastaVex, s.Parametros.Hoje.date());
+    // Without a log the button keeps its state.
+    if (QFileInfo::exists(ComBarraFinal(pastaVex) + kLogTransmissor))
+        s.tela.botaoErroTransmissaoVisivel = erro;
     if (erro) MostraErroTransmissao(s, pastaVex);
     s.ui.Status(QString());
     return erro;
