@@ -86,7 +86,6 @@ enum class FalhaXml {
     DoctypeNaoAdmitido,   // a document type where it is refused
     DoctypeEmElemento,    //
     CdataSemFim,          //
-    CdataForaRaiz,        // a CDATA section outside the root
     FimCdataSolto,        // "]]>" in character data
     MenorSolto,           // "<" that starts no markup
     ReferenciaCaractere,  // "&#...;" that is no XML character
