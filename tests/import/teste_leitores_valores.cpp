@@ -49,17 +49,8 @@ QStringList LeTxt(const QString& placa, const QString& litros) {
 
 QStringList LeXlsx(const QString& placa, const QString&) {
     Bancada b(".xlsx");
-    const std::vector<FolhaTeste> folhas = {
-        {"Produtores",
-         {{"CD_PRODUTOR_IE", "CD_PRODUTOR_CPF", "NM_PRODUTOR"}, {kIeA, kCpfA, "JOSÉ DA SILVA"}}},
-        {"Recebimentos",
-         {{"CD_PRODUTOR_IE", "DT_RECEBIMENTO", "QT_LITROS", "CD_PLACA"},
-          {kIeA, "03/01/2022", "108,53", placa}}},
-        {"Notas",
-         {{"CD_PRODUTOR_IE", "DT_NF", "NR_NF", "CD_SERIE", "CD_CHAVE", "FL_RESPONSABILIDADE", "QT_LITROS",
-           "VR_TOTAL_NF", "VR_MERCADORIA", "VR_FRETE", "VR_BC", "VR_INCENTIVO", "VR_DEDUCOES", "VR_ICMS"},
-          {kIeA, "31/01/2022", "1001", "1", kChave, "P", "108,53", "500", "500", "0", "500", "12,5", "0",
-           "0"}}}};
+    const std::vector<FolhaTeste> folhas =
+        FolhasUmRecebimento(QStringLiteral("03/01/2022"), QStringLiteral("108,53"), placa);
     GravaPastaXlsx(b.a.Caminho("fonte.xlsx"), folhas);
     ImportaTabelasDoXLS(b.s(), b.a.Caminho("fonte.xlsx"));
     return b.s().slErros;

@@ -158,16 +158,17 @@ public:
         slots_.assign(capacidade, kLivre);
     }
 
-    // Brings the slot where `linha` goes towards the cache ahead of its Insere: the set is far larger
-    // than the cache, and reading one line takes long enough to fetch the next one's slot.
-    void Antecipa(std::string_view linha) {
-        __builtin_prefetch(&slots_[Hash(LinhaComparada(linha, utf8_, copia_)) & (slots_.size() - 1)]);
+    // The hash of `linha` as compared, for its Insere; the slot where it goes is brought towards the
+    // cache meanwhile: the set is far larger than the cache, and reading one line takes long enough to
+    // fetch the next one's slot.
+    std::uint64_t Antecipa(std::string_view linha) {
+        const std::uint64_t hash = Hash(LinhaComparada(linha, utf8_, copia_));
+        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+        return hash;
     }
 
-    // False when an earlier line reads the same. `linha` lies in the text.
-    bool Insere(std::string_view linha) {
-        const std::string_view comparada = LinhaComparada(linha, utf8_, copia_);
-        const std::uint64_t hash = Hash(comparada);
+    // False when an earlier line reads the same. `linha` lies in the text; `hash` is Antecipa's.
+    bool Insere(std::string_view linha, std::uint64_t hash) {
         const std::uint64_t marca = hash & ~(kLimite - 1);
         const std::size_t mascara = slots_.size() - 1;
         for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
@@ -176,7 +177,9 @@ public:
                 s = marca | static_cast<std::uint64_t>(linha.data() - texto_.data());
                 return true;
             }
-            if ((s & ~(kLimite - 1)) == marca && Comparada(s, copiaAnterior_) == comparada) return false;
+            if ((s & ~(kLimite - 1)) == marca &&
+                Comparada(s, copiaAnterior_) == LinhaComparada(linha, utf8_, copia_))
+                return false;
         }
     }
 
@@ -599,10 +602,13 @@ void LeitorTxt::Passo2() {
     qint64 n = 0;
     Desfecho desfecho = Desfecho::Segue;
     std::string_view l, proxima;
-    for (bool ha = texto.Proxima(l); ha && desfecho == Desfecho::Segue; l = proxima) {
+    bool ha = texto.Proxima(l);
+    std::uint64_t hash = ha ? vistas.Antecipa(l) : 0;
+    for (; ha && desfecho == Desfecho::Segue; l = proxima) {
         ha = texto.Proxima(proxima);
-        if (ha) vistas.Antecipa(proxima);
-        desfecho = LeLinha(l, ++n, !vistas.Insere(l));
+        const std::uint64_t hashProxima = ha ? vistas.Antecipa(proxima) : 0;
+        desfecho = LeLinha(l, ++n, !vistas.Insere(l, hash));
+        hash = hashProxima;
     }
     s_.ui.Progresso(tamanho_, tamanho_);
     if (desfecho == Desfecho::Cancelada) return;
