@@ -56,12 +56,17 @@ void Clica(QWidget& janela, const char* botao) {
     Filho<QToolButton>(janela, botao)->click();
 }
 
+// The register holds one declarant and the network counts as present, so that the pages show.
+void ComUmDeclarante(AmbienteTeste& a) {
+    a.Grava("Declarantes.txt", kUmDeclarante);
+    a.s().ambiente.rede = true;
+}
+
 } // namespace
 
 TEST(Principal, PartidaCriaPastasTituloLegendaEMostraPaginasAoAtivar) {
     AmbienteTeste a;
-    a.Grava("Declarantes.txt", kUmDeclarante);
-    a.s().ambiente.rede = true;
+    ComUmDeclarante(a);
     gui::TfPrincipal janela(a.s());
     EXPECT_EQ(QCoreApplication::applicationName(), "1.0.0.1 - ß - Brenvo - QOR-ZQ");
     EXPECT_EQ(janela.windowTitle(),
@@ -159,8 +164,7 @@ TEST(Principal, CadastroRecusadoIncluidoEExcluidoPelasJanelas) {
 
 TEST(Principal, PreparacaoAntesDaImportacaoMostraMensagemEVolta) {
     AmbienteTeste a;
-    a.Grava("Declarantes.txt", kUmDeclarante);
-    a.s().ambiente.rede = true;
+    ComUmDeclarante(a);
     gui::TfPrincipal janela(a.s());
     janela.Ativa();
     auto* paginas = Filho<QTabWidget>(janela, "pgcPrincipal");
@@ -173,8 +177,7 @@ TEST(Principal, PreparacaoAntesDaImportacaoMostraMensagemEVolta) {
 
 TEST(Principal, NovaEmpresaComEdicaoPendenteERefrescoEntreMensagens) {
     AmbienteTeste a;
-    a.Grava("Declarantes.txt", kUmDeclarante);
-    a.s().ambiente.rede = true;
+    ComUmDeclarante(a);
     gui::TfPrincipal janela(a.s());
     janela.Ativa();
     auto* nova = janela.findChild<QAction*>("acCadastrarNovaEmpresa");
@@ -201,8 +204,7 @@ TEST(Principal, NovaEmpresaComEdicaoPendenteERefrescoEntreMensagens) {
 
 TEST(Principal, TeclasEnterEEscapeForaDaGrade) {
     AmbienteTeste a;
-    a.Grava("Declarantes.txt", kUmDeclarante);
-    a.s().ambiente.rede = true;
+    ComUmDeclarante(a);
     gui::TfPrincipal janela(a.s());
     janela.Ativa();
     janela.show();
@@ -230,8 +232,7 @@ TEST(Principal, TeclasEnterEEscapeForaDaGrade) {
 
 TEST(Principal, FechamentoGravaModoESelecao) {
     AmbienteTeste a;
-    a.Grava("Declarantes.txt", kUmDeclarante);
-    a.s().ambiente.rede = true;
+    ComUmDeclarante(a);
     {
         gui::TfPrincipal janela(a.s());
         janela.Ativa();
@@ -322,8 +323,7 @@ TEST(Principal, CaixasPadraoEmPortuguesETituloInteiro) {
 
 TEST(Principal, CadastroSoEditavelAposInserirOuEditarEGradeDeixaOTab) {
     AmbienteTeste a;
-    a.Grava("Declarantes.txt", kUmDeclarante);
-    a.s().ambiente.rede = true;
+    ComUmDeclarante(a);
     gui::TfPrincipal janela(a.s());
     janela.Ativa();
     Filho<QTabWidget>(janela, "pgcDeclarantes")->setCurrentIndex(1);
@@ -348,8 +348,7 @@ TEST(Principal, CadastroSoEditavelAposInserirOuEditarEGradeDeixaOTab) {
 
 TEST(Principal, FecharGravaEdicaoPendenteDoCadastro) {
     AmbienteTeste a;
-    a.Grava("Declarantes.txt", kUmDeclarante);
-    a.s().ambiente.rede = true;
+    ComUmDeclarante(a);
     {
         gui::TfPrincipal janela(a.s());
         janela.Ativa();
