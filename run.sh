@@ -7,8 +7,8 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/build.sh
 echo
-echo "$ build/bin/brenvo-cli demo"
-build/bin/brenvo-cli demo
+echo "$ build/bin/brenvo-cli demo --pasta build/demo"
+build/bin/brenvo-cli demo --pasta build/demo
 
 if [ "${1:-}" = "--gui" ]; then
     echo

@@ -10,6 +10,7 @@ pacotes=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libxml2-utils unzip time clang-format
     fonts-dejavu-core
+    lintian desktop-file-utils librsvg2-bin dpkg-dev
 )
 
 faltam=()

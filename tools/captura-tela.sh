@@ -11,7 +11,7 @@ dialogo="${2:-docs/selecao-arquivo-fonte.png}"
 [ -x build/bin/captura_janela ] && [ -x build/bin/brenvo-cli ] || ./scripts/build.sh
 fonte=$(ls build/demo/Arquivos_FonteDados 2>/dev/null | head -n 1 || true)
 if [ -z "$fonte" ]; then
-    build/bin/brenvo-cli demo > /dev/null
+    build/bin/brenvo-cli demo --pasta build/demo > /dev/null
     fonte=$(ls build/demo/Arquivos_FonteDados | head -n 1)
 fi
 mkdir -p "$(dirname "$janela")" "$(dirname "$dialogo")"

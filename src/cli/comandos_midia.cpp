@@ -113,9 +113,8 @@ int Demo(ContextoCli& ctx) {
         return ErroDeUso(QStringLiteral("A demonstração roda em modo Homologação (H): o mês de exemplo, "
                                         "01/2022, é anterior ao modo Produção."),
                          kSintaxeDemo);
-    // A workspace of its own beside the executables' folder, unless one is named.
-    if (!ctx.parser->isSet(QStringLiteral("pasta")))
-        ctx.pasta = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../demo"));
+    // A workspace of its own, apart from the user's real one, unless one is named.
+    if (!ctx.parser->isSet(QStringLiteral("pasta"))) ctx.pasta = PastaDadosUsuario(QStringLiteral("brenvo-demo"));
     ctx.modo = QStringLiteral("H");
     // Every question of the road is answered Yes, so that a second run redoes it all unasked.
     ctx.ui.simParaTudo = true;
@@ -179,7 +178,7 @@ QList<Comando> ComandosMidia() {
         {QStringLiteral("demo"),
          QStringLiteral("[--pasta DIR]"),
          QStringLiteral("cadastra o declarante de exemplo, escreve um mês de exemplo (01/2022, homologação), "
-                        "importa-o e gera a sua mídia numa pasta de trabalho própria (padrão build/demo)"),
+                        "importa-o e gera a sua mídia numa pasta de trabalho própria (padrão ~/.local/share/brenvo-demo)"),
          {},
          Demo},
     };

@@ -2,6 +2,7 @@
 
 #include "contexto_cli.h"
 
+#include "app/inicializacao.h"
 #include "base/versao.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ QString TextoAjuda(const QList<Comando>& comandos) {
     t += QStringLiteral("Uso: brenvo-cli [opções globais] COMANDO [argumentos] [opções]\n\n");
     t += QStringLiteral("Opções globais (antes ou depois do comando):\n");
     t += QStringLiteral(
-        "  --pasta DIR   pasta de trabalho (instalação); padrão: BRENVO_PASTA ou a pasta do programa\n");
+        "  --pasta DIR   pasta de trabalho; padrão: BRENVO_PASTA ou ~/.local/share/brenvo\n");
     t += QStringLiteral("  --modo H|P    modo operacional desta execução: H Homologação, P Produção\n");
     t += QStringLiteral("  --sim         responde Sim a todas as perguntas\n");
     t += QStringLiteral("  -h, --help    esta ajuda\n");
@@ -93,13 +94,7 @@ int main(int argc, char* argv[]) {
     ctx.parser = &parser;
     ctx.argumentos = posicionais;
     ctx.ui.simParaTudo = parser.isSet(optSim);
-    if (parser.isSet(optPasta))
-        ctx.pasta = parser.value(optPasta);
-    else if (!ctx.ambiente.pasta.isEmpty())
-        ctx.pasta = ctx.ambiente.pasta;
-    else
-        ctx.pasta = QCoreApplication::applicationDirPath();
-    ctx.pasta = QFileInfo(ctx.pasta).absoluteFilePath();
+    ctx.pasta = RetornaDirCorrente(parser.value(optPasta), ctx.ambiente);
     if (parser.isSet(optModo)) {
         ctx.modo = parser.value(optModo).trimmed().toUpper();
         if (ctx.modo != QLatin1String("H") && ctx.modo != QLatin1String("P")) {

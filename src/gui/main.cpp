@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
 
     QApplication::setApplicationName(QStringLiteral("Brenvo"));
 
-    // The program takes no arguments but --pasta: this platform's program folder is seldom writable.
+    // The program takes no arguments but --pasta.
     QCommandLineParser parser;
     const QCommandLineOption optPasta(QStringLiteral("pasta"), QStringLiteral("pasta de trabalho"),
                                       QStringLiteral("DIR"));
@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
     parser.parse(QCoreApplication::arguments());
 
     const auto criado = CriaSistema(
-        ui, RetornaDirCorrente(QCoreApplication::applicationDirPath(), parser.value(optPasta), ambiente),
+        ui, RetornaDirCorrente(parser.value(optPasta), ambiente),
         ambiente);
     Sistema& sistema = *criado;
     try {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -16,11 +17,16 @@ std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente, 
     return s;
 }
 
-QString RetornaDirCorrente(const QString& pastaExecutavel, const QString& pastaPedida,
-                           const Ambiente& ambiente) {
+QString RetornaDirCorrente(const QString& pastaPedida, const Ambiente& ambiente) {
     if (!pastaPedida.isEmpty()) return QFileInfo(pastaPedida).absoluteFilePath();
     if (!ambiente.pasta.isEmpty()) return QFileInfo(ambiente.pasta).absoluteFilePath();
-    return pastaExecutavel;
+    return PastaDadosUsuario(QStringLiteral("brenvo"));
+}
+
+QString PastaDadosUsuario(const QString& nome) {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir(base).filePath(nome);
 }
 
 void AtualizaModoOperacional(Sistema& s) {

@@ -19,9 +19,12 @@ namespace brenvo {
 std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente,
                                      Ambiente ambiente = Ambiente());
 
-// The installation folder: --pasta / BRENVO_PASTA when given, else the executable's folder.
-QString RetornaDirCorrente(const QString& pastaExecutavel, const QString& pastaPedida,
-                           const Ambiente& ambiente);
+// The workspace: --pasta / BRENVO_PASTA when given, else "brenvo" in the user's data folder
+// ($XDG_DATA_HOME, usually ~/.local/share) — never the folder the program is installed in.
+QString RetornaDirCorrente(const QString& pastaPedida, const Ambiente& ambiente);
+
+// "<the user's data folder>/<nome>".
+QString PastaDadosUsuario(const QString& nome);
 
 // "Hoje" := the clock's date and time.
 void AtualizaModoOperacional(Sistema& s);

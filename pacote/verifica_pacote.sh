@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the current build and checks what an office would install: the file
+# list, the menu entry, the programs run from an unpacked copy, lintian without errors, and the manual
+# page and completion naming every command the program has.
+# Usage: verifica_pacote.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build="$1"
+fonte="$2"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+(cd "$build" && cpack -G DEB -B "$tmp/deb" >/dev/null)
+deb=$(ls "$tmp"/deb/brenvo_*.deb)
+nome=$(basename "$deb")
+versao=$(dpkg-deb -f "$deb" Version)
+arq=$(dpkg-deb -f "$deb" Architecture)
+[ "$nome" = "brenvo_${versao}_${arq}.deb" ] || { echo "nome do pacote: $nome"; exit 1; }
+
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' > "$tmp/lista"
+for f in /usr/bin/brenvo /usr/bin/brenvo-cli \
+    /usr/share/applications/brenvo.desktop \
+    /usr/share/icons/hicolor/scalable/apps/brenvo.svg \
+    /usr/share/icons/hicolor/48x48/apps/brenvo.png \
+    /usr/share/icons/hicolor/256x256/apps/brenvo.png \
+    /usr/share/man/man1/brenvo.1.gz /usr/share/man/man1/brenvo-cli.1.gz \
+    /usr/share/bash-completion/completions/brenvo-cli \
+    /usr/share/doc/brenvo/copyright /usr/share/doc/brenvo/changelog.gz; do
+    grep -qx "$f" "$tmp/lista" || { echo "falta no pacote: $f"; exit 1; }
+done
+# Nothing of the build, the tests or the stand-ins travels.
+if grep -E 'VexQor|teste_|bench_|gera-mes|captura' "$tmp/lista"; then
+    echo "arquivo que não é do programa no pacote"
+    exit 1
+fi
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || { echo "dependências: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
+
+dpkg-deb -x "$deb" "$tmp/raiz"
+desktop-file-validate "$tmp/raiz/usr/share/applications/brenvo.desktop"
+"$tmp/raiz/usr/bin/brenvo-cli" --help > "$tmp/ajuda"
+# With no workspace named, an installed program works in the user's data folder.
+HOME="$tmp/casa" XDG_DATA_HOME="$tmp/casa/dados" "$tmp/raiz/usr/bin/brenvo-cli" demo > "$tmp/demo.txt"
+ls "$tmp"/casa/dados/brenvo-demo/Arquivos_ZIB/*.zib > /dev/null
+"$tmp/raiz/usr/bin/brenvo-cli" demo --pasta "$tmp/trabalho" > /dev/null
+ls "$tmp"/trabalho/Arquivos_ZIB/*.zib > /dev/null
+
+# The manual page and the completion know every command, and only those.
+comandos=$(sed -n '/^Comandos:/,/^Saída:/p' "$tmp/ajuda" | grep -E '^  [a-z]' | awk '{print $1}' | sort)
+manual=$(zcat "$tmp/raiz/usr/share/man/man1/brenvo-cli.1.gz" | grep -E '^\.SS ' | awk '{print $2}' | sed 's/\\-/-/g' | sort)
+completa=$(grep -E '^ *comandos="' "$tmp/raiz/usr/share/bash-completion/completions/brenvo-cli" | sed 's/.*comandos="//; s/"$//' | tr ' ' '\n' | sort)
+[ "$comandos" = "$manual" ] || { echo "manual e comandos diferem:"; diff <(echo "$comandos") <(echo "$manual"); exit 1; }
+[ "$comandos" = "$completa" ] || { echo "completação e comandos diferem:"; diff <(echo "$comandos") <(echo "$completa"); exit 1; }
+
+if command -v lintian >/dev/null; then
+    lintian --fail-on error "$deb"
+fi
+echo "ok: $nome"
