@@ -2,6 +2,7 @@
 
 #include "declarants/declarantes.h"
 #include "estilo_abas.h"
+#include "export/exportacao.h"
 #include "grade_dados.h"
 #include "grade_midias.h"
 #include "import/despachante.h"
@@ -586,11 +587,21 @@ QMenu* TfPrincipal::CriaMenuGrade() {
     connect(contar, &QAction::triggered, this,
             [this] { Evento([this] { MenuGradeContar(s_, GradeFocada()); }); });
     menu->addSeparator();
-    // The export entries are listed, disabled: this menu does not export.
     QMenu* exportar = menu->addMenu(QStringLiteral("Exportar para:"));
     exportar->setObjectName(QStringLiteral("mnExportar"));
-    exportar->addAction(QStringLiteral("Excel"))->setEnabled(false);
-    exportar->addAction(QStringLiteral("CSV/TXT"))->setEnabled(false);
+    auto* excel = exportar->addAction(QStringLiteral("Excel"));
+    excel->setObjectName(QStringLiteral("acExportarExcel"));
+    connect(excel, &QAction::triggered, this, [this] {
+        Evento([this] {
+            ExportaGradeParaExcel(s_, TabelaDaGrade(s_, GradeFocada()), [](const QString& arquivo) {
+                return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
+            });
+        });
+    });
+    auto* csv = exportar->addAction(QStringLiteral("CSV/TXT"));
+    csv->setObjectName(QStringLiteral("acExportarCsv"));
+    connect(csv, &QAction::triggered, this,
+            [this] { Evento([this] { ExportaGradeParaCsv(s_, TabelaDaGrade(s_, GradeFocada())); }); });
     menu->addSeparator();
     auto* classificar = menu->addAction(QStringLiteral("Classificar coluna selecionada"));
     classificar->setObjectName(QStringLiteral("acClassificar"));
