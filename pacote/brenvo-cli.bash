@@ -3,7 +3,7 @@ _brenvo_cli() {
     local cur prev comandos globais i comando=""
     cur="${COMP_WORDS[COMP_CWORD]}"
     prev="${COMP_WORDS[COMP_CWORD-1]}"
-    comandos="verificar formatar declarante comprimir descomprimir importar gerar-midia demo midias transmitir"
+    comandos="verificar formatar declarante comprimir descomprimir importar gerar-midia demo midias transmitir exportar"
     globais="--pasta --modo --sim --help --version"
 
     case "$prev" in
@@ -49,6 +49,16 @@ _brenvo_cli() {
             fi ;;
         midias)
             COMPREPLY=($(compgen -W "--ie $globais" -- "$cur")) ;;
+        exportar)
+            case "$prev" in
+                --csv) COMPREPLY=($(compgen -d -- "$cur")) ;;
+                --xlsx) COMPREPLY=($(compgen -f -X '!*.xlsx' -- "$cur") $(compgen -d -- "$cur")) ;;
+                *) if [[ "$cur" == -* ]]; then
+                       COMPREPLY=($(compgen -W "--xlsx --csv $globais" -- "$cur"))
+                   else
+                       COMPREPLY=($(compgen -f -X '!*.zib' -- "$cur") $(compgen -d -- "$cur"))
+                   fi ;;
+            esac ;;
         *)
             COMPREPLY=($(compgen -f -W "$globais" -- "$cur")) ;;
     esac

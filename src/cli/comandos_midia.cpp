@@ -114,7 +114,8 @@ int Demo(ContextoCli& ctx) {
                                         "01/2022, é anterior ao modo Produção."),
                          kSintaxeDemo);
     // A workspace of its own, apart from the user's real one, unless one is named.
-    if (!ctx.parser->isSet(QStringLiteral("pasta"))) ctx.pasta = PastaDadosUsuario(QStringLiteral("brenvo-demo"));
+    if (!ctx.parser->isSet(QStringLiteral("pasta")))
+        ctx.pasta = PastaDadosUsuario(QStringLiteral("brenvo-demo"));
     ctx.modo = QStringLiteral("H");
     // Every question of the road is answered Yes, so that a second run redoes it all unasked.
     ctx.ui.simParaTudo = true;
@@ -178,7 +179,8 @@ QList<Comando> ComandosMidia() {
         {QStringLiteral("demo"),
          QStringLiteral("[--pasta DIR]"),
          QStringLiteral("cadastra o declarante de exemplo, escreve um mês de exemplo (01/2022, homologação), "
-                        "importa-o e gera a sua mídia numa pasta de trabalho própria (padrão ~/.local/share/brenvo-demo)"),
+                        "importa-o e gera a sua mídia numa pasta de trabalho própria (padrão "
+                        "~/.local/share/brenvo-demo)"),
          {},
          Demo},
     };

@@ -19,8 +19,7 @@ QString TextoAjuda(const QList<Comando>& comandos) {
     t += QStringLiteral("Brenvo %1 - declaração mensal de recebimentos de leite\n\n").arg(VersaoAtual());
     t += QStringLiteral("Uso: brenvo-cli [opções globais] COMANDO [argumentos] [opções]\n\n");
     t += QStringLiteral("Opções globais (antes ou depois do comando):\n");
-    t += QStringLiteral(
-        "  --pasta DIR   pasta de trabalho; padrão: BRENVO_PASTA ou ~/.local/share/brenvo\n");
+    t += QStringLiteral("  --pasta DIR   pasta de trabalho; padrão: BRENVO_PASTA ou ~/.local/share/brenvo\n");
     t += QStringLiteral("  --modo H|P    modo operacional desta execução: H Homologação, P Produção\n");
     t += QStringLiteral("  --sim         responde Sim a todas as perguntas\n");
     t += QStringLiteral("  -h, --help    esta ajuda\n");

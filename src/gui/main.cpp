@@ -35,9 +35,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(optPasta);
     parser.parse(QCoreApplication::arguments());
 
-    const auto criado = CriaSistema(
-        ui, RetornaDirCorrente(parser.value(optPasta), ambiente),
-        ambiente);
+    const auto criado = CriaSistema(ui, RetornaDirCorrente(parser.value(optPasta), ambiente), ambiente);
     Sistema& sistema = *criado;
     try {
         gui::TfPrincipal principal(sistema);
