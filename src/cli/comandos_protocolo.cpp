@@ -4,7 +4,6 @@
 #include "contexto_cli.h"
 
 #include "app/janela_principal.h"
-#include "base/compressao.h"
 #include "desenho_relatorio.h"
 #include "sistema/configuracao.h"
 #include "util/arquivos.h"
@@ -53,7 +52,7 @@ int GeraProtocoloPdf(ContextoCli& ctx) {
     try {
         midia = CarregaProtocoloDeMidia(zib);
     } catch (const Erro& e) {
-        ImprimeErro(QDir::toNativeSeparators(zib) + QStringLiteral(": ") + e.texto());
+        ImprimeErro(e.texto());
         return kSaidaDadosRecusados;
     }
     const ContextoProtocolo contexto{RetornaTituloAplicacao(), DominioRede(), s->Agora()};

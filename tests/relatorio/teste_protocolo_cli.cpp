@@ -121,7 +121,7 @@ TEST_F(ProtocoloCli, RecusasNaoDeixamPdf) {
         {"sem_protocolo.zib", "saida.pdf", 1,
          "Arquivo não transmitido!\n\nA visualização ou impressão deste conteúdo deve ser precedida da "
          "transmissão do arquivo à QOR/ZQ!"},
-        {"danificada.zib", "saida.pdf", 1, "danificada.zib: "},
+        {"danificada.zib", "saida.pdf", 1, "Arquivo compactado danificado"},
         {"inexistente.zib", "saida.pdf", 2, "Mídia não encontrada: inexistente.zib"},
         {kMidia, "pasta_inexistente/saida.pdf", 2, "saida.pdf"},
     };

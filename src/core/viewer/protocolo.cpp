@@ -5,7 +5,6 @@
 #include "base/versao.h"
 #include "util/arquivos.h"
 #include "util/digestos.h"
-#include "util/texto.h"
 #include "validation/validadores.h"
 
 #include <QDir>

@@ -3,7 +3,6 @@
 // (in the maker's network only), laid out line by line on one report page.
 
 #include "transmission/lista_midias.h"
-#include "util/erro.h"
 #include "viewer/pagina_relatorio.h"
 
 #include <QDateTime>
