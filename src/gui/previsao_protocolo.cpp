@@ -2,13 +2,15 @@
 
 #include "desenho_relatorio.h"
 
+#include <QAction>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QToolBar>
 
 namespace brenvo {
 
-void AbrePrevisaoProtocolo(QWidget* pai, const PaginaRelatorio& pagina) {
+void AbrePrevisaoProtocolo(QWidget* pai, const PaginaRelatorio& pagina, Interacao* ui) {
     QPrinter impressora(QPrinter::HighResolution);
     ConfiguraPapel(impressora);
     QPrintPreviewDialog previsao(&impressora, pai);
@@ -17,6 +19,12 @@ void AbrePrevisaoProtocolo(QWidget* pai, const PaginaRelatorio& pagina) {
     if (QPrintPreviewWidget* vista = previsao.findChild<QPrintPreviewWidget*>()) {
         vista->setZoomMode(QPrintPreviewWidget::CustomZoom);
         vista->setZoomFactor(pagina.zoomPrevisao / 100.0);
+    }
+    QToolBar* barra = previsao.findChild<QToolBar*>();
+    if (ui && barra) {
+        QAction* pdf = barra->addAction(QStringLiteral("Adobe Acrobat (PDF)"));
+        QObject::connect(pdf, &QAction::triggered, &previsao,
+                         [ui, &pagina] { SalvaPaginaPdfComo(*ui, pagina); });
     }
     previsao.setWindowState(previsao.windowState() | Qt::WindowMaximized);
     previsao.exec();

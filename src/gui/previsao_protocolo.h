@@ -8,6 +8,9 @@ class QWidget;
 
 namespace brenvo {
 
-void AbrePrevisaoProtocolo(QWidget* pai, const PaginaRelatorio& pagina);
+class Interacao;
+
+// With ui, the toolbar also saves the page as PDF ("Adobe Acrobat (PDF)"), asking the file through ui.
+void AbrePrevisaoProtocolo(QWidget* pai, const PaginaRelatorio& pagina, Interacao* ui = nullptr);
 
 } // namespace brenvo

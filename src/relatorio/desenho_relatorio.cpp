@@ -1,5 +1,6 @@
 #include "desenho_relatorio.h"
 
+#include "base/interacao.h"
 #include "util/gravacao.h"
 
 #include <QBuffer>
@@ -66,6 +67,21 @@ void SalvaPaginaPdf(const PaginaRelatorio& pagina, const QString& caminho) {
     ArquivoNovo arquivo(caminho);
     arquivo.Escreve(pdf);
     arquivo.Conclui();
+}
+
+bool SalvaPaginaPdfComo(Interacao& ui, const PaginaRelatorio& pagina) {
+    QString caminho;
+    if (!ui.EscolheArquivo(true, QStringLiteral("Salvar protocolo"),
+                           QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"), caminho))
+        return false;
+    if (!caminho.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) caminho += QStringLiteral(".pdf");
+    try {
+        SalvaPaginaPdf(pagina, caminho);
+        return true;
+    } catch (const ErroGravacao& e) {
+        ui.Mensagem(e.motivo());
+        return false;
+    }
 }
 
 } // namespace brenvo

@@ -13,6 +13,8 @@ class QPrinter;
 
 namespace brenvo {
 
+class Interacao;
+
 // The free font with the same metrics as the named one ("Arial" -> Liberation Sans, "Courier New" ->
 // Liberation Mono), at the size and weight given.
 QFont FonteRelatorio(const QString& nome, int tamanho, bool negrito);
@@ -30,5 +32,9 @@ bool ImprimePagina(QPrinter& impressora, const PaginaRelatorio& pagina);
 // The page as a PDF document, written whole or not at all: an earlier file at caminho stays as it was
 // when the write fails. Throws ErroGravacao.
 void SalvaPaginaPdf(const PaginaRelatorio& pagina, const QString& caminho);
+
+// The save of the preview's "Adobe Acrobat (PDF)": asks the file name, saves, tells a failure. False when
+// cancelled or not saved.
+bool SalvaPaginaPdfComo(Interacao& ui, const PaginaRelatorio& pagina);
 
 } // namespace brenvo
