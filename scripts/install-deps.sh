@@ -9,7 +9,7 @@ pacotes=(
     libpugixml-dev zlib1g-dev libzip-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libxml2-utils unzip time clang-format
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation2 poppler-utils
     lintian desktop-file-utils librsvg2-bin dpkg-dev
 )
 

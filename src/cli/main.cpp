@@ -8,6 +8,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstring>
+#include <memory>
 
 using namespace brenvo;
 using namespace brenvo::cli;
@@ -33,10 +37,25 @@ QString TextoAjuda(const QList<Comando>& comandos) {
     return t;
 }
 
+// Drawing a page needs fonts, hence a GUI application; the other commands run without one. A value equal
+// to the command's name only costs the GUI start-up, never a failure.
+bool DesenhaPaginas(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "protocolo") == 0) return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (DesenhaPaginas(argc, argv)) {
+        // No window is ever shown: no display is needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("brenvo-cli"));
     QCoreApplication::setApplicationVersion(VersaoAtual());
 
