@@ -193,6 +193,7 @@ QList<Comando> TodosOsComandos() {
     todos += ComandosImportacao();
     todos += ComandosMidia();
     todos += ComandosTransmissao();
+    todos += ComandosVisualizacao();
     return todos;
 }
 
