@@ -3,7 +3,7 @@ _brenvo_cli() {
     local cur prev comandos globais i comando=""
     cur="${COMP_WORDS[COMP_CWORD]}"
     prev="${COMP_WORDS[COMP_CWORD-1]}"
-    comandos="verificar formatar declarante comprimir descomprimir importar gerar-midia demo midias transmitir exportar protocolo"
+    comandos="verificar formatar declarante comprimir descomprimir importar gerar-midia demo midias transmitir visualizar exportar protocolo"
     globais="--pasta --modo --sim --help --version"
 
     case "$prev" in
@@ -49,6 +49,12 @@ _brenvo_cli() {
             fi ;;
         midias)
             COMPREPLY=($(compgen -W "--ie $globais" -- "$cur")) ;;
+        visualizar)
+            if [[ "$cur" == -* ]]; then
+                COMPREPLY=($(compgen -W "--texto --xml $globais" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -f -X '!*.zib' -- "$cur") $(compgen -d -- "$cur"))
+            fi ;;
         protocolo)
             case "$prev" in
                 --pdf) COMPREPLY=($(compgen -f -X '!*.pdf' -- "$cur") $(compgen -d -- "$cur")) ;;

@@ -195,6 +195,7 @@ QList<Comando> TodosOsComandos() {
     todos += ComandosTransmissao();
     todos += ComandosExportacao();
     todos += ComandosProtocolo();
+    todos += ComandosVisualizacao();
     return todos;
 }
 

@@ -93,5 +93,6 @@ QList<Comando> ComandosMidia();
 QList<Comando> ComandosTransmissao();
 QList<Comando> ComandosExportacao();
 QList<Comando> ComandosProtocolo();
+QList<Comando> ComandosVisualizacao();
 
 } // namespace brenvo::cli

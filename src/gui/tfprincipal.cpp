@@ -10,6 +10,7 @@
 #include "media/geracao_midia.h"
 #include "modelo_tabela.h"
 #include "tfselecionaarquivofonte.h"
+#include "tfvisualizador.h"
 #include "transmission/abre_midia.h"
 #include "transmission/entrega_midias.h"
 #include "transmission/lista_midias.h"
@@ -23,6 +24,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -705,9 +709,16 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
     connect(GradeMidias_, &QAbstractItemView::doubleClicked, this, [this] {
         GradeMidias_->setEnabled(false);
         Evento([this] {
+            const QString copia = QDir(s_.DirCorrente).filePath(kArquivoTempoImpress);
+            QFile::remove(copia);
             AbreMidiaSelecionada(s_, [](const QString& arquivo) {
                 return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
             });
+            // A media small enough for the viewer was expanded for it.
+            if (QFileInfo::exists(copia)) {
+                if (!visualizador_) visualizador_ = new TfVisualizador(s_, this);
+                visualizador_->Mostra(copia);
+            }
         });
         GradeMidias_->setEnabled(true);
     });

@@ -34,6 +34,7 @@ namespace brenvo::gui {
 class GradeDados;
 class GradeMidias;
 class TfSelecionaArquivoFonte;
+class TfVisualizador;
 
 // The main window. Its widgets mirror the core's presentation state (Sistema::tela) and the declarant
 // table's current row; every event is forwarded to a core operation and the state is mirrored again.
@@ -163,6 +164,7 @@ private:
     QLabel* stLocalizacaoArquivosXML_ = nullptr;
     QGroupBox* gbStatusEnvios_ = nullptr;
     GradeMidias* GradeMidias_ = nullptr;
+    TfVisualizador* visualizador_ = nullptr; // made at the first media opened, then reused
     QLabel* lblDicaMidias_ = nullptr;
 
     TfSelecionaArquivoFonte* dlgArquivoFonte_ = nullptr;

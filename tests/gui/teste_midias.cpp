@@ -7,6 +7,7 @@
 #include "modelo_tabela.h"
 #include "sistema/configuracao.h"
 #include "tfprincipal.h"
+#include "tfvisualizador.h"
 #include "transmission/entrega_midias.h"
 #include "transmission/transmissor.h"
 #include "util/digestos.h"
@@ -20,9 +21,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -140,13 +143,25 @@ TEST_F(PaginaMidias, ListaMidiasMarcaProducaoEExplicaHomologacao) {
     EXPECT_EQ(Enviar(kHomologacao), "");
 }
 
-TEST_F(PaginaMidias, DuploCliqueMostraOTextoDaMidiaEDesfazAMarca) {
+TEST_F(PaginaMidias, DuploCliqueMostraAMidiaNoTextoENoVisualizadorEDesfazAMarca) {
     CriaMidia(kProducao, "01/03/2024 08:00:00");
     MostraPagina();
     const QModelIndex i = Celula(kProducao, "FL_ENVIAR");
     const QPoint p = grade->visualRect(i).center();
     QTest::mouseClick(grade->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    // The viewer opens on the expanded copy; it is closed once it has loaded.
+    QString xmlNoVisualizador;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* v = qobject_cast<gui::TfVisualizador*>(QApplication::activeModalWidget());
+        if (!v || v->estado().stArquivoSelecionado.isEmpty()) return;
+        xmlNoVisualizador = v->findChild<QPlainTextEdit*>("mmXml")->toPlainText();
+        v->accept();
+    });
+    vigia.start(20);
     QTest::mouseDClick(grade->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    vigia.stop();
+    EXPECT_TRUE(xmlNoVisualizador.contains("<cd_ie>0623079040081</cd_ie>"));
     const QStringList textos = a.ui.Textos(Evento::MostraTexto);
     ASSERT_EQ(textos.size(), 1);
     EXPECT_TRUE(textos[0].contains("<cd_ie>0623079040081</cd_ie>"));
