@@ -36,8 +36,8 @@ int ListaMidias(ContextoCli& ctx) {
     Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return kSaidaNaoExecutou;
 
-    TCatalogoXml catalogo;
-    DescompactaArquivosZib(*s, catalogo);
+    EstadoMidias midias;
+    DescompactaArquivosZib(*s, midias);
     // The page opens unfiltered; --ie filters as a click on the list does.
     ExibirTodos(*s);
     const QString ie = ctx.parser->value(QStringLiteral("ie")).trimmed();
@@ -57,16 +57,26 @@ int TransmiteMidias(ContextoCli& ctx) {
     Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return kSaidaNaoExecutou;
 
-    TCatalogoXml catalogo;
-    DescompactaArquivosZib(*s, catalogo);
+    EstadoMidias midias;
+    DescompactaArquivosZib(*s, midias);
     ExibirTodos(*s);
     Tabela& t = s->dados->cdsArquivosTransmissiveis;
 
     // Every name checked before any tick: a refused one leaves the table as it was.
     QStringList nomes;
     for (const QString& argumento : ctx.argumentos) {
-        const QString nome = QFileInfo(argumento).fileName();
-        if (!VaiParaMidia(t, nome)) {
+        QString nome = argumento;
+        if (argumento.contains(QLatin1Char('/'))) {
+            // A path names the media only when it leads into the media folder.
+            const QString real = QFileInfo(argumento).canonicalFilePath();
+            if (!real.isEmpty() &&
+                QFileInfo(real).absolutePath() != QFileInfo(s->DirZIB).canonicalFilePath()) {
+                ImprimeErro(QStringLiteral("Mídia fora da pasta Arquivos_ZIB: ") + argumento);
+                return kSaidaNaoExecutou;
+            }
+            nome = real.isEmpty() ? QString() : QFileInfo(real).fileName();
+        }
+        if (nome.isEmpty() || !VaiParaMidia(t, nome)) {
             ImprimeErro(QStringLiteral("Mídia não encontrada em Arquivos_ZIB: ") + argumento);
             return kSaidaNaoExecutou;
         }
@@ -83,7 +93,7 @@ int TransmiteMidias(ContextoCli& ctx) {
             ClicaCelulaMidia(*s, QStringLiteral("FL_ENVIAR"));
     }
 
-    EnviaMidiasSelecionadas(*s);
+    EnviaMidiasSelecionadas(*s, midias);
     ImprimeTabela(t);
 
     for (const QString& nome : nomes)

@@ -99,6 +99,11 @@ bool InteracaoTerminal::EscolheArquivo(bool, const QString&, const QString&, QSt
     return false;
 }
 
+bool InteracaoTerminal::AbreEndereco(const QString& endereco) {
+    Imprime(QStringLiteral("Endereço: ") + endereco);
+    return true;
+}
+
 namespace {
 
 // A lock file left empty or unreadable by a command killed just after creating it. Its owner cannot be

@@ -37,6 +37,8 @@ public:
     bool EscapePressionado() override { return false; }
     void ProcessaEventos() override {}
     bool EscolheArquivo(bool salvar, const QString& titulo, const QString& filtro, QString& caminho) override;
+    // No browser here: the address is printed for the user to open.
+    bool AbreEndereco(const QString& endereco) override;
 };
 
 // Prints a text to stdout / stderr (UTF-8), with a line end.

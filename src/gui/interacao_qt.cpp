@@ -1,6 +1,7 @@
 #include "interacao_qt.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
+#include <QUrl>
 
 namespace brenvo::gui {
 
@@ -163,6 +165,10 @@ bool InteracaoQt::EscolheArquivo(bool salvar, const QString& titulo, const QStri
     if (caixa.exec() != QDialog::Accepted || caixa.selectedFiles().isEmpty()) return false;
     caminho = caixa.selectedFiles().constFirst();
     return true;
+}
+
+bool InteracaoQt::AbreEndereco(const QString& endereco) {
+    return QDesktopServices::openUrl(QUrl(endereco));
 }
 
 void InteracaoQt::DefineJanelaPrincipal(QLabel* painelStatus, QProgressBar* progresso) {

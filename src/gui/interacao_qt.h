@@ -59,6 +59,7 @@ public:
     bool EscapePressionado() override;
     void ProcessaEventos() override;
     bool EscolheArquivo(bool salvar, const QString& titulo, const QString& filtro, QString& caminho) override;
+    bool AbreEndereco(const QString& endereco) override;
 
     // The main window's status panel and progress bar: used when no window is active (start-up).
     void DefineJanelaPrincipal(QLabel* painelStatus, QProgressBar* progresso);

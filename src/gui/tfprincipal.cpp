@@ -153,7 +153,7 @@ TfPrincipal::TfPrincipal(Sistema& sistema, QWidget* parent) : QMainWindow(parent
     pgcPrincipal_->addTab(CriaPaginaPreparacao(), QStringLiteral("Preparação"));
     pgcPrincipal_->addTab(CriaPaginaMidias(), QStringLiteral("Mídias geradas/transmitidas"));
     connect(pgcPrincipal_, &QTabWidget::currentChanged, this, [this](int i) {
-        Evento([this, i] { AlteraPaginaPrincipal(s_, static_cast<PaginaPrincipal>(i)); });
+        Evento([this, i] { AlteraPaginaPrincipal(s_, static_cast<PaginaPrincipal>(i), &midias_); });
     });
     layout->addWidget(areaPaginas, 1);
 
@@ -233,7 +233,13 @@ void TfPrincipal::CriaMenus() {
     QMenu* links = barra->addMenu(QStringLiteral("&Links"));
     links->setObjectName(QStringLiteral("mnLinks"));
     links->addAction(QStringLiteral("Aplicativo (atualização) - Página de Ajuda e Instalação"));
-    links->addAction(QStringLiteral("VEXQOR - Transmissor Eletrônico de Dados "));
+    auto* paginaVexqor = links->addAction(QStringLiteral("VEXQOR - Transmissor Eletrônico de Dados "));
+    paginaVexqor->setObjectName(QStringLiteral("acPaginaVexqor"));
+    connect(paginaVexqor, &QAction::triggered, this, [this, paginaVexqor] {
+        paginaVexqor->setEnabled(false);
+        Evento([this] { AbrePaginaVexqor(s_); });
+        paginaVexqor->setEnabled(true);
+    });
     acSenhaOrval_ = links->addAction(QStringLiteral("Obter ou alterar senha do ORVAL"));
     acSenhaOrval_->setObjectName(QStringLiteral("acSenhaOrval"));
     connect(acSenhaOrval_, &QAction::triggered, this, [this] {
@@ -656,7 +662,7 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
     btEnviar_->setEnabled(false);
     btEnviar_->setToolTip(QStringLiteral("Envio das mídias marcadas ao VEXQOR"));
     connect(btEnviar_, &QPushButton::clicked, this,
-            [this] { Evento([this] { EnviaMidiasSelecionadas(s_); }); });
+            [this] { Evento([this] { EnviaMidiasSelecionadas(s_, midias_); }); });
     topo->addWidget(btEnviar_);
     btExibirTodos_ = new QPushButton(QStringLiteral("Exibir todos"), pagina);
     btExibirTodos_->setObjectName(QStringLiteral("btExibirTodos"));
@@ -672,6 +678,12 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
             [this] { Evento([this] { MostraErroTransmissao(s_, RetornaPathVex(s_)); }); });
     topo->addWidget(sbErroTransmissao_);
     topo->addStretch();
+    btDescomprimir_ = new QPushButton(QStringLiteral("Descomprimir"), pagina);
+    btDescomprimir_->setObjectName(QStringLiteral("btDescomprimir"));
+    btDescomprimir_->setVisible(false);
+    connect(btDescomprimir_, &QPushButton::clicked, this,
+            [this] { Evento([this] { DescomprimeArquivoEscolhido(s_); }); });
+    topo->addWidget(btDescomprimir_);
     layout->addLayout(topo);
 
     stLocalizacaoArquivosXML_ = new QLabel(pagina);
@@ -837,6 +849,8 @@ void TfPrincipal::EspelhaMidias() {
         btEnviar_->setEnabled(e.botaoEnviarMidiasHabilitado);
     if (sbErroTransmissao_->isHidden() == e.botaoErroTransmissaoVisivel)
         sbErroTransmissao_->setVisible(e.botaoErroTransmissaoVisivel);
+    if (btDescomprimir_->isHidden() == e.botaoDescomprimirVisivel)
+        btDescomprimir_->setVisible(e.botaoDescomprimirVisivel);
     DefineTexto(stLocalizacaoArquivosXML_, e.stLocalizacaoArquivosXML);
     GradeMidias_->DefinePrateada(e.gradeMidiasPrateada);
     for (QWidget* w : {static_cast<QWidget*>(gbFiltroIe_), static_cast<QWidget*>(gbStatusEnvios_),

@@ -3,6 +3,7 @@
 #include "app/janela_principal.h"
 #include "declarants/formulario_declarante.h"
 #include "sistema/sistema.h"
+#include "transmission/lista_midias.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -155,6 +156,8 @@ private:
     QAction* acDesfazerFiltro_ = nullptr;
 
     // Media.
+    EstadoMidias midias_;
+    QPushButton* btDescomprimir_ = nullptr;
     QGroupBox* gbFiltroIe_ = nullptr;
     QListWidget* ListaInscricoes_ = nullptr;
     QStringList inscricoesMostradas_;

@@ -99,6 +99,11 @@ bool InteracaoRoteirizada::EscolheArquivo(bool, const QString& titulo, const QSt
     return true;
 }
 
+bool InteracaoRoteirizada::AbreEndereco(const QString& endereco) {
+    eventos.push_back({Evento::Endereco, QString(), endereco});
+    return true;
+}
+
 QStringList InteracaoRoteirizada::Textos(Evento::Tipo tipo) const {
     QStringList r;
     for (const auto& e : eventos)

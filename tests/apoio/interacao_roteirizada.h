@@ -18,7 +18,7 @@
 namespace brenvo::teste {
 
 struct Evento {
-    enum Tipo { Mensagem, Pergunta, PedeTexto, MostraTexto, Status, Arquivo } tipo;
+    enum Tipo { Mensagem, Pergunta, PedeTexto, MostraTexto, Status, Arquivo, Endereco } tipo;
     QString titulo;
     QString texto;
 };
@@ -55,6 +55,8 @@ public:
     bool EscapePressionado() override;
     void ProcessaEventos() override { ++processamentos; }
     bool EscolheArquivo(bool salvar, const QString& titulo, const QString& filtro, QString& caminho) override;
+    // Recorded; the address counts as opened.
+    bool AbreEndereco(const QString& endereco) override;
 
     // Texts of the events of one kind, in order.
     QStringList Textos(Evento::Tipo tipo) const;

@@ -97,6 +97,7 @@ protected:
     }
 
     AmbienteTeste a;
+    EstadoMidias midias;
     std::unique_ptr<gui::TfPrincipal> w;
     gui::GradeMidias* grade = nullptr;
 };
@@ -169,6 +170,28 @@ TEST_F(PaginaMidias, DuploCliqueMostraAMidiaNoTextoENoVisualizadorEDesfazAMarca)
     EXPECT_TRUE(grade->isEnabled());
 }
 
+// The developer's button follows its state and opens the file dialog; the transmitter's link goes to the
+// browser and leaves its menu item enabled again.
+TEST_F(PaginaMidias, DescomprimirDoDesenvolvedorELinkDoTransmissor) {
+    MostraPagina();
+    auto* botao = w->findChild<QPushButton*>("btDescomprimir");
+    ASSERT_TRUE(botao);
+    EXPECT_TRUE(botao->isHidden());
+    a.s().tela.botaoDescomprimirVisivel = true;
+    w->EspelhaEstado();
+    EXPECT_FALSE(botao->isHidden());
+    a.ui.arquivos = {std::nullopt};
+    QTest::mouseClick(botao, Qt::LeftButton);
+    EXPECT_EQ(a.ui.Textos(Evento::Arquivo), QStringList{a.s().DirZIB});
+
+    auto* link = w->findChild<QAction*>("acPaginaVexqor");
+    ASSERT_TRUE(link);
+    link->trigger();
+    EXPECT_EQ(a.ui.Textos(Evento::Endereco),
+              QStringList{"https://www.qor.zq.gov.br/empresas/vexqor/index.html"});
+    EXPECT_TRUE(link->isEnabled());
+}
+
 TEST_F(PaginaMidias, LocalVexqorGravaAPastaComBarraFinal) {
     const QString pasta = a.Caminho("Transmissor");
     a.Grava("Transmissor/VexQor.exe", "x");
@@ -190,7 +213,7 @@ TEST_F(PaginaMidias, BotaoErroTransmissaoSegueOLogDoDia) {
     const QByteArray linha = FormataData(a.s().Parametros.Hoje.date()).toLatin1() + " Arquivo recusado\r\n";
     a.Grava("vex/LogExcecaoVEXQOR.txt", linha);
     a.ui.respostas = {false};
-    AtualizaTransmissoes(a.s(), pasta);
+    AtualizaTransmissoes(a.s(), midias, pasta);
     w->EspelhaEstado();
     EXPECT_FALSE(botao->isHidden());
     EXPECT_EQ(a.ui.Perguntas().size(), 1);
@@ -205,7 +228,7 @@ TEST_F(PaginaMidias, BotaoErroTransmissaoSegueOLogDoDia) {
 
     a.Grava("vex/LogExcecaoVEXQOR.txt", "01/01/2001 Falha\r\n");
     a.ui.Limpa();
-    AtualizaTransmissoes(a.s(), pasta);
+    AtualizaTransmissoes(a.s(), midias, pasta);
     w->EspelhaEstado();
     EXPECT_TRUE(botao->isHidden());
     EXPECT_TRUE(a.ui.Perguntas().isEmpty());

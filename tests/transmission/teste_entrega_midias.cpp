@@ -36,7 +36,7 @@ const QByteArray kMidia =
 class EntregaMidias : public ::testing::Test {
 protected:
     AmbienteTeste amb;
-    TCatalogoXml catalogo;
+    EstadoMidias midias;
     Tabela& t = amb.s().dados->cdsArquivosTransmissiveis;
     QString vex;
 
@@ -76,7 +76,7 @@ TEST_F(EntregaMidias, TransmissorEntregaUmaDeDuas) {
     for (const QString& nome : {entregue, recusada, danificada})
         CriaMidia(nome);
     ASSERT_TRUE(QFile::copy(QStringLiteral(DIR_BIN "/VexQor.exe"), vex + QStringLiteral("VexQor.exe")));
-    DescompactaArquivosZib(amb.s(), catalogo);
+    DescompactaArquivosZib(amb.s(), midias);
     for (const QString& nome : {entregue, recusada, danificada})
         Marca(nome);
     amb.Grava(QStringLiteral("Arquivos_ZIB/") + danificada, "nem zlib");
@@ -84,7 +84,7 @@ TEST_F(EntregaMidias, TransmissorEntregaUmaDeDuas) {
 
     qputenv("VEXQOR_RECUSAR", "BRV_P_01_1_202402.xml");
     amb.ui.respostas = {true};
-    const ResultadoEntrega r = EnviaMidiasSelecionadas(amb.s());
+    const ResultadoEntrega r = EnviaMidiasSelecionadas(amb.s(), midias);
     qunsetenv("VEXQOR_RECUSAR");
 
     EXPECT_TRUE(r.executado);
@@ -118,7 +118,7 @@ TEST_F(EntregaMidias, TransmissorEntregaUmaDeDuas) {
 
     // A later load (a restart) finds the delivered media transmitted.
     t.ZeraContadorAlteracoes();
-    DescompactaArquivosZib(amb.s(), catalogo);
+    DescompactaArquivosZib(amb.s(), midias);
     VaiPara(entregue);
     EXPECT_EQ(t.Texto("NR_PROTOCOLO"), numero);
 }
@@ -128,24 +128,35 @@ TEST_F(EntregaMidias, TransmissorEntregaUmaDeDuas) {
 TEST_F(EntregaMidias, TransmissorAusenteELogDoDia) {
     const QString nome = QStringLiteral("BRV_P_01_1_202401.zib");
     CriaMidia(nome);
-    DescompactaArquivosZib(amb.s(), catalogo);
+    DescompactaArquivosZib(amb.s(), midias);
     Marca(nome);
     amb.s().CONFIG.GravaTexto(kSecaoPath, kChavePathVex, amb.Caminho(QStringLiteral("ausente")));
     amb.ui.respostas = {true};
-    EXPECT_FALSE(EnviaMidiasSelecionadas(amb.s()).executado);
+    EXPECT_FALSE(EnviaMidiasSelecionadas(amb.s(), midias).executado);
     EXPECT_FALSE(QFile::exists(QDir(amb.s().DirXML).filePath(QStringLiteral("BRV_P_01_1_202401.xml"))));
     EXPECT_TRUE(amb.s().tela.botaoEnviarMidiasHabilitado);
     EXPECT_EQ(amb.ui.UltimoStatus(), QStringLiteral("Transmissão concluída"));
 
+    // A folder without the program offers the installer's download.
+    amb.s().CONFIG.GravaTexto(kSecaoPath, kChavePathVex, vex);
+    amb.s().ambiente.rede = true;
+    amb.ui.Limpa();
+    amb.ui.respostas = {true, true};
+    EXPECT_FALSE(EnviaMidiasSelecionadas(amb.s(), midias).executado);
+    EXPECT_EQ(
+        amb.ui.Textos(Evento::Endereco),
+        QStringList{QStringLiteral("http://www.qor.zq.gov.br/empresas/vexqor/files/InstalacaoVEXQOR.exe")});
+    EXPECT_TRUE(amb.s().tela.botaoEnviarMidiasHabilitado);
+
     amb.Grava(QStringLiteral("vex/LogExcecaoVEXQOR.txt"), "14/03/2024 17:00:00 Falha de conexão\r\n");
     amb.ui.Limpa();
-    EXPECT_FALSE(AtualizaTransmissoes(amb.s(), vex));
+    EXPECT_FALSE(AtualizaTransmissoes(amb.s(), midias, vex));
     EXPECT_TRUE(amb.ui.Perguntas().isEmpty());
     EXPECT_FALSE(amb.s().tela.botaoErroTransmissaoVisivel);
 
     amb.Grava(QStringLiteral("vex/LogExcecaoVEXQOR.txt"), "15/03/2024 09:30:00 Arquivo recusado\r\n");
     amb.ui.respostas = {true};
-    EXPECT_TRUE(AtualizaTransmissoes(amb.s(), vex));
+    EXPECT_TRUE(AtualizaTransmissoes(amb.s(), midias, vex));
     EXPECT_TRUE(amb.s().tela.botaoErroTransmissaoVisivel);
     ASSERT_EQ(amb.ui.Perguntas().size(), 1);
     EXPECT_TRUE(amb.ui.Perguntas()[0].startsWith(QStringLiteral(
@@ -169,7 +180,7 @@ TEST_F(EntregaMidias, ArquivoReescritoMalFormadoNaoSubstituiAMidia) {
     };
     const QString nome = QStringLiteral("BRV_P_01_1_202401.zib");
     CriaMidia(nome);
-    DescompactaArquivosZib(amb.s(), catalogo);
+    DescompactaArquivosZib(amb.s(), midias);
     Marca(nome);
     const QByteArray antes = Le(Zib(nome));
     for (const auto& c : casos) {
@@ -177,7 +188,7 @@ TEST_F(EntregaMidias, ArquivoReescritoMalFormadoNaoSubstituiAMidia) {
                            "' > \"$a\"; done\n");
         amb.ui.Limpa();
         amb.ui.respostas = {true};
-        EnviaMidiasSelecionadas(amb.s());
+        EnviaMidiasSelecionadas(amb.s(), midias);
         EXPECT_EQ(Le(Zib(nome)), antes) << c.conteudo;
         VaiPara(nome);
         EXPECT_EQ(t.Texto("FL_ENVIAR"), QStringLiteral("S")) << c.conteudo;
@@ -214,6 +225,15 @@ TEST(TransmitirCli, RecusaHomologacaoESaiPeloProtocolo) {
 
     const QStringList base = {QStringLiteral("--pasta"), demo, QStringLiteral("--sim"),
                               QStringLiteral("transmitir")};
+    // A path names a media only inside the media folder.
+    const Resultado fora =
+        ExecutaCli(base + QStringList{demo + QStringLiteral("/Arquivos_XML/../Arquivos_ZIB/") + p1,
+                                      demo + QStringLiteral("/CONFIG.ini")});
+    EXPECT_EQ(fora.saida, 2);
+    EXPECT_TRUE(fora.saidaErro.contains(QStringLiteral("Mídia fora da pasta Arquivos_ZIB: ") + demo +
+                                        QStringLiteral("/CONFIG.ini")))
+        << fora.saidaErro.toStdString();
+
     const Resultado recusada = ExecutaCli(base + QStringList{p1, h});
     EXPECT_EQ(recusada.saida, 2);
     EXPECT_TRUE(recusada.saidaPadrao.startsWith(

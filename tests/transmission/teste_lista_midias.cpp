@@ -39,7 +39,7 @@ QByteArray MidiaXml(const QString& ie, const QString& numeroProtocolo) {
 class ListaMidias : public ::testing::Test {
 protected:
     AmbienteTeste amb;
-    TCatalogoXml catalogo;
+    EstadoMidias midias;
     Tabela& t = amb.s().dados->cdsArquivosTransmissiveis;
 
     void SetUp() override { CriaDiretorios(amb.s()); }
@@ -53,7 +53,7 @@ protected:
         f.close();
         Comprimir(xml, QDir(amb.s().DirZIB).filePath(nome));
     }
-    void Carrega() { DescompactaArquivosZib(amb.s(), catalogo); }
+    void Carrega() { DescompactaArquivosZib(amb.s(), midias); }
     bool VaiPara(const QString& nome) {
         return t.Localiza(QStringLiteral("NM_ARQUIVO"), {nome}, OpcoesLocaliza{true, false});
     }
@@ -74,7 +74,7 @@ TEST_F(ListaMidias, SegundaCargaAcrescentaNovaEGuardaMarcas) {
     ASSERT_TRUE(VaiPara("brv_p_01_1_202401.ZIB"));
     // The name cut to 60, the header's values in the row.
     EXPECT_EQ(t.Texto("NM_DECLARANTE"), QString(60, QLatin1Char('N')));
-    EXPECT_EQ(catalogo.NM_DECLARANTE.size(), 60);
+    EXPECT_EQ(midias.CatalogoXmlMidia.NM_DECLARANTE.size(), 60);
     EXPECT_EQ(t.Inteiro("QT_OPERACOES"), 7);
     EXPECT_EQ(t.Texto("FL_TRANSMITIDO"), QStringLiteral("Não"));
     ClicaCelulaMidia(amb.s(), "FL_ENVIAR");
@@ -151,6 +151,38 @@ TEST_F(ListaMidias, MidiaDanificadaNaoImpedeAsOutras) {
     ExibirTodos(amb.s());
     EXPECT_EQ(t.QuantidadeRegistros(), 2);
     EXPECT_FALSE(amb.s().tela.botaoExibirTodosHabilitado);
+}
+
+// The developer's "Descomprimir": the dialog starts in the folder last used (the media folder at first),
+// the media is expanded beside itself as ".xml", the folder is kept; failures are told.
+TEST_F(ListaMidias, DescomprimirExpandeAoLadoEGuardaAPasta) {
+    const QString outra = amb.Caminho(QStringLiteral("outra"));
+    ASSERT_TRUE(QDir().mkpath(outra));
+    CriaMidia("BRV_P_01_1_202401.zib", MidiaXml("0000000000183", ""));
+    ASSERT_TRUE(QFile::rename(QDir(amb.s().DirZIB).filePath("BRV_P_01_1_202401.zib"), outra + "/m.zib"));
+    amb.Grava("outra/ruim.zib", "nem zlib");
+
+    amb.ui.arquivos = {outra + "/m.zib"};
+    DescomprimeArquivoEscolhido(amb.s());
+    EXPECT_EQ(amb.ui.Textos(Evento::Arquivo), QStringList{amb.s().DirZIB});
+    EXPECT_EQ(amb.Le("outra/m.xml"), MidiaXml("0000000000183", ""));
+    EXPECT_EQ(amb.ui.Mensagens(), QStringList{"Descompressão OK"});
+    EXPECT_EQ(amb.s().CONFIG.LeTexto(kSecaoParametros, "DirDescomp"), outra);
+
+    amb.ui.Limpa();
+    amb.ui.arquivos = {outra + "/ruim.zib", std::nullopt};
+    DescomprimeArquivoEscolhido(amb.s());
+    DescomprimeArquivoEscolhido(amb.s()); // cancelled: nothing
+    EXPECT_EQ(amb.ui.Textos(Evento::Arquivo), QStringList({outra, outra}));
+    EXPECT_FALSE(QFile::exists(outra + "/ruim.xml"));
+    EXPECT_EQ(amb.ui.Mensagens(), QStringList{"Erro ao descompactar o arquivo!"});
+
+    QFile::remove(amb.Caminho("CONFIG.ini"));
+    ASSERT_TRUE(QDir().mkpath(amb.Caminho("CONFIG.ini")));
+    amb.ui.Limpa();
+    amb.ui.arquivos = {outra + "/m.zib"};
+    DescomprimeArquivoEscolhido(amb.s());
+    EXPECT_EQ(amb.ui.Mensagens(), QStringList({MensagemErroConfig("9"), "Descompressão OK"}));
 }
 
 TEST(ExpansaoMidia, AcimaDoTetoERecusadaSemDeixarArquivo) {

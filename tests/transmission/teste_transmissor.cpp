@@ -129,6 +129,39 @@ TEST(Transmissor, VerificacoesAntesDaEntrega) {
                        "Programas/brenvo/\n\n) contém espaços em sua formatação")));
 }
 
+// The two links: the site from the settings, the page over HTTPS and the installer over HTTP; no
+// connection is told, and the installer is not offered at all while a network-error code is stored.
+TEST(Transmissor, LinksDoSitio) {
+    AmbienteTeste a;
+    a.s().ambiente.rede = true;
+    const auto enderecos = [&] { return a.ui.Textos(Evento::Endereco); };
+
+    EXPECT_TRUE(AbrePaginaVexqor(a.s()));
+    EXPECT_TRUE(AbreDownloadInstaladorVexqor(a.s()));
+    EXPECT_EQ(
+        enderecos(),
+        QStringList({QStringLiteral("https://www.qor.zq.gov.br/empresas/vexqor/index.html"),
+                     QStringLiteral("http://www.qor.zq.gov.br/empresas/vexqor/files/InstalacaoVEXQOR.exe")}));
+    EXPECT_TRUE(a.ui.Textos(Evento::Status).contains(QStringLiteral("Carregando página. Aguarde...")));
+    EXPECT_TRUE(a.ui.UltimoStatus().isEmpty());
+
+    // A base address with its own scheme (a local copy of the site) is used as it is.
+    a.s().CONFIG.GravaTexto(kSecaoParametros, kChaveSitioQor, QStringLiteral("http://localhost:8080/"));
+    a.ui.Limpa();
+    AbrePaginaVexqor(a.s());
+    EXPECT_EQ(enderecos(), QStringList{QStringLiteral("http://localhost:8080/empresas/vexqor/index.html")});
+
+    a.s().CONFIG.GravaInteiro(kSecaoParametros, QStringLiteral("CodVer"), 12007);
+    a.ui.Limpa();
+    EXPECT_FALSE(AbreDownloadInstaladorVexqor(a.s()));
+    EXPECT_TRUE(a.ui.eventos.empty());
+
+    a.s().ambiente.rede = false;
+    EXPECT_FALSE(AbrePaginaVexqor(a.s()));
+    EXPECT_TRUE(enderecos().isEmpty());
+    EXPECT_EQ(a.ui.Mensagens(), QStringList{QStringLiteral("Sem conexão com a internet no momento!")});
+}
+
 TEST(Transmissor, ArgumentosChegamIntactosSemShell) {
     QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/brenvo-vex-XXXXXX"));
     ASSERT_TRUE(pasta.isValid());

@@ -279,7 +279,7 @@ bool GeraMidiaDaJanela(Sistema& s) {
     return true;
 }
 
-bool AlteraPaginaPrincipal(Sistema& s, PaginaPrincipal nova) {
+bool AlteraPaginaPrincipal(Sistema& s, PaginaPrincipal nova, EstadoMidias* midias) {
     EstadoTela& e = s.tela;
     if (nova == e.pagina) return true;
     // Leaving the register form posts what was typed; a refused post keeps the form open.
@@ -306,9 +306,9 @@ bool AlteraPaginaPrincipal(Sistema& s, PaginaPrincipal nova) {
         if (!ImportacaoDoDeclaranteSelecionado(s))
             VoltaParaListaNovoDeclarante(s);
         else if (nova == PaginaPrincipal::Midias)
-            AtualizaListaMidias(s);
+            AtualizaListaMidias(s, midias);
     } else if (nova == PaginaPrincipal::Midias) {
-        AtualizaListaMidias(s);
+        AtualizaListaMidias(s, midias);
     }
 
     ExibeTodasMidias(s);
@@ -577,9 +577,10 @@ void VerificaVersaoAplicativo(Sistema& s, const QString& arquivoParametros) {
 void MostraComunicado(Sistema& s) {}
 
 // Filled by the media page.
-void AtualizaListaMidias(Sistema& s) {
-    TCatalogoXml CatalogoXmlMidia;
-    DescompactaArquivosZib(s, CatalogoXmlMidia);
+void AtualizaListaMidias(Sistema& s, EstadoMidias* midias) {
+    // Without a page nobody reads the headers again.
+    EstadoMidias semPagina;
+    DescompactaArquivosZib(s, midias ? *midias : semPagina);
 }
 
 void ExibeTodasMidias(Sistema& s) {

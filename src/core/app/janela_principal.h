@@ -17,6 +17,8 @@
 
 namespace brenvo {
 
+struct EstadoMidias;
+
 inline const QString kArquivoParametrosVersao = QStringLiteral("kormad30_re_qorzq_parametros.txt");
 
 // Texts the window shows.
@@ -69,8 +71,9 @@ ResultadoAtivacao AtivaJanelaPrincipal(Sistema& s);
 
 // A change of the main page control's page, with its messages. Leaving the register form posts a
 // pending declarant edit; when that is refused the page stays. Answers whether the page asked for is
-// the one shown at the end ("Preparação" before an import goes back to the declarant list).
-bool AlteraPaginaPrincipal(Sistema& s, PaginaPrincipal nova);
+// the one shown at the end ("Preparação" before an import goes back to the declarant list). The media
+// page's state (when there is a page to keep it) receives the headers its list reads.
+bool AlteraPaginaPrincipal(Sistema& s, PaginaPrincipal nova, EstadoMidias* midias = nullptr);
 
 // Whether the imported month is the selected declarant's (the digest of its list line stored by the
 // import); true when no line is selected.
@@ -155,7 +158,7 @@ void VerificaVersaoAplicativo(Sistema& s, const QString& arquivoParametros);
 // The announcement, shown only when the version check loaded one.
 void MostraComunicado(Sistema& s);
 // The media page: rebuild its list, and its "Exibir todos" button.
-void AtualizaListaMidias(Sistema& s);
+void AtualizaListaMidias(Sistema& s, EstadoMidias* midias);
 void ExibeTodasMidias(Sistema& s);
 
 } // namespace brenvo

@@ -34,6 +34,8 @@ public:
     // A file dialog; false when cancelled.
     virtual bool EscolheArquivo(bool salvar, const QString& titulo, const QString& filtro,
                                 QString& caminho) = 0;
+    // Hands an address (a web page, a download) to the user's browser; false when nothing took it.
+    virtual bool AbreEndereco(const QString& endereco) = 0;
 
     // For long loops: processes pending events at most every ~50 ms, however often it is called.
     void ProcessaEventosSeDevido() {
@@ -62,6 +64,7 @@ public:
     bool EscapePressionado() override { return false; }
     void ProcessaEventos() override {}
     bool EscolheArquivo(bool, const QString&, const QString&, QString&) override { return false; }
+    bool AbreEndereco(const QString&) override { return false; }
 };
 
 // Shows the text in the status panel; the port decides the cursor. Failures are ignored.

@@ -25,6 +25,19 @@ void CriaDiretorios(Sistema& s) {
     }
 }
 
+QString RetornaSitioQor(const Sistema& s) {
+    QString sitio = s.CONFIG.LeTexto(kSecaoParametros, kChaveSitioQor, kSitioQorPadrao).trimmed();
+    while (sitio.endsWith(QLatin1Char('/')))
+        sitio.chop(1);
+    return sitio.isEmpty() ? kSitioQorPadrao : sitio;
+}
+
+QString EnderecoNoSitioQor(const Sistema& s, const QString& esquema, const QString& caminho) {
+    const QString sitio = RetornaSitioQor(s);
+    if (sitio.contains(QLatin1String("://"))) return sitio + caminho;
+    return esquema + QStringLiteral("://") + sitio + caminho;
+}
+
 QString MensagemErroConfig(const QString& numero) {
     return QStringLiteral("Erro ") + numero +
            QStringLiteral(" - Ocorreu um erro ao gravar no arquivo CONFIG.INI!\n"

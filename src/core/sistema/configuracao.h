@@ -14,6 +14,15 @@ inline const QString kSecaoParametros = QStringLiteral("KORMAD30_PARAMETROS");
 inline const QString kSecaoPath = QStringLiteral("PATH");
 inline const QString kSecaoDesenvolvimento = QStringLiteral("DESENVOLVIMENTO");
 
+// The tax office's site: the host (with a port, or a whole base address with its scheme, when set so)
+// under which the program's links lie. Set in CONFIG.ini, "KORMAD30_PARAMETROS" / "SitioQOR".
+inline const QString kChaveSitioQor = QStringLiteral("SitioQOR");
+inline const QString kSitioQorPadrao = QStringLiteral("www.qor.zq.gov.br");
+QString RetornaSitioQor(const Sistema& s);
+// The address of `caminho` ("/..." ) on the site, over `esquema` ("https", "http") unless the setting
+// names its own.
+QString EnderecoNoSitioQor(const Sistema& s, const QString& esquema, const QString& caminho);
+
 // The seven working folders, computed and created (each only when missing) in their order.
 // Throws std::runtime_error naming the folder that could not be created.
 void CriaDiretorios(Sistema& s);

@@ -1,6 +1,7 @@
 #include "transmission/abre_midia.h"
 
 #include "base/compressao.h"
+#include "sistema/configuracao.h"
 #include "sistema/sistema.h"
 #include "transmission/lista_midias.h"
 
@@ -59,6 +60,10 @@ QString RetornaErroShellExecute(int codigo) {
     }
 }
 
+QString RetornaArquivoVisualizacaoMidia(const Sistema& s) {
+    return QDir(s.DirCorrente).filePath(QStringLiteral("TempoImpress.xml"));
+}
+
 void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>& abreNoSistema) {
     Tabela& t = s.dados->cdsArquivosTransmissiveis;
     if (t.Vazia()) return;
@@ -83,7 +88,7 @@ void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>&
             if (!abreNoSistema(texto)) s.ui.Mensagem(RetornaErroShellExecute(kErroShellSemAssociacao));
             return;
         }
-        const QString copia = QDir(s.DirCorrente).filePath(QStringLiteral("TempoImpress.xml"));
+        const QString copia = RetornaArquivoVisualizacaoMidia(s);
         Descomprimir(zib, copia, kLimiteExpansaoMidia);
         QFile f(copia);
         if (!f.open(QIODevice::ReadOnly)) throw Erro(QStringLiteral("leitura"));
@@ -98,6 +103,27 @@ void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>&
         s.ui.Status(QString());
         s.ui.Mensagem(QStringLiteral("Erro ao descompactar o arquivo!"));
     }
+}
+
+void DescomprimeArquivoEscolhido(Sistema& s) {
+    const QString chave = QStringLiteral("DirDescomp");
+    QString caminho = s.CONFIG.LeTexto(kSecaoParametros, chave, s.DirZIB);
+    if (caminho.isEmpty() || !QFileInfo(caminho).isDir()) caminho = s.DirZIB;
+    if (!s.ui.EscolheArquivo(false, QStringLiteral("Descomprimir"),
+                             QStringLiteral("Mídias (*.zib);;Todos os arquivos (*)"), caminho))
+        return;
+    const QFileInfo origem(caminho);
+    const QString destino = origem.dir().filePath(origem.completeBaseName() + QStringLiteral(".xml"));
+    try {
+        Descomprimir(origem.filePath(), destino, kLimiteExpansaoMidia);
+    } catch (const Erro&) {
+        s.ui.Mensagem(QStringLiteral("Erro ao descompactar o arquivo!"));
+        return;
+    }
+    GravaConfigProtegido(s, QStringLiteral("9"), [&] {
+        s.CONFIG.GravaTexto(kSecaoParametros, chave, QFileInfo(destino).absolutePath());
+    });
+    s.ui.Mensagem(QStringLiteral("Descompressão OK"));
 }
 
 } // namespace brenvo

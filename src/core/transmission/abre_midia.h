@@ -19,10 +19,18 @@ QString RetornaErroShellExecute(int codigo);
 // The code told when the desktop refuses to open a file: no program is associated with it.
 constexpr int kErroShellSemAssociacao = 31;
 
-// Opens the current media: expanded into the application folder and shown in the text window, its tick
+// Where the current media is expanded for the viewer: "TempoImpress.xml" in the application folder.
+QString RetornaArquivoVisualizacaoMidia(const Sistema& s);
+
+// Opens the current media: expanded into the viewer's file and shown in the text window, its tick
 // cleared (the double click also fired the tick click). A larger media is expanded to "Tempo.txt" and
 // handed to abreNoSistema when the user agrees; its refusal (false) is told as kErroShellSemAssociacao.
 // Missing file and expansion failures are told.
 void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>& abreNoSistema);
+
+// The developer's "Descomprimir": a ".zib" chosen in a file dialog (starting in the folder last used,
+// "DirDescomp", else the media folder) expanded beside it with the extension ".xml"; the folder stored
+// back ("Erro 9" when it cannot be) and "Descompressão OK"; an expansion failure told.
+void DescomprimeArquivoEscolhido(Sistema& s);
 
 } // namespace brenvo

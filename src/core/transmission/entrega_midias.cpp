@@ -85,9 +85,39 @@ bool EhMidia(const pugi::xml_document& doc) {
            raiz.child("dados").first_child();
 }
 
+// Checks the transmitter, hands it the ticked media and reads its results.
+void EntregaAoTransmissor(Sistema& s, EstadoMidias& midias, ResultadoEntrega& resultado) {
+    Tabela& t = s.dados->cdsArquivosTransmissiveis;
+    const QString pasta = RetornaPathVex(s);
+    bool querInstalador = false;
+    const EstadoTransmissor estado = VerificaTransmissor(s, pasta, &querInstalador);
+    if (querInstalador) AbreDownloadInstaladorVexqor(s);
+    if (estado == EstadoTransmissor::Pronto) {
+        s.ui.Status(QStringLiteral("Carregando/atualizando mídias para transmissão ou transmitidas..."));
+        try {
+            QStringList lista;
+            for (int i = 0, n = t.QuantidadeRegistros(); i < n; ++i) {
+                if (t.TextoEm(i, kEnviar) != QLatin1String("S")) continue;
+                QString xml;
+                try {
+                    if (PreparaMidia(s, t.TextoEm(i, QStringLiteral("NM_ARQUIVO")), xml)) lista << xml;
+                } catch (const Erro& e) {
+                    s.ui.Mensagem(e.texto());
+                }
+            }
+            ExecutaTransmissor(s.ui, pasta, lista);
+            resultado.executado = true;
+            resultado.entregues = lista.size();
+            resultado.erroTransmissaoVisivel = AtualizaTransmissoes(s, midias, pasta);
+        } catch (const std::exception& e) {
+            s.ui.Mensagem(QStringLiteral("Ocorreu o seguinte erro: ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
 } // namespace
 
-ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s) {
+ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s, EstadoMidias& midias) {
     ResultadoEntrega resultado;
     if (!VerificaPastaSemEspacos(s)) return resultado;
     if (DominioRede() == QLatin1String("BRAMOTA") && UserName().contains(QLatin1Char('.'))) {
@@ -111,35 +141,18 @@ ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s) {
     Tabela& t = s.dados->cdsArquivosTransmissiveis;
     s.tela.botaoEnviarMidiasHabilitado = false;
     const Marcador marca = t.MarcaLinhaAtual();
-    const QString pasta = RetornaPathVex(s);
-    if (VerificaTransmissor(s, pasta) == EstadoTransmissor::Pronto) {
-        s.ui.Status(QStringLiteral("Carregando/atualizando mídias para transmissão ou transmitidas..."));
-        try {
-            QStringList lista;
-            for (int i = 0, n = t.QuantidadeRegistros(); i < n; ++i) {
-                if (t.TextoEm(i, kEnviar) != QLatin1String("S")) continue;
-                QString xml;
-                try {
-                    if (PreparaMidia(s, t.TextoEm(i, QStringLiteral("NM_ARQUIVO")), xml)) lista << xml;
-                } catch (const Erro& e) {
-                    s.ui.Mensagem(e.texto());
-                }
-            }
-            ExecutaTransmissor(s.ui, pasta, lista);
-            resultado.executado = true;
-            resultado.entregues = lista.size();
-            resultado.erroTransmissaoVisivel = AtualizaTransmissoes(s, pasta);
-        } catch (const std::exception& e) {
-            s.ui.Mensagem(QStringLiteral("Ocorreu o seguinte erro: ") + QString::fromUtf8(e.what()));
-        }
+    {
+        // The grid hears the hand-over once, at its end, back on the remembered row.
+        const CongelamentoTabela congelada(t);
+        EntregaAoTransmissor(s, midias, resultado);
+        t.VaiParaMarcador(marca);
     }
-    t.VaiParaMarcador(marca);
     s.ui.Status(QStringLiteral("Transmissão concluída"));
     s.tela.botaoEnviarMidiasHabilitado = RetornaTemArquivoParaEnvio(t);
     return resultado;
 }
 
-bool AtualizaTransmissoes(Sistema& s, const QString& pastaVex) {
+bool AtualizaTransmissoes(Sistema& s, EstadoMidias& midias, const QString& pastaVex) {
     Tabela& t = s.dados->cdsArquivosTransmissiveis;
     QStringList arquivos;
     ListarArquivos(QDir(s.DirXML).filePath(QStringLiteral("BRV*.xml")), false, arquivos);
@@ -151,7 +164,8 @@ bool AtualizaTransmissoes(Sistema& s, const QString& pastaVex) {
             break;
         }
         try {
-            const TCatalogoXml c = RetornaCatalogoXml(doc);
+            midias.CatalogoXmlMidia = RetornaCatalogoXml(doc);
+            const TCatalogoXml& c = midias.CatalogoXmlMidia;
             if (c.DT_PROTOCOLO.isEmpty() || c.HR_PROTOCOLO.isEmpty() || c.NR_PROTOCOLO.isEmpty()) continue;
             // A file rewritten into something else is not put over a media.
             if (!EhMidia(doc)) continue;

@@ -8,6 +8,7 @@
 namespace brenvo {
 
 class Sistema;
+struct EstadoMidias;
 
 // What a hand-over left for the page.
 struct ResultadoEntrega {
@@ -17,14 +18,15 @@ struct ResultadoEntrega {
 };
 
 // The click on "Enviar mídias selecionadas", every check and question included. The table keeps its
-// current row; the send button is enabled again at the end.
-ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s);
+// current row and the grid is frozen meanwhile; the send button is enabled again at the end. A missing
+// program offers the installer's download.
+ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s, EstadoMidias& midias);
 
 // Reads the protocols back from the XML work folder: each media copy that carries one is compressed
 // again over its ".zib" and its row marked; a copy that is no longer a media changes nothing. Then the
 // transmitter's log of folder pastaVex is looked at; answers whether it holds today's date (and then
-// offers its report at once).
-bool AtualizaTransmissoes(Sistema& s, const QString& pastaVex);
+// offers its report at once). The page's CatalogoXmlMidia receives each header read.
+bool AtualizaTransmissoes(Sistema& s, EstadoMidias& midias, const QString& pastaVex);
 
 // The click on the transmission-error button: offers the transmitter's log in the text window.
 void MostraErroTransmissao(Sistema& s, const QString& pastaVex);

@@ -151,7 +151,7 @@ TCatalogoXml RetornaCatalogoXml(const pugi::xml_document& DocXML) {
     return c;
 }
 
-void DescompactaArquivosZib(Sistema& s, TCatalogoXml& CatalogoXmlMidia) {
+void DescompactaArquivosZib(Sistema& s, EstadoMidias& midias) {
     Tabela& t = s.dados->cdsArquivosTransmissiveis;
     EstadoTela& tela = s.tela;
     tela.gruposMidiasVisiveis = false;
@@ -177,6 +177,8 @@ void DescompactaArquivosZib(Sistema& s, TCatalogoXml& CatalogoXmlMidia) {
     }
 
     s.ui.Status(QStringLiteral("Descompactando e importando dados das mídias geradas. Aguarde..."));
+    // The grid hears the whole load once, at its end.
+    const CongelamentoTabela congelada(t);
     for (int i = 0; i < arquivos.size(); ++i) {
         const QFileInfo zib(arquivos[i]);
         s.ui.Progresso(i + 1, arquivos.size() - 1);
@@ -188,7 +190,7 @@ void DescompactaArquivosZib(Sistema& s, TCatalogoXml& CatalogoXmlMidia) {
             } else {
                 t.Anexa();
             }
-            if (!LeMidiaNaLinha(s, zib, CatalogoXmlMidia)) t.Cancela();
+            if (!LeMidiaNaLinha(s, zib, midias.CatalogoXmlMidia)) t.Cancela();
         } catch (...) {
             // A media that cannot be expanded or read is left out; the others still load.
             if (t.EmEdicao()) t.Cancela();

@@ -48,6 +48,13 @@ public:
     using Erro::Erro;
 };
 
+// What the media page keeps for the run besides its table. CatalogoXmlMidia is the last media header
+// read: by the list, by the reading of transmission results and by the viewer; the printed protocol
+// reads it too. The page owns one and hands it to every operation that reads a header.
+struct EstadoMidias {
+    TCatalogoXml CatalogoXmlMidia;
+};
+
 // Reads the header record of a parsed media; an absent element reads as empty. Throws ErroCatalogoXml.
 TCatalogoXml RetornaCatalogoXml(const pugi::xml_document& DocXML);
 
@@ -56,8 +63,8 @@ TCatalogoXml RetornaCatalogoXml(const pugi::xml_document& DocXML);
 constexpr qint64 kLimiteExpansaoMidia = qint64(4) * 1024 * 1024 * 1024;
 
 // Loads (first call of the run) or refreshes the media table from the media folder; s.tela receives the
-// filter list, its selection and the captions. CatalogoXmlMidia receives the last header read.
-void DescompactaArquivosZib(Sistema& s, TCatalogoXml& CatalogoXmlMidia);
+// filter list, its selection and the captions; the page's CatalogoXmlMidia the last header read.
+void DescompactaArquivosZib(Sistema& s, EstadoMidias& midias);
 
 // The states of a media row.
 enum class EstadoMidia { Transmissivel = 1, Homologacao = 2, Selecionada = 3, Transmitida = 4 };

@@ -1,5 +1,6 @@
 #include "transmission/transmissor.h"
 
+#include "base/ambiente.h"
 #include "sistema/configuracao.h"
 #include "util/formatos.h"
 
@@ -97,6 +98,31 @@ bool TemErroTransmissaoNaData(const QString& pasta, const QDate& dia) {
         janela = janela.right(data.size() - 1) + pedaco;
         if (janela.contains(data)) return true;
     }
+}
+
+namespace {
+
+// Opens an address of the site with the status shown meanwhile; without a connection, says so.
+bool AbreNoSitio(Sistema& s, const QString& esquema, const QString& caminho) {
+    s.ui.Status(QStringLiteral("Carregando página. Aguarde..."));
+    bool aberto = false;
+    if (ConexaoInterNetOk(s.ambiente))
+        aberto = s.ui.AbreEndereco(EnderecoNoSitioQor(s, esquema, caminho));
+    else
+        s.ui.Mensagem(QStringLiteral("Sem conexão com a internet no momento!"));
+    s.ui.Status(QString());
+    return aberto;
+}
+
+} // namespace
+
+bool AbrePaginaVexqor(Sistema& s) {
+    return AbreNoSitio(s, QStringLiteral("https"), kCaminhoPaginaVexqor);
+}
+
+bool AbreDownloadInstaladorVexqor(Sistema& s) {
+    if (s.CONFIG.LeInteiro(kSecaoParametros, QStringLiteral("CodVer"), 0) != 0) return false;
+    return AbreNoSitio(s, QStringLiteral("http"), kCaminhoInstaladorVexqor);
 }
 
 bool EscolheLocalVexqor(Sistema& s) {

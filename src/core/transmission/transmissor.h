@@ -46,6 +46,16 @@ void ExecutaTransmissor(Interacao& ui, const QString& pasta, const QStringList& 
 // met problems that day. A missing or unreadable log is no sign of error.
 bool TemErroTransmissaoNaData(const QString& pasta, const QDate& dia);
 
+// The transmitter's pages on the tax office's site (its host is the "SitioQOR" setting).
+inline const QString kCaminhoPaginaVexqor = QStringLiteral("/empresas/vexqor/index.html");
+inline const QString kCaminhoInstaladorVexqor = QStringLiteral("/empresas/vexqor/files/InstalacaoVEXQOR.exe");
+// Link "VEXQOR - Transmissor Eletrônico de Dados ": the transmitter's page, over HTTPS, in the browser.
+// Without a connection it says so. Answers whether the page was handed to the browser.
+bool AbrePaginaVexqor(Sistema& s);
+// The installer's download, over HTTP, in the browser; nothing at all while the configuration holds a
+// network-error code ("CodVer" not zero).
+bool AbreDownloadInstaladorVexqor(Sistema& s);
+
 // Menu "Local VEXQOR": asks for the transmitter folder until it holds the program and the user confirms,
 // then stores it (a failed write shows "Erro 15"). Answers true when a folder was stored.
 bool EscolheLocalVexqor(Sistema& s);
