@@ -41,4 +41,48 @@ bool GravaConfigProtegido(Sistema& s, const QString& numero, const std::function
     }
 }
 
+namespace {
+
+QString LeEndereco(const Sistema& s, const char* variavel, const QString& chave, const QString& padrao) {
+    QString valor = variavel ? qEnvironmentVariable(variavel).trimmed() : QString();
+    if (valor.isEmpty()) valor = s.CONFIG.LeTexto(kSecaoRede, chave).trimmed();
+    return valor.isEmpty() ? padrao : valor;
+}
+
+QString SemBarraFinal(QString endereco) {
+    while (endereco.endsWith(QLatin1Char('/')))
+        endereco.chop(1);
+    return endereco;
+}
+
+} // namespace
+
+QString EnderecoSiteBase(const Sistema& s) {
+    return SemBarraFinal(LeEndereco(s, "BRENVO_SITE", QStringLiteral("EnderecoSite"),
+                                    QStringLiteral("https://www.qor.zq.gov.br")));
+}
+
+QString EnderecoSitePastaArquivos(const Sistema& s) {
+    return EnderecoSiteBase(s) + QStringLiteral("/empresas/sistemas/brenvo/files/");
+}
+
+QString EnderecoSitePaginaServico(const Sistema& s) {
+    return LeEndereco(s, nullptr, QStringLiteral("EnderecoSitePaginaServico"),
+                      EnderecoSiteBase(s) + QStringLiteral("/empresas/sistemas/brenvo/"));
+}
+
+QString EnderecoSiteReferenciaHttp(const Sistema& s) {
+    return LeEndereco(s, nullptr, QStringLiteral("EnderecoSiteReferenciaHttp"),
+                      QStringLiteral("https://developer.mozilla.org/pt-BR/docs/Web/HTTP/Status"));
+}
+
+QString EnderecoCadastro(const Sistema& s) {
+    return LeEndereco(s, "BRENVO_CADASTRO", QStringLiteral("EnderecoCadastro"),
+                      QStringLiteral("http://cadastro.qor.zq.gov.br/ws/ConsultaContribuinteOrgaoWSService"));
+}
+
+QString SenhaCadastro(const Sistema& s) {
+    return s.CONFIG.LeTexto(kSecaoRede, QStringLiteral("SenhaCadastro"));
+}
+
 } // namespace brenvo

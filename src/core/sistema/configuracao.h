@@ -23,4 +23,19 @@ QString MensagemErroConfig(const QString& numero);
 // Runs a CONFIG.ini write; on failure shows the numbered message and answers false. Work goes on.
 bool GravaConfigProtegido(Sistema& s, const QString& numero, const std::function<void()>& gravacao);
 
+// The tax office's addresses, settings of [REDE] in CONFIG.ini (README lists them with their defaults).
+inline const QString kSecaoRede = QStringLiteral("REDE");
+// The site's base address, without a trailing "/": BRENVO_SITE, else "EnderecoSite", else ours.
+QString EnderecoSiteBase(const Sistema& s);
+// The program's download folder on the site, with its trailing "/".
+QString EnderecoSitePastaArquivos(const Sistema& s);
+// The service page of this declaration ("EnderecoSitePaginaServico").
+QString EnderecoSitePaginaServico(const Sistema& s);
+// The public reference page on HTTP status codes ("EnderecoSiteReferenciaHttp").
+QString EnderecoSiteReferenciaHttp(const Sistema& s);
+// The taxpayer lookup's endpoint: BRENVO_CADASTRO, else "EnderecoCadastro", else ours.
+QString EnderecoCadastro(const Sistema& s);
+// The lookup's access password ("SenhaCadastro", empty by default); never shown or logged.
+QString SenhaCadastro(const Sistema& s);
+
 } // namespace brenvo
