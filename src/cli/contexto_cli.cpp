@@ -193,6 +193,7 @@ QList<Comando> TodosOsComandos() {
     todos += ComandosImportacao();
     todos += ComandosMidia();
     todos += ComandosTransmissao();
+    todos += ComandosRede();
     return todos;
 }
 

@@ -91,5 +91,6 @@ QList<Comando> ComandosCompressao();
 QList<Comando> ComandosImportacao();
 QList<Comando> ComandosMidia();
 QList<Comando> ComandosTransmissao();
+QList<Comando> ComandosRede();
 
 } // namespace brenvo::cli
