@@ -69,7 +69,7 @@ TEST_F(Downloads, ServidorQueAceitaENuncaRespondeEhAbandonadoNoTempoLimite) {
     PedidoHttp pedido;
     pedido.endereco = QUrl(srv.Base() + QStringLiteral("/mudo"));
     pedido.tempoLimiteMs = 300;
-    const RespostaHttp r = ExecutaHttp(a.ui, pedido, Alvo());
+    const RespostaHttp r = ExecutaHttp(pedido, Alvo());
     EXPECT_TRUE(r.esgotouTempo);
     EXPECT_FALSE(r.Ok());
     EXPECT_EQ(a.Le(QStringLiteral("alvo.bin")), "anterior");

@@ -91,7 +91,7 @@ QString RetornaEnderecoContribuinteORVAL(Sistema& s, const QString& identificado
         pedido.corpo = MontaEnvelopeCadastro(id, SenhaCadastro(s));
         if (pedido.corpo.isEmpty()) return {};
         pedido.cabecalhos = {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", "\"\""}};
-        const RespostaHttp r = ExecutaHttp(s.ui, pedido);
+        const RespostaHttp r = ExecutaHttp(pedido);
         if (!r.completa) return {};
         QString texto = LeRetornoCadastro(r.corpo);
         if (texto.isEmpty()) return {};

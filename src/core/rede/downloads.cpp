@@ -26,7 +26,7 @@ bool DownloadArquivo(Interacao& ui, const QString& Origem, const QString& Destin
     StatusConexao status(ui);
     PedidoHttp pedido;
     pedido.endereco = QUrl(Origem);
-    const RespostaHttp r = ExecutaHttp(ui, pedido, Destino);
+    const RespostaHttp r = ExecutaHttp(pedido, Destino);
     if (r.Ok()) return true;
     if (r.respondeu && (!r.completa || r.status < 400)) return false;
     // Nothing could be opened there: an empty file.
@@ -38,7 +38,7 @@ bool BaixarArquivo(Interacao& ui, const QString& url, const QString& Destino) {
     StatusConexao status(ui);
     PedidoHttp pedido;
     pedido.endereco = QUrl(url);
-    return ExecutaHttp(ui, pedido, Destino).Ok();
+    return ExecutaHttp(pedido, Destino).Ok();
 }
 
 void EsperaComEventos(int ms) {

@@ -12,7 +12,7 @@
 
 namespace brenvo {
 
-RespostaHttp ExecutaHttp(Interacao& ui, const PedidoHttp& pedido, const QString& destino) {
+RespostaHttp ExecutaHttp(const PedidoHttp& pedido, const QString& destino) {
     RespostaHttp r;
     // Without the application's event loop nothing could be waited for.
     if (!QCoreApplication::instance()) {
@@ -56,7 +56,6 @@ RespostaHttp ExecutaHttp(Interacao& ui, const PedidoHttp& pedido, const QString&
         } else {
             r.corpo += bloco;
         }
-        ui.ProcessaEventosSeDevido();
     });
     QObject::connect(resposta.get(), &QNetworkReply::finished, &laco, &QEventLoop::quit);
     ocioso.start();

@@ -1,9 +1,9 @@
 #pragma once
 // One HTTP exchange, synchronous for the caller: a local event loop runs until the answer ends, the
-// server stays silent for longer than the time-out, or the connection fails. Paint events keep being
-// served meanwhile; the user's input waits.
+// server stays silent for longer than the time-out, or the connection fails. The window keeps being
+// painted meanwhile; the user's input waits, so no other action can start in the middle of a transfer.
 
-#include "base/interacao.h"
+#include <QtGlobal>
 
 #include <QByteArray>
 #include <QList>
@@ -39,6 +39,6 @@ struct RespostaHttp {
 // Runs the exchange. The body is kept in memory unless destino is given: then it is written through a
 // temporary file beside destino that replaces it only when the answer is Ok() (destino untouched
 // otherwise).
-RespostaHttp ExecutaHttp(Interacao& ui, const PedidoHttp& pedido, const QString& destino = QString());
+RespostaHttp ExecutaHttp(const PedidoHttp& pedido, const QString& destino = QString());
 
 } // namespace brenvo
