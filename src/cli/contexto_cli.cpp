@@ -201,6 +201,7 @@ QList<Comando> TodosOsComandos() {
     todos += ComandosExportacao();
     todos += ComandosProtocolo();
     todos += ComandosVisualizacao();
+    todos += ComandosRede();
     return todos;
 }
 

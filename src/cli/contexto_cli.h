@@ -96,5 +96,6 @@ QList<Comando> ComandosTransmissao();
 QList<Comando> ComandosExportacao();
 QList<Comando> ComandosProtocolo();
 QList<Comando> ComandosVisualizacao();
+QList<Comando> ComandosRede();
 
 } // namespace brenvo::cli

@@ -1,5 +1,7 @@
 #include "tfprincipal.h"
 
+#include "app/inicializacao.h"
+#include "declarants/consulta_contribuinte.h"
 #include "declarants/declarantes.h"
 #include "estilo_abas.h"
 #include "export/exportacao.h"
@@ -9,12 +11,16 @@
 #include "interacao_qt.h"
 #include "media/geracao_midia.h"
 #include "modelo_tabela.h"
+#include "rede/consulta_cadastro.h"
+#include "tfmensagem.h"
 #include "tfselecionaarquivofonte.h"
 #include "tfvisualizador.h"
+#include "tfversoes.h"
 #include "transmission/abre_midia.h"
 #include "transmission/entrega_midias.h"
 #include "transmission/lista_midias.h"
 #include "transmission/transmissor.h"
+#include "util/arquivos.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -104,6 +110,14 @@ template <class F> void TfPrincipal::Evento(F&& f) {
     if (espelhando_) return;
     ExecutaEvento(s_.ui, f);
     EspelhaEstado();
+    MostraComunicadoPendente();
+}
+
+void TfPrincipal::MostraComunicadoPendente() {
+    if (!s_.tela.exibirComunicado) return;
+    s_.tela.exibirComunicado = false;
+    TfMensagem janela(s_, this);
+    janela.exec();
 }
 
 TfPrincipal::TfPrincipal(Sistema& sistema, QWidget* parent) : QMainWindow(parent), s_(sistema) {
@@ -136,8 +150,7 @@ TfPrincipal::TfPrincipal(Sistema& sistema, QWidget* parent) : QMainWindow(parent
     btnComunicado_->setObjectName(QStringLiteral("btnComunicado"));
     btnComunicado_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     btnComunicado_->setToolTip(QStringLiteral("Clique para visualizar comunicados eventuais"));
-    connect(btnComunicado_, &QToolButton::clicked, this,
-            [this] { Evento([this] { MostraComunicado(s_); }); });
+    connect(btnComunicado_, &QToolButton::clicked, this, [this] { Evento([this] { ExibeComunicado(s_); }); });
     perfil->addWidget(btnComunicado_);
     layout->addWidget(pnlPerfil_);
 
@@ -230,9 +243,21 @@ void TfPrincipal::CriaMenus() {
     sobre->setObjectName(QStringLiteral("acSobre"));
     auto* versoes = barra->addAction(QStringLiteral("Versões"));
     versoes->setObjectName(QStringLiteral("acVersoes"));
+    connect(sobre, &QAction::triggered, this, [this] { MostraSobre(this); });
+    connect(versoes, &QAction::triggered, this, [this] {
+        TfVersoes janela(this);
+        janela.exec();
+    });
     QMenu* links = barra->addMenu(QStringLiteral("&Links"));
     links->setObjectName(QStringLiteral("mnLinks"));
-    links->addAction(QStringLiteral("Aplicativo (atualização) - Página de Ajuda e Instalação"));
+    auto* aplicativo =
+        links->addAction(QStringLiteral("Aplicativo (atualização) - Página de Ajuda e Instalação"));
+    aplicativo->setObjectName(QStringLiteral("acPaginaAplicativo"));
+    connect(aplicativo, &QAction::triggered, this, [this, aplicativo] {
+        aplicativo->setEnabled(false);
+        Evento([this] { AbrePaginaAplicativo(s_, GanchosDesktop()); });
+        aplicativo->setEnabled(true);
+    });
     auto* paginaVexqor = links->addAction(QStringLiteral("VEXQOR - Transmissor Eletrônico de Dados "));
     paginaVexqor->setObjectName(QStringLiteral("acPaginaVexqor"));
     connect(paginaVexqor, &QAction::triggered, this, [this, paginaVexqor] {
@@ -267,6 +292,8 @@ void TfPrincipal::CriaBarraFerramentas() {
         barra->addAction(style()->standardIcon(QStyle::SP_MessageBoxQuestion), QStringLiteral("&Manual"));
     manual->setObjectName(QStringLiteral("acManual"));
     manual->setToolTip(QStringLiteral("Ajuda operacional geral"));
+    connect(manual, &QAction::triggered, this,
+            [this] { Evento([this] { CarregaAjuda(s_, kManualAplicativo, GanchosDesktop()); }); });
     auto* finalizar =
         barra->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Finalizar"));
     finalizar->setObjectName(QStringLiteral("acFinalizar"));
@@ -284,6 +311,8 @@ void TfPrincipal::CriaBarraFerramentas() {
     btnHttp_ = new QPushButton(QStringLiteral("Mensagens retornadas de servidor HTTP"), gbInternet_);
     btnHttp_->setObjectName(QStringLiteral("btnHttp"));
     btnHttp_->setVisible(false);
+    connect(btnHttp_, &QPushButton::clicked, this,
+            [this] { Evento([this] { AbreReferenciaHttp(s_, GanchosDesktop()); }); });
     rede->addWidget(btnHttp_);
     shpRede_ = new QLabel(gbInternet_);
     shpRede_->setObjectName(QStringLiteral("shpRede"));
@@ -361,6 +390,14 @@ QWidget* TfPrincipal::CriaAbaLista() {
     importar->setToolTip(QStringLiteral(
         "Clique para Selecionar Arquivo-Fonte ou botão direito para ver exemplos de formatos-fontes"));
     connect(importar, &QToolButton::clicked, this, [this] { Importa(); });
+    auto* exemplos = new QMenu(importar);
+    exemplos->setObjectName(QStringLiteral("pmExemplos"));
+    for (int i = 0; i < kItensExemplos.size(); ++i)
+        connect(exemplos->addAction(kItensExemplos[i]), &QAction::triggered, this,
+                [this, i] { Evento([this, i] { BaixaExemplo(s_, i, GanchosDesktop()); }); });
+    importar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(importar, &QWidget::customContextMenuRequested, this,
+            [importar, exemplos](const QPoint& p) { exemplos->popup(importar->mapToGlobal(p)); });
     lp->addWidget(importar);
     topo->addWidget(parametro);
 
@@ -952,13 +989,16 @@ void TfPrincipal::TabelaAvisa(Tabela&, const AvisoTabela&) {
 ResultadoAtivacao TfPrincipal::Ativa() {
     ativando_ = true;
     ativadaAlgumaVez_ = true;
-    const ResultadoAtivacao r = AtivaJanelaPrincipal(s_);
+    const ResultadoAtivacao r = AtivaJanelaPrincipal(s_, GanchosDesktop());
     ativando_ = false;
     if (r != ResultadoAtivacao::SemConexao) {
         if (QWidget* foco = focusWidget()) foco->clearFocus();
     }
     EspelhaEstado();
-    if (r == ResultadoAtivacao::Encerrar) Encerra();
+    if (r == ResultadoAtivacao::Encerrar)
+        Encerra();
+    else
+        MostraComunicadoPendente();
     return r;
 }
 
@@ -1059,6 +1099,20 @@ bool TfPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
     }
     for (const CaixaCampo& c : caixas_) {
         if (objeto != c.caixa) continue;
+        if (tipo == QEvent::MouseButtonDblClick &&
+            (c.campo == QLatin1String("CD_CNPJ") || c.campo == QLatin1String("CD_IE"))) {
+            const QString legenda = c.campo == QLatin1String("CD_CNPJ")
+                                        ? QStringLiteral("CNPJ:")
+                                        : QStringLiteral("Inscrição Estadual:");
+            const QString texto = c.caixa->text();
+            Evento([this, legenda, texto] {
+                BuscaEPreencheDadosDeDeclarante(
+                    s_, legenda, texto,
+                    [this](const QString& id) { return RetornaEnderecoContribuinteORVAL(s_, id); },
+                    EhRedeFabricante(DominioRede()), UserName());
+            });
+            return false;
+        }
         if (tipo == QEvent::FocusIn) {
             PintaCaixa(c.caixa, true);
             s_.ui.Status(RetornaDicaCampoDeclarante(c.campo));
@@ -1069,7 +1123,7 @@ bool TfPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
         return false;
     }
     if (tipo == QEvent::MouseButtonDblClick && objeto->objectName() == QLatin1String("pnlComunicadoPadrao")) {
-        Evento([this] { MostraComunicado(s_); });
+        Evento([this] { ExibeComunicado(s_); });
         return true;
     }
     return QMainWindow::eventFilter(objeto, evento);

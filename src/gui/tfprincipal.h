@@ -99,6 +99,8 @@ private:
     void AgendaAtivacao(bool exigeAtiva);
     // Runs an event's core operation and mirrors the state afterwards.
     template <class F> void Evento(F&& f);
+    // Opens the announcement window when the rules asked for it.
+    void MostraComunicadoPendente();
 
     void TabelaAvisa(Tabela& tabela, const AvisoTabela& aviso) override;
 

@@ -2,6 +2,7 @@
 
 #include "import/nome_arquivo_fonte.h"
 #include "interacao_qt.h"
+#include "tfmensagem.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -203,6 +204,9 @@ TfSelecionaArquivoFonte::TfSelecionaArquivoFonte(Sistema& sistema, GanchosSeleca
     btnAjuda_->setObjectName(QStringLiteral("btnAjuda"));
     btnAjuda_->setToolTip(QStringLiteral("Ajuda específica deste formulário"));
     btnAjuda_->setAutoDefault(false);
+    connect(btnAjuda_, &QPushButton::clicked, this, [this] {
+        Evento([this] { CarregaAjuda(s_, QStringLiteral("fSelecionaArquivoFonte.pdf"), GanchosDesktop()); });
+    });
     barra->addWidget(btnAjuda_);
     layout->addLayout(barra);
 }

@@ -146,7 +146,7 @@ TEST(Transmissor, LinksDoSitio) {
     EXPECT_TRUE(a.ui.UltimoStatus().isEmpty());
 
     // A base address with its own scheme (a local copy of the site) is used as it is.
-    a.s().CONFIG.GravaTexto(kSecaoParametros, kChaveSitioQor, QStringLiteral("http://localhost:8080/"));
+    a.s().CONFIG.GravaTexto(kSecaoRede, kChaveEnderecoSite, QStringLiteral("http://localhost:8080/"));
     a.ui.Limpa();
     AbrePaginaVexqor(a.s());
     EXPECT_EQ(enderecos(), QStringList{QStringLiteral("http://localhost:8080/empresas/vexqor/index.html")});

@@ -166,7 +166,7 @@ bool VerificaConexao(Sistema& s) {
     return ok;
 }
 
-ResultadoAtivacao AtivaJanelaPrincipal(Sistema& s) {
+ResultadoAtivacao AtivaJanelaPrincipal(Sistema& s, const GanchosRede& g) {
     EstadoTela& e = s.tela;
     bool conectado = true;
     try {
@@ -196,7 +196,8 @@ ResultadoAtivacao AtivaJanelaPrincipal(Sistema& s) {
         s.slEmpresasJaCadastradas.clear();
         e.listaDeclarantesHabilitada = false;
         e.botaoDescomprimirVisivel = EhGrupoDesenvolvedores(s, UserName());
-        if (conectado) VerificaVersaoAplicativo(s, kArquivoParametrosVersao);
+        if (conectado && AtualizaVersaoAplicativo(s, kArquivoParametrosVersao, g) == DesfechoVersao::Encerrar)
+            return ResultadoAtivacao::Encerrar;
         s.ConsiderarProcedimentoDados = false;
         GeraListaDeclarantes(s);
 
@@ -235,7 +236,7 @@ ResultadoAtivacao AtivaJanelaPrincipal(Sistema& s) {
         } catch (const std::exception&) {
             // Only the once-a-day rule is lost: the announcement may show again.
         }
-        MostraComunicado(s);
+        ExibeComunicado(s);
     }
     return encerrar ? ResultadoAtivacao::Encerrar : ResultadoAtivacao::Concluida;
 }
@@ -568,13 +569,6 @@ void AbreSenhaOrval(Sistema& s, const std::function<void(const QString&)>& abre)
         s.ui.Mensagem(MensagemSemConexao());
     s.ui.Status(QString());
 }
-
-// Filled by the online services: no parameters file is fetched yet, so there is no announcement.
-void VerificaVersaoAplicativo(Sistema& s, const QString& arquivoParametros) {
-    s.tela.comunicadoDisponivel = false;
-}
-
-void MostraComunicado(Sistema& s) {}
 
 // Filled by the media page.
 void AtualizaListaMidias(Sistema& s, EstadoMidias* midias) {

@@ -4,6 +4,7 @@
 // and the few keyboard and button rules of the shell. The desktop window calls these and then mirrors
 // the state; nothing here needs a display.
 
+#include "app/atualizacao.h"
 #include "import/despachante.h"
 #include "import/selecao_arquivo_fonte.h"
 #include "sistema/sistema.h"
@@ -66,8 +67,9 @@ enum class ResultadoAtivacao {
     Concluida,  // the pages are visible
     Encerrar,   // first use in a folder with blanks: the program must end without its close steps
 };
-// The activation routine, run each time the main window becomes the active window.
-ResultadoAtivacao AtivaJanelaPrincipal(Sistema& s);
+// The activation routine, run each time the main window becomes the active window. A newer version found
+// by the version check ends the program (Encerrar).
+ResultadoAtivacao AtivaJanelaPrincipal(Sistema& s, const GanchosRede& g = {});
 
 // A change of the main page control's page, with its messages. Leaving the register form posts a
 // pending declarant edit; when that is refused the page stays. Answers whether the page asked for is
@@ -153,10 +155,6 @@ GanchosSelecaoArquivoFonte RetornaGanchosSelecaoArquivoFonte(Sistema& s);
 void AbreSenhaOrval(Sistema& s, const std::function<void(const QString&)>& abre);
 
 // ---- steps other parts of the program fill ----
-// The version check at activation (reads the parameters file, may load an announcement).
-void VerificaVersaoAplicativo(Sistema& s, const QString& arquivoParametros);
-// The announcement, shown only when the version check loaded one.
-void MostraComunicado(Sistema& s);
 // The media page: rebuild its list, and its "Exibir todos" button.
 void AtualizaListaMidias(Sistema& s, EstadoMidias* midias);
 void ExibeTodasMidias(Sistema& s);

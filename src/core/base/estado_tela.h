@@ -32,6 +32,12 @@ struct EstadoTela {
     bool botaoHttpVisivel = false;
     // The announcement button beside the profile panel: shown when there is an announcement.
     bool comunicadoDisponivel = false;
+    // The announcement window: the texts collected by the version check, how many are in force, and a
+    // request to show it that the desktop honours and clears.
+    QString textoComunicado;
+    int comunicadosAtivos = 0;
+    bool exibirComunicado = false;
+    bool versaoVerificada = false; // the version check runs once per start
 
     // Declarant page control.
     AbaDeclarantes abaDeclarantes = AbaDeclarantes::Lista;

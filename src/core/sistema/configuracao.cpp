@@ -25,19 +25,6 @@ void CriaDiretorios(Sistema& s) {
     }
 }
 
-QString RetornaSitioQor(const Sistema& s) {
-    QString sitio = s.CONFIG.LeTexto(kSecaoParametros, kChaveSitioQor, kSitioQorPadrao).trimmed();
-    while (sitio.endsWith(QLatin1Char('/')))
-        sitio.chop(1);
-    return sitio.isEmpty() ? kSitioQorPadrao : sitio;
-}
-
-QString EnderecoNoSitioQor(const Sistema& s, const QString& esquema, const QString& caminho) {
-    const QString sitio = RetornaSitioQor(s);
-    if (sitio.contains(QLatin1String("://"))) return sitio + caminho;
-    return esquema + QStringLiteral("://") + sitio + caminho;
-}
-
 QString MensagemErroConfig(const QString& numero) {
     return QStringLiteral("Erro ") + numero +
            QStringLiteral(" - Ocorreu um erro ao gravar no arquivo CONFIG.INI!\n"
@@ -52,6 +39,55 @@ bool GravaConfigProtegido(Sistema& s, const QString& numero, const std::function
         s.ui.Mensagem(MensagemErroConfig(numero));
         return false;
     }
+}
+
+namespace {
+
+QString LeEndereco(const Sistema& s, const char* variavel, const QString& chave, const QString& padrao) {
+    QString valor = variavel ? qEnvironmentVariable(variavel).trimmed() : QString();
+    if (valor.isEmpty()) valor = s.CONFIG.LeTexto(kSecaoRede, chave).trimmed();
+    return valor.isEmpty() ? padrao : valor;
+}
+
+QString SemBarraFinal(QString endereco) {
+    while (endereco.endsWith(QLatin1Char('/')))
+        endereco.chop(1);
+    return endereco;
+}
+
+} // namespace
+
+QString EnderecoSiteBase(const Sistema& s) {
+    return SemBarraFinal(LeEndereco(s, "BRENVO_SITE", kChaveEnderecoSite, kEnderecoSitePadrao));
+}
+
+QString EnderecoNoSitioQor(const Sistema& s, const QString& esquema, const QString& caminho) {
+    const QString base = EnderecoSiteBase(s);
+    if (base != kEnderecoSitePadrao) return base + caminho;
+    return esquema + base.mid(base.indexOf(QLatin1String("://"))) + caminho;
+}
+
+QString EnderecoSitePastaArquivos(const Sistema& s) {
+    return EnderecoSiteBase(s) + QStringLiteral("/empresas/sistemas/brenvo/files/");
+}
+
+QString EnderecoSitePaginaServico(const Sistema& s) {
+    return LeEndereco(s, nullptr, QStringLiteral("EnderecoSitePaginaServico"),
+                      EnderecoSiteBase(s) + QStringLiteral("/empresas/sistemas/brenvo/"));
+}
+
+QString EnderecoSiteReferenciaHttp(const Sistema& s) {
+    return LeEndereco(s, nullptr, QStringLiteral("EnderecoSiteReferenciaHttp"),
+                      QStringLiteral("https://developer.mozilla.org/pt-BR/docs/Web/HTTP/Status"));
+}
+
+QString EnderecoCadastro(const Sistema& s) {
+    return LeEndereco(s, "BRENVO_CADASTRO", QStringLiteral("EnderecoCadastro"),
+                      QStringLiteral("http://cadastro.qor.zq.gov.br/ws/ConsultaContribuinteOrgaoWSService"));
+}
+
+QString SenhaCadastro(const Sistema& s) {
+    return s.CONFIG.LeTexto(kSecaoRede, QStringLiteral("SenhaCadastro"));
 }
 
 } // namespace brenvo

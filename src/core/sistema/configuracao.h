@@ -14,14 +14,6 @@ inline const QString kSecaoParametros = QStringLiteral("KORMAD30_PARAMETROS");
 inline const QString kSecaoPath = QStringLiteral("PATH");
 inline const QString kSecaoDesenvolvimento = QStringLiteral("DESENVOLVIMENTO");
 
-// The tax office's site: the host (with a port, or a whole base address with its scheme, when set so)
-// under which the program's links lie. Set in CONFIG.ini, "KORMAD30_PARAMETROS" / "SitioQOR".
-inline const QString kChaveSitioQor = QStringLiteral("SitioQOR");
-inline const QString kSitioQorPadrao = QStringLiteral("www.qor.zq.gov.br");
-QString RetornaSitioQor(const Sistema& s);
-// The address of `caminho` ("/..." ) on the site, over `esquema` ("https", "http") unless the setting
-// names its own.
-QString EnderecoNoSitioQor(const Sistema& s, const QString& esquema, const QString& caminho);
 
 // The seven working folders, computed and created (each only when missing) in their order.
 // Throws std::runtime_error naming the folder that could not be created.
@@ -31,5 +23,25 @@ void CriaDiretorios(Sistema& s);
 QString MensagemErroConfig(const QString& numero);
 // Runs a CONFIG.ini write; on failure shows the numbered message and answers false. Work goes on.
 bool GravaConfigProtegido(Sistema& s, const QString& numero, const std::function<void()>& gravacao);
+
+// The tax office's addresses, settings of [REDE] in CONFIG.ini (README lists them with their defaults).
+inline const QString kSecaoRede = QStringLiteral("REDE");
+// The site's base address, without a trailing "/": BRENVO_SITE, else "EnderecoSite", else ours.
+inline const QString kChaveEnderecoSite = QStringLiteral("EnderecoSite");
+inline const QString kEnderecoSitePadrao = QStringLiteral("https://www.qor.zq.gov.br");
+QString EnderecoSiteBase(const Sistema& s);
+// The address of `caminho` ("/...") on the site: over `esquema` ("https", "http") on our default site,
+// as the base address says when one is set.
+QString EnderecoNoSitioQor(const Sistema& s, const QString& esquema, const QString& caminho);
+// The program's download folder on the site, with its trailing "/".
+QString EnderecoSitePastaArquivos(const Sistema& s);
+// The service page of this declaration ("EnderecoSitePaginaServico").
+QString EnderecoSitePaginaServico(const Sistema& s);
+// The public reference page on HTTP status codes ("EnderecoSiteReferenciaHttp").
+QString EnderecoSiteReferenciaHttp(const Sistema& s);
+// The taxpayer lookup's endpoint: BRENVO_CADASTRO, else "EnderecoCadastro", else ours.
+QString EnderecoCadastro(const Sistema& s);
+// The lookup's access password ("SenhaCadastro", empty by default); never shown or logged.
+QString SenhaCadastro(const Sistema& s);
 
 } // namespace brenvo

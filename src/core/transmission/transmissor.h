@@ -46,7 +46,7 @@ void ExecutaTransmissor(Interacao& ui, const QString& pasta, const QStringList& 
 // met problems that day. A missing or unreadable log is no sign of error.
 bool TemErroTransmissaoNaData(const QString& pasta, const QDate& dia);
 
-// The transmitter's pages on the tax office's site (its host is the "SitioQOR" setting).
+// The transmitter's pages on the tax office's site (its base address is the "EnderecoSite" setting).
 inline const QString kCaminhoPaginaVexqor = QStringLiteral("/empresas/vexqor/index.html");
 inline const QString kCaminhoInstaladorVexqor = QStringLiteral("/empresas/vexqor/files/InstalacaoVEXQOR.exe");
 // Link "VEXQOR - Transmissor Eletrônico de Dados ": the transmitter's page, over HTTPS, in the browser.

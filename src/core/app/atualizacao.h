@@ -1,0 +1,105 @@
+#pragma once
+// The online services of the main window: the version check at start-up with the announcements, the
+// help document, the example source files and the page links. Downloads go through the network layer;
+// what needs the desktop (opening a file or an address, the clipboard) comes in as functions.
+
+#include "sistema/sistema.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace brenvo {
+
+// The parameters file's element for this program.
+inline const QString kElementoParametrosPrograma = QStringLiteral("brenvo");
+inline const QString kManualAplicativo = QStringLiteral("brenvo_manual.pdf");
+inline const QString kStatusPesquisandoVersoes = QStringLiteral("Pesquisando novas versões...");
+
+// What the desktop lends to these rules.
+struct GanchosRede {
+    // The shell "open" of a file or an address; false when refused.
+    std::function<bool(const QString&)> abreNoSistema;
+    std::function<void(const QString&)> copiaAreaTransferencia;
+    // A pause with the window served (tests pass one that returns at once).
+    std::function<void(int ms)> espera;
+};
+
+struct ComunicadoVersao {
+    QString vigencia;
+    QString texto;
+};
+
+// What the parameters file says of this program.
+struct ParametrosVersao {
+    bool lido = false; // the file parsed and holds the program's element
+    QString arquivoInstalacao;
+    QString sha256Instalacao;
+    QString versaoAtual; // published, dotted
+    QString mensagemPre;
+    QString exibirMsgPre;
+    QList<ComunicadoVersao> mensagens;
+};
+ParametrosVersao LeParametrosVersao(const QString& arquivo);
+
+// Whether an announcement's "vigencia" holds today (both ends included; an unreadable date counts as
+// today), and the texts of those in force, in file order.
+bool ComunicadoVigente(const QString& vigencia, const QDate& hoje);
+QStringList ComunicadosVigentes(const ParametrosVersao& p, const QDate& hoje);
+
+// Dotless published text greater than the dotless running one, character by character.
+bool VersaoPublicadaMaior(const QString& publicada, const QString& atual);
+
+// The update question's text.
+QString MensagemAtualizacaoVersao(const QString& versaoAtual, const QString& publicada,
+                                  const QString& instalador);
+QString MensagemRecusaAtualizacao(const QString& paginaSistema);
+QString MensagemFalhaDownloadInstalacao();
+QString MensagemLinkCopiado();
+QString MensagemInstaladorEmUso();
+QString MensagemInstaladorNaoConfere(const QString& pagina);
+QString MensagemSemConexaoDispositivo();
+
+// The installer may run: it came over HTTPS (or from the loopback address) and its SHA-256 is the one
+// the parameters file gives.
+bool InstaladorConfere(const QString& arquivo, const QString& endereco, const QString& sha256);
+
+enum class DesfechoVersao { Segue, Encerrar };
+
+// The version check: parameters file, announcements, installer download, version comparison, the
+// questions; Encerrar when the program must end now (a newer version was found).
+DesfechoVersao AtualizaVersaoAplicativo(Sistema& s, const QString& parametros, const GanchosRede& g);
+
+// Shows the announcement when the version check collected one (the desktop opens the window).
+void ExibeComunicado(Sistema& s);
+
+// "&Manual" and the source-file dialog's help button: the document downloaded from the site and opened.
+void CarregaAjuda(Sistema& s, const QString& NomePDF, const GanchosRede& g);
+
+// The example source files of the import button's pop-up menu, in item order.
+inline const QStringList kItensExemplos = {QStringLiteral("Exemplo Arquivo-Fonte Excel (.xlsx)"),
+                                           QStringLiteral("Exemplo Arquivo-Fonte (.xml)"),
+                                           QStringLiteral("Exemplo Arquivo-Fonte Texto (.txt)")};
+QString NomeArquivoExemplo(int item);
+void BaixaExemplo(Sistema& s, int item, const GanchosRede& g);
+
+// "Aplicativo (atualização) - Página de Ajuda e Instalação".
+void AbrePaginaAplicativo(Sistema& s, const GanchosRede& g);
+// The announcement window's link.
+void AbreLinkComunicado(Sistema& s, const GanchosRede& g);
+// The developer's "Mensagens retornadas de servidor HTTP".
+void AbreReferenciaHttp(Sistema& s, const GanchosRede& g);
+
+// The texts of the "Sobre" and "Versões" windows.
+QString TextoSobre();
+struct NotaVersao {
+    QString versao;
+    QString data;
+    QStringList notas;
+};
+QList<NotaVersao> HistoricoVersoes();
+
+} // namespace brenvo

@@ -1,0 +1,63 @@
+#include "rede/downloads.h"
+
+#include "rede/http.h"
+#include "sistema/configuracao.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+namespace brenvo {
+
+namespace {
+
+// Clears the status whatever way the download ends.
+struct StatusConexao {
+    Interacao& ui;
+    explicit StatusConexao(Interacao& u) : ui(u) { Aguarde(ui, kStatusConexaoPagina); }
+    ~StatusConexao() { Aguarde(ui, QString()); }
+};
+
+} // namespace
+
+bool DownloadArquivo(Interacao& ui, const QString& Origem, const QString& Destino) {
+    StatusConexao status(ui);
+    PedidoHttp pedido;
+    pedido.endereco = QUrl(Origem);
+    const RespostaHttp r = ExecutaHttp(pedido, Destino);
+    if (r.Ok()) return true;
+    if (r.respondeu && (!r.completa || r.status < 400)) return false;
+    // Nothing could be opened there: an empty file.
+    QFile vazio(Destino);
+    return vazio.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+bool BaixarArquivo(Interacao& ui, const QString& url, const QString& Destino) {
+    StatusConexao status(ui);
+    PedidoHttp pedido;
+    pedido.endereco = QUrl(url);
+    return ExecutaHttp(pedido, Destino).Ok();
+}
+
+void EsperaComEventos(int ms) {
+    if (ms <= 0 || !QCoreApplication::instance()) return;
+    QEventLoop laco;
+    QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+    laco.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool BaixaArquivoURL(Interacao& ui, const QString& base, const QString& nome, const QString& pasta,
+                     int esperaMs) {
+    const bool ok = BaixarArquivo(ui, base + nome, QDir(pasta).filePath(nome));
+    // The pause lets a reader of the new file find it settled; after a failure there is nothing to read.
+    if (ok) EsperaComEventos(esperaMs);
+    return ok;
+}
+
+bool BaixaCatalogoLeiautes(Sistema& s) {
+    return BaixaArquivoURL(s.ui, EnderecoSitePastaArquivos(s), ArquivoLeiautesXml, s.DirCorrente);
+}
+
+} // namespace brenvo
