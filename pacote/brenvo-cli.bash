@@ -3,7 +3,7 @@ _brenvo_cli() {
     local cur prev comandos globais i comando=""
     cur="${COMP_WORDS[COMP_CWORD]}"
     prev="${COMP_WORDS[COMP_CWORD-1]}"
-    comandos="verificar formatar declarante comprimir descomprimir importar gerar-midia demo midias transmitir exportar"
+    comandos="verificar formatar declarante comprimir descomprimir importar gerar-midia demo midias transmitir exportar exemplos"
     globais="--pasta --modo --sim --help --version"
 
     case "$prev" in

@@ -194,6 +194,7 @@ QList<Comando> TodosOsComandos() {
     todos += ComandosMidia();
     todos += ComandosTransmissao();
     todos += ComandosExportacao();
+    todos += ComandosExemplos();
     return todos;
 }
 

@@ -92,5 +92,6 @@ QList<Comando> ComandosImportacao();
 QList<Comando> ComandosMidia();
 QList<Comando> ComandosTransmissao();
 QList<Comando> ComandosExportacao();
+QList<Comando> ComandosExemplos();
 
 } // namespace brenvo::cli
