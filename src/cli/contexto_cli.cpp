@@ -202,6 +202,7 @@ QList<Comando> TodosOsComandos() {
     todos += ComandosProtocolo();
     todos += ComandosVisualizacao();
     todos += ComandosRede();
+    todos += ComandosExemplos();
     return todos;
 }
 

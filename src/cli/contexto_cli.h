@@ -97,5 +97,6 @@ QList<Comando> ComandosExportacao();
 QList<Comando> ComandosProtocolo();
 QList<Comando> ComandosVisualizacao();
 QList<Comando> ComandosRede();
+QList<Comando> ComandosExemplos();
 
 } // namespace brenvo::cli

@@ -1,6 +1,10 @@
 #include "tfprincipal.h"
 
+#include "app/embaralhamento.h"
 #include "app/inicializacao.h"
+#include "app/tabelas_exemplo.h"
+#include "app/versao_planilha.h"
+#include "catalogo/leiautes.h"
 #include "declarants/consulta_contribuinte.h"
 #include "declarants/declarantes.h"
 #include "estilo_abas.h"
@@ -9,13 +13,14 @@
 #include "grade_midias.h"
 #include "import/despachante.h"
 #include "interacao_qt.h"
+#include "mascara_tela.h"
 #include "media/geracao_midia.h"
 #include "modelo_tabela.h"
 #include "rede/consulta_cadastro.h"
 #include "tfmensagem.h"
 #include "tfselecionaarquivofonte.h"
-#include "tfvisualizador.h"
 #include "tfversoes.h"
+#include "tfvisualizador.h"
 #include "transmission/abre_midia.h"
 #include "transmission/entrega_midias.h"
 #include "transmission/lista_midias.h"
@@ -44,6 +49,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,6 +105,9 @@ void PintaCaixa(QLineEdit* caixa, bool foco) {
         p.setColor(grupo, QPalette::Base, fundo);
     caixa->setPalette(p);
 }
+
+// The main page control's fourth tab: the built-in layout copy, never shown.
+constexpr int kAbaLeiaute = 3;
 
 void DefineAbaVisivel(QTabWidget* abas, int indice, bool visivel) {
     if (abas->isTabVisible(indice) != visivel) abas->setTabVisible(indice, visivel);
@@ -165,6 +174,12 @@ TfPrincipal::TfPrincipal(Sistema& sistema, QWidget* parent) : QMainWindow(parent
     pgcPrincipal_->addTab(CriaPaginaDeclarantes(), QStringLiteral("Declarantes"));
     pgcPrincipal_->addTab(CriaPaginaPreparacao(), QStringLiteral("Preparação"));
     pgcPrincipal_->addTab(CriaPaginaMidias(), QStringLiteral("Mídias geradas/transmitidas"));
+    // The built-in layout copy, on a tab that is never shown.
+    auto* leiaute = new QPlainTextEdit(QString::fromLatin1(LeiauteXmlContingencial()));
+    leiaute->setObjectName(QStringLiteral("mmLeiauteXmlContingencial"));
+    leiaute->setReadOnly(true);
+    pgcPrincipal_->addTab(leiaute, QStringLiteral("LeiauteXmlContingencial"));
+    pgcPrincipal_->setTabVisible(kAbaLeiaute, false);
     connect(pgcPrincipal_, &QTabWidget::currentChanged, this, [this](int i) {
         Evento([this, i] { AlteraPaginaPrincipal(s_, static_cast<PaginaPrincipal>(i), &midias_); });
     });
@@ -192,7 +207,14 @@ TfPrincipal::TfPrincipal(Sistema& sistema, QWidget* parent) : QMainWindow(parent
     setWindowTitle(RetornaLegendaJanelaPrincipal(s_.DirCorrente));
     CriaJanelaPrincipal(s_);
     // Created once and reused by every import.
-    dlgArquivoFonte_ = new TfSelecionaArquivoFonte(s_, RetornaGanchosSelecaoArquivoFonte(s_), this);
+    dlgArquivoFonte_ = new TfSelecionaArquivoFonte(
+        s_,
+        RetornaGanchosComVersaoExcel(s_,
+                                     [this]() -> const EstadoSelecaoArquivoFonte* {
+                                         return dlgArquivoFonte_ ? &dlgArquivoFonte_->Selecao().estado
+                                                                 : nullptr;
+                                     }),
+        this);
     dlgArquivoFonte_->aoAlterarJanelaPrincipal = [this] { EspelhaEstado(); };
     s_.dados->cdsDeclarantes.AdicionaObservador(this);
     SincronizaSegmentoDoFormulario(s_);
@@ -356,6 +378,12 @@ QWidget* TfPrincipal::CriaAbaLista() {
     auto* nova = pmDeclarantes_->addAction(QStringLiteral("Cadastrar uma nova empresa "));
     nova->setObjectName(QStringLiteral("acCadastrarNovaEmpresa"));
     connect(nova, &QAction::triggered, this, [this] { Evento([this] { CadastraNovaEmpresa(s_); }); });
+    // The developer's item: scrambles the personal fields of the grid's table.
+    acTempo_ = pmDeclarantes_->addAction(QStringLiteral("tempo"));
+    acTempo_->setObjectName(QStringLiteral("acTempo"));
+    acTempo_->setVisible(false);
+    connect(acTempo_, &QAction::triggered, this,
+            [this] { Evento([this] { EmbaralhaDadosPessoais(s_, true); }); });
 
     // "Parâmetro operacional:": the mode and the import button.
     auto* topo = new QHBoxLayout();
@@ -407,6 +435,11 @@ QWidget* TfPrincipal::CriaAbaLista() {
     comunicado->setAlignment(Qt::AlignCenter);
     topo->addWidget(comunicado, 1);
     layout->addLayout(topo);
+
+    stVersaoExcel_ = new QLabel(aba);
+    stVersaoExcel_->setObjectName(QStringLiteral("stVersaoExcel"));
+    stVersaoExcel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    layout->addWidget(stVersaoExcel_);
 
     auto* cabecalho = new QLabel(kCabecalhoListaDeclarantes, aba);
     cabecalho->setObjectName(QStringLiteral("lblCabecalhoLista"));
@@ -546,6 +579,8 @@ QWidget* TfPrincipal::CriaPaginaPreparacao() {
     btnGerarExemplos_ = new QPushButton(QStringLiteral("Gerar Tabelas-Exemplo"), aba);
     btnGerarExemplos_->setObjectName(QStringLiteral("btnGerarExemplos"));
     btnGerarExemplos_->setVisible(false);
+    connect(btnGerarExemplos_, &QPushButton::clicked, this,
+            [this] { Evento([this] { GeraTabelasExemplo(s_); }); });
     topo->addWidget(btnGerarExemplos_);
     auto* arquivo = new QGroupBox(QStringLiteral("Arquivo selecionado - última importação:"), aba);
     arquivo->setObjectName(QStringLiteral("gbArquivoSelecionado"));
@@ -844,6 +879,8 @@ void TfPrincipal::EspelhaEstado() {
         cbPermitirSemMovimento_->setChecked(e.cbPermitirSemMovimento);
     }
     btnGerarExemplos_->setVisible(e.botaoGerarExemplosVisivel);
+    acTempo_->setVisible(e.itemDesenvolvedorListaVisivel);
+    DefineTexto(stVersaoExcel_, e.versaoExcel);
     {
         const QSignalBlocker b(rgTipoDados_);
         if (QAbstractButton* r = rgTipoDados_->button(e.indiceVisualizacao)) r->setChecked(true);
@@ -1062,6 +1099,13 @@ bool TfPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
         if (w->window() == this && w == QApplication::focusWidget() && s_.tela.janelaHabilitada) {
             const int tecla = static_cast<QKeyEvent*>(evento)->key();
             const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+            if (tecla == Qt::Key_F2) {
+                Tabela* tabela = w == gradeDados_    ? TabelaDaGrade(s_, GradeJanela::Dados)
+                                 : w == GradeMidias_ ? TabelaDaGrade(s_, GradeJanela::Midias)
+                                                     : nullptr;
+                Evento([this, tabela] { EmbaralhaTexto(s_, this, tabela); });
+                return true;
+            }
             if (tecla == Qt::Key_Escape) {
                 const GradeJanela grade = w == gradeDados_ ? GradeJanela::Dados : GradeJanela::Nenhuma;
                 Evento([this, grade] { TeclaEscape(s_, grade); });
@@ -1096,6 +1140,11 @@ bool TfPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
             }
         }
         return false;
+    }
+    if (tipo == QEvent::MouseButtonPress && objeto->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(objeto);
+        const QWidget* barra = findChild<QToolBar*>(QStringLiteral("tbPrincipal"));
+        if (barra && (w == barra || barra->isAncestorOf(w))) ClicaBarraFerramentas(s_);
     }
     for (const CaixaCampo& c : caixas_) {
         if (objeto != c.caixa) continue;

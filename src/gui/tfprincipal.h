@@ -135,6 +135,8 @@ private:
     QGroupBox* gbModo_ = nullptr;
     QListWidget* lbxDeclarantes_ = nullptr;
     QLabel* lblStatusLista_ = nullptr;
+    QLabel* stVersaoExcel_ = nullptr; // the spreadsheet program version bar
+    QAction* acTempo_ = nullptr;      // the developer's scrambling item
     QMenu* pmDeclarantes_ = nullptr;
     QLabel* lblId_ = nullptr;
     std::vector<std::pair<BotaoManutencao, QToolButton*>> botoesBarra_;

@@ -45,6 +45,9 @@ struct EstadoTela {
     // The developer's (second) item of the list's pop-up menu.
     bool itemDesenvolvedorListaVisivel = false;
 
+    // The bar under "Parâmetro operacional:" with the spreadsheet program version of the chosen format.
+    QString versaoExcel;
+
     // Declarant list box and the lines around it.
     QStringList linhasDeclarantes;
     int indiceDeclarante = -1; // -1: no line selected

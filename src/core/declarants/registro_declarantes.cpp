@@ -238,7 +238,7 @@ bool RecuperaBackupDeclarante(Sistema& s) {
 }
 
 void GravaArquivoDeclarantes(Sistema& s) {
-    if (s.CadastroDeclarantesBloqueado) return;
+    if (s.CadastroDeclarantesBloqueado || s.EmbaralhamentoExecutado) return;
     GravaLinhasArquivo(s.Parametros.ArquivoDeclarante_txt,
                        RetornaLinhasCadastroDeclarantes(s.dados->cdsDeclarantes));
 }

@@ -38,8 +38,9 @@ bool RecuperaBackupDeclarante(Sistema& s);
 // cannot be written is told through the Interacao and the save counts as done.
 void GravaDadosDeclarante(Sistema& s);
 
-// Rewrites "Declarantes.txt" alone from every row (after a delete; the backup is left as it is).
-// Throws std::runtime_error when it cannot be written.
+// Rewrites "Declarantes.txt" alone from every row (after a delete; the backup is left as it is). Not
+// after personal data were scrambled: scrambled names must never reach the file. Throws std::runtime_error
+// when it cannot be written.
 void GravaArquivoDeclarantes(Sistema& s);
 
 // The close's save: GravaDadosDeclarante with its failure shown; closing is never refused. False when

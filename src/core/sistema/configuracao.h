@@ -14,7 +14,6 @@ inline const QString kSecaoParametros = QStringLiteral("KORMAD30_PARAMETROS");
 inline const QString kSecaoPath = QStringLiteral("PATH");
 inline const QString kSecaoDesenvolvimento = QStringLiteral("DESENVOLVIMENTO");
 
-
 // The seven working folders, computed and created (each only when missing) in their order.
 // Throws std::runtime_error naming the folder that could not be created.
 void CriaDiretorios(Sistema& s);
