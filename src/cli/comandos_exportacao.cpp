@@ -4,7 +4,6 @@
 
 #include "export/tabelas_midia.h"
 #include "layout/carga_leiautes.h"
-#include "layout/tabela_dados.h"
 #include "sistema/configuracao.h"
 
 #include <QDir>
@@ -36,17 +35,15 @@ int Exporta(ContextoCli& ctx) {
     }
     // The receipts' columns come from the layout the program carries.
     if (!CarregaLeiautes(*s)) return kSaidaNaoExecutou;
-    PreparaDataSetDados(*s);
 
-    Tabela produtores(QStringLiteral("cdsProdutoresTempo")), recebimentos(QStringLiteral("cdsDadosTempo")),
-        notas(QStringLiteral("cdsNotasFiscaisTempo"));
+    EstadoVisualizador v;
     try {
-        CarregaTabelasDaMidia(*s, args[0], produtores, recebimentos, notas);
+        CarregaTabelasDaMidia(*s, args[0], v);
     } catch (const ErroMidiaExportacao& e) {
         ImprimeErro(e.texto());
         return kSaidaNaoExecutou;
     }
-    const bool ok = ExportaMidia(*s, produtores, recebimentos, notas,
+    const bool ok = ExportaMidia(*s, v.cdsProdutoresTempo, v.cdsDadosTempo, v.cdsNotasFiscaisTempo,
                                  xlsx ? FormatoExportacaoMidia::Xlsx : FormatoExportacaoMidia::Csv, destino,
                                  QFileInfo(args[0]).fileName());
     if (!ok) return kSaidaNaoExecutou;

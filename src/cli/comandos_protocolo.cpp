@@ -6,6 +6,7 @@
 #include "app/janela_principal.h"
 #include "desenho_relatorio.h"
 #include "sistema/configuracao.h"
+#include "transmission/lista_midias.h"
 #include "util/arquivos.h"
 #include "util/gravacao.h"
 #include "viewer/protocolo.h"
@@ -18,15 +19,6 @@ namespace brenvo::cli {
 namespace {
 
 const QString kSintaxe = QStringLiteral("protocolo MIDIA.zib --pdf SAIDA.pdf");
-
-// A bare name is looked for in the media folder first; anything else is a path.
-QString LocalizaMidia(const Sistema& s, const QString& argumento) {
-    if (!argumento.contains(QLatin1Char('/'))) {
-        const QString naPasta = QDir(s.DirZIB).filePath(argumento);
-        if (QFileInfo(naPasta).isFile()) return naPasta;
-    }
-    return QFileInfo(argumento).isFile() ? argumento : QString();
-}
 
 int GeraProtocoloPdf(ContextoCli& ctx) {
     if (ctx.argumentos.isEmpty()) return ErroDeUso(QStringLiteral("Informe a mídia."), kSintaxe);

@@ -28,10 +28,8 @@ int Visualizar(ContextoCli& ctx) {
     Sistema* s = AbreComoJanelaPrincipal(ctx);
     if (!s) return kSaidaNaoExecutou;
 
-    // A path, or a name in the media folder.
-    QString zib = args[0];
-    if (!QFileInfo(zib).isFile()) zib = QDir(s->DirZIB).filePath(args[0]);
-    if (!QFileInfo(zib).isFile()) {
+    const QString zib = LocalizaMidia(*s, args[0]);
+    if (zib.isEmpty()) {
         s->ui.Mensagem(QStringLiteral("Arquivo não localizado!"));
         return kSaidaDadosRecusados;
     }

@@ -793,16 +793,15 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
     connect(GradeMidias_, &QAbstractItemView::doubleClicked, this, [this] {
         GradeMidias_->setEnabled(false);
         Evento([this] {
-            const QString copia = QDir(s_.DirCorrente).filePath(kArquivoTempoImpress);
-            QFile::remove(copia);
-            AbreMidiaSelecionada(s_, [](const QString& arquivo) {
-                return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
-            });
-            // A media small enough for the viewer was expanded for it.
-            if (QFileInfo::exists(copia)) {
-                if (!visualizador_) visualizador_ = new TfVisualizador(s_, this);
-                visualizador_->Mostra(copia);
-            }
+            AbreMidiaSelecionada(
+                s_,
+                [](const QString& arquivo) {
+                    return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
+                },
+                [this](const QString& copia) {
+                    if (!visualizador_) visualizador_ = new TfVisualizador(s_, this);
+                    visualizador_->Mostra(copia);
+                });
         });
         GradeMidias_->setEnabled(true);
     });

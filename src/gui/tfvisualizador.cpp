@@ -1,14 +1,21 @@
 #include "tfvisualizador.h"
 
+#include "app/atualizacao.h"
+#include "app/janela_principal.h"
 #include "base/versao.h"
 #include "data/ferramentas_grade.h"
 #include "estilo_abas.h"
+#include "export/exportacao.h"
 #include "grade_dados.h"
 #include "interacao_qt.h"
+#include "previsao_protocolo.h"
+#include "util/arquivos.h"
 #include "viewer/listagem.h"
+#include "viewer/protocolo.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -25,6 +32,7 @@
 #include <QTabWidget>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <sstream>
@@ -101,6 +109,7 @@ TfVisualizador::TfVisualizador(Sistema& sistema, QWidget* parent) : QDialog(pare
     setWindowTitle(VersaoAtual() + QStringLiteral(" - Visualizador de resultados de consulta"));
     setAccessibleName(QStringLiteral("Visualizador de conteúdos de arquivos XML"));
     MarcaJanelaDoPrograma(this);
+    v_.baixaLeiautes = BaixadorLeiautesDoSite();
 
     btnFechar_ = new QPushButton(QStringLiteral("Fechar"), this);
     btnFechar_->setObjectName(QStringLiteral("btnFechar"));
@@ -109,7 +118,6 @@ TfVisualizador::TfVisualizador(Sistema& sistema, QWidget* parent) : QDialog(pare
     btnGerarProtocolo_ = new QPushButton(QStringLiteral("Gerar protocolo"), this);
     btnGerarProtocolo_->setObjectName(QStringLiteral("btnGerarProtocolo"));
     btnGerarProtocolo_->setAutoDefault(false);
-    btnGerarProtocolo_->hide();
     connect(btnGerarProtocolo_, &QPushButton::clicked, this, &TfVisualizador::geraProtocolo);
     auto* topo = new QHBoxLayout();
     topo->addWidget(btnFechar_);
@@ -135,6 +143,16 @@ TfVisualizador::TfVisualizador(Sistema& sistema, QWidget* parent) : QDialog(pare
 
     auto* paginaTexto = new QWidget(pgcFormatos_);
     mmTexto_ = CaixaTexto(paginaTexto, QStringLiteral("mmTexto"));
+    mmTexto_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mmTexto_, &QWidget::customContextMenuRequested, this, [this](const QPoint& ponto) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Exportar este texto para um arquivo"), this, [this] {
+            ExecutaEvento(s_.ui, [&] {
+                ExportaTextoParaArquivo(s_, v_.CatalogoXmlMidia.NM_ARQUIVO, mmTexto_->toPlainText());
+            });
+        });
+        menu.exec(mmTexto_->viewport()->mapToGlobal(ponto));
+    });
     auto* lt = new QVBoxLayout(paginaTexto);
     avisosMuitoGrande_ << AvisoMuitoGrande(paginaTexto);
     lt->addWidget(avisosMuitoGrande_.last());
@@ -249,6 +267,17 @@ void TfVisualizador::MenuGrade(GradeDados* grade, const QPoint& ponto) {
         });
     });
     menu.addAction(acExibirLinha_);
+    menu.addAction(QStringLiteral("Exportar para arquivo .CSV"), this, [this, grade] {
+        ExecutaEvento(s_.ui, [&] { ExportaGradeParaCsv(s_, grade->tabela()); });
+    });
+    menu.addAction(QStringLiteral("Exportar Planilhas para Excel"), this, [this] {
+        ExecutaEvento(s_.ui, [&] {
+            ExportaPlanilhasParaExcel(s_, v_.cdsProdutoresTempo, v_.cdsDadosTempo, v_.cdsNotasFiscaisTempo,
+                                      v_.CatalogoXmlMidia.NM_ARQUIVO, [](const QString& arquivo) {
+                                          return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
+                                      });
+        });
+    });
     menu.exec(grade->viewport()->mapToGlobal(ponto));
 }
 
@@ -349,7 +378,14 @@ void TfVisualizador::EspelhaEstado() {
     s_.ui.Status(status);
 }
 
-void TfVisualizador::geraProtocolo() {}
+void TfVisualizador::geraProtocolo() {
+    std::optional<PaginaRelatorio> pagina;
+    ExecutaEvento(s_.ui, [&] {
+        pagina = GeraProtocolo(s_.ui, v_.CatalogoXmlMidia, doc_,
+                               {RetornaTituloAplicacao(), DominioRede(), s_.Agora()});
+    });
+    if (pagina) AbrePrevisaoProtocolo(this, *pagina, &s_.ui);
+}
 
 bool TfVisualizador::Tecla(QObject* origem, QKeyEvent* evento) {
     const int tecla = evento->key();

@@ -36,7 +36,7 @@ public:
     EstadoVisualizador& estado() { return v_; }
 
 public Q_SLOTS:
-    // "Gerar protocolo": the printed protocol is drawn elsewhere; its button shows once this is wired.
+    // "Gerar protocolo": the protocol page of the media shown, in the print preview.
     void geraProtocolo();
 
 protected:

@@ -144,7 +144,7 @@ TEST_F(PaginaMidias, ListaMidiasMarcaProducaoEExplicaHomologacao) {
     EXPECT_EQ(Enviar(kHomologacao), "");
 }
 
-TEST_F(PaginaMidias, DuploCliqueMostraAMidiaNoTextoENoVisualizadorEDesfazAMarca) {
+TEST_F(PaginaMidias, DuploCliqueMostraAMidiaNoVisualizadorEDesfazAMarca) {
     CriaMidia(kProducao, "01/03/2024 08:00:00");
     MostraPagina();
     const QModelIndex i = Celula(kProducao, "FL_ENVIAR");
@@ -163,9 +163,7 @@ TEST_F(PaginaMidias, DuploCliqueMostraAMidiaNoTextoENoVisualizadorEDesfazAMarca)
     QTest::mouseDClick(grade->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     vigia.stop();
     EXPECT_TRUE(xmlNoVisualizador.contains("<cd_ie>0623079040081</cd_ie>"));
-    const QStringList textos = a.ui.Textos(Evento::MostraTexto);
-    ASSERT_EQ(textos.size(), 1);
-    EXPECT_TRUE(textos[0].contains("<cd_ie>0623079040081</cd_ie>"));
+    EXPECT_TRUE(a.ui.Textos(Evento::MostraTexto).isEmpty());
     EXPECT_EQ(Enviar(kProducao), "");
     EXPECT_TRUE(grade->isEnabled());
 }

@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +76,7 @@ TEST_F(Visualizador, AbreNasTresPaginasERecusaExclusoes) {
         QStringLiteral("VISUALIZAÇÃO PARA SIMPLES CONFERÊNCIA\nArquivo XML de origem")));
     EXPECT_EQ(w.findChild<QLabel*>("stArquivoSelecionado")->text(),
               QStringLiteral("Mídia selecionada: BRV_H_01_0623079040081_202402.xml"));
-    EXPECT_FALSE(w.findChild<QPushButton*>("btnGerarProtocolo")->isVisible());
+    EXPECT_TRUE(w.findChild<QPushButton*>("btnGerarProtocolo")->isVisible());
     for (const char* grade : {"GradeProdutores", "GradeNotasFiscais", "GradeRecebimentos"})
         ASSERT_TRUE(w.findChild<gui::GradeDados*>(grade)) << grade;
     EXPECT_EQ(w.findChild<gui::GradeDados*>("GradeProdutores")->model()->rowCount(), 1);
@@ -123,4 +125,41 @@ TEST_F(Visualizador, SemMovimentoGeralSoNaPaginaXml) {
     a.ui.Limpa();
     EXPECT_FALSE(w.CarregaDocumento(a.Caminho("TempoImpress.xml")));
     EXPECT_EQ(a.ui.Mensagens().size(), 1);
+}
+
+// "Gerar protocolo" refuses a media not yet transmitted and shows a transmitted one in the print preview.
+TEST_F(Visualizador, GerarProtocoloSoDeMidiaTransmitida) {
+    const QString kSemProtocolo = QStringLiteral(
+        "Arquivo não transmitido!\n\nA visualização ou impressão deste conteúdo deve ser precedida da "
+        "transmissão do arquivo à QOR/ZQ!");
+    {
+        gui::TfVisualizador w(a.s());
+        ASSERT_TRUE(w.CarregaDocumento(Copia(kUmProdutor)));
+        w.show();
+        w.Ativa();
+        a.ui.Limpa();
+        QTest::mouseClick(w.findChild<QPushButton*>("btnGerarProtocolo"), Qt::LeftButton);
+        EXPECT_EQ(a.ui.Mensagens(), QStringList{kSemProtocolo});
+        w.reject();
+    }
+
+    QByteArray transmitida = Midia(kUmProdutor);
+    transmitida.replace("<data/><hora/><numero/>",
+                        "<data>13/12/2026</data><hora>10:11:12</hora><numero>987654</numero>");
+    a.Grava("TempoImpress.xml", transmitida);
+    gui::TfVisualizador w(a.s());
+    ASSERT_TRUE(w.CarregaDocumento(a.Caminho("TempoImpress.xml")));
+    w.show();
+    w.Ativa();
+    a.ui.Limpa();
+    bool previa = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialogo = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        previa = dialogo != nullptr;
+        if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+    });
+    QTest::mouseClick(w.findChild<QPushButton*>("btnGerarProtocolo"), Qt::LeftButton);
+    EXPECT_TRUE(previa);
+    EXPECT_TRUE(a.ui.Mensagens().isEmpty()) << a.ui.Mensagens().join('\n').toStdString();
+    w.reject();
 }

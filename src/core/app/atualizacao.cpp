@@ -262,6 +262,12 @@ void CarregaAjuda(Sistema& s, const QString& NomePDF, const GanchosRede& g) {
         s.ui.Mensagem(QStringLiteral("Arquivo de ajuda não disponível!"));
 }
 
+BaixadorLeiautes BaixadorLeiautesDoSite() {
+    return [](Sistema& s, QByteArray& lidos) {
+        return BaixaCatalogoLeiautes(s) && BaixaArquivoLeiautes(s, lidos);
+    };
+}
+
 QString NomeArquivoExemplo(int item) {
     static const char* const kExtensoes[] = {".xlsx", ".xml", ".txt"};
     if (item < 0 || item > 2) return {};

@@ -3,6 +3,7 @@
 // help document, the example source files and the page links. Downloads go through the network layer;
 // what needs the desktop (opening a file or an address, the clipboard) comes in as functions.
 
+#include "layout/carga_leiautes.h"
 #include "sistema/sistema.h"
 
 #include <QDate>
@@ -84,6 +85,10 @@ inline const QStringList kItensExemplos = {QStringLiteral("Exemplo Arquivo-Fonte
                                            QStringLiteral("Exemplo Arquivo-Fonte (.xml)"),
                                            QStringLiteral("Exemplo Arquivo-Fonte Texto (.txt)")};
 QString NomeArquivoExemplo(int item);
+
+// The viewer's fetch of the layout catalogue: the published copy downloaded from the site into the
+// installation folder, then read from there.
+BaixadorLeiautes BaixadorLeiautesDoSite();
 void BaixaExemplo(Sistema& s, int item, const GanchosRede& g);
 
 // "Aplicativo (atualização) - Página de Ajuda e Instalação".

@@ -3,6 +3,7 @@
 // three-sheet workbook or one text file per table.
 
 #include "util/erro.h"
+#include "viewer/visualizador.h"
 
 #include <QString>
 
@@ -17,15 +18,10 @@ public:
     using Erro::Erro;
 };
 
-// The media file: zib as given when it exists, otherwise that name in "Arquivos_ZIB"; empty when neither.
-QString LocalizaMidia(const Sistema& s, const QString& zib);
-
-// Expands the media and fills the three tables with its producers, invoices and daily receipts. Their
-// fields are those of the working tables (the receipts' as the layout built them), cleared first.
-// Children whose name is not a field are skipped; an empty number reads as 0. Throws
-// ErroMidiaExportacao; the tables then hold whatever was read.
-void CarregaTabelasDaMidia(Sistema& s, const QString& zib, Tabela& produtores, Tabela& recebimentos,
-                           Tabela& notas);
+// The media (a name in "Arquivos_ZIB" or a path) expanded and loaded as the viewer loads it: its
+// producers, invoices and daily receipts in v's three tables. Throws ErroMidiaExportacao when the media
+// is missing, does not expand, does not parse or is not a media.
+void CarregaTabelasDaMidia(Sistema& s, const QString& zib, EstadoVisualizador& v);
 
 enum class FormatoExportacaoMidia { Xlsx, Csv };
 

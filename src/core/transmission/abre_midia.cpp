@@ -64,7 +64,8 @@ QString RetornaArquivoVisualizacaoMidia(const Sistema& s) {
     return QDir(s.DirCorrente).filePath(QStringLiteral("TempoImpress.xml"));
 }
 
-void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>& abreNoSistema) {
+void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>& abreNoSistema,
+                          const std::function<void(const QString&)>& abreVisualizador) {
     Tabela& t = s.dados->cdsArquivosTransmissiveis;
     if (t.Vazia()) return;
     const QString nome = t.Texto(QStringLiteral("NM_ARQUIVO"));
@@ -88,21 +89,17 @@ void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>&
             if (!abreNoSistema(texto)) s.ui.Mensagem(RetornaErroShellExecute(kErroShellSemAssociacao));
             return;
         }
-        const QString copia = RetornaArquivoVisualizacaoMidia(s);
-        Descomprimir(zib, copia, kLimiteExpansaoMidia);
-        QFile f(copia);
-        if (!f.open(QIODevice::ReadOnly)) throw Erro(QStringLiteral("leitura"));
-        const QString conteudo = QString::fromLatin1(f.readAll());
-        f.close();
-        t.Edita();
-        t.DefineNulo(QStringLiteral("FL_ENVIAR"));
-        t.Grava();
-        s.tela.botaoEnviarMidiasHabilitado = RetornaTemArquivoParaEnvio(t);
-        s.ui.MostraTexto(nome, conteudo);
+        Descomprimir(zib, RetornaArquivoVisualizacaoMidia(s), kLimiteExpansaoMidia);
     } catch (...) {
         s.ui.Status(QString());
         s.ui.Mensagem(QStringLiteral("Erro ao descompactar o arquivo!"));
+        return;
     }
+    t.Edita();
+    t.DefineNulo(QStringLiteral("FL_ENVIAR"));
+    t.Grava();
+    s.tela.botaoEnviarMidiasHabilitado = RetornaTemArquivoParaEnvio(t);
+    abreVisualizador(RetornaArquivoVisualizacaoMidia(s));
 }
 
 void DescomprimeArquivoEscolhido(Sistema& s) {

@@ -22,11 +22,12 @@ constexpr int kErroShellSemAssociacao = 31;
 // Where the current media is expanded for the viewer: "TempoImpress.xml" in the application folder.
 QString RetornaArquivoVisualizacaoMidia(const Sistema& s);
 
-// Opens the current media: expanded into the viewer's file and shown in the text window, its tick
-// cleared (the double click also fired the tick click). A larger media is expanded to "Tempo.txt" and
-// handed to abreNoSistema when the user agrees; its refusal (false) is told as kErroShellSemAssociacao.
-// Missing file and expansion failures are told.
-void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>& abreNoSistema);
+// Opens the current media: expanded into the viewer's file, its tick cleared (the double click also
+// fired the tick click) and that file handed to abreVisualizador. A larger media is expanded to
+// "Tempo.txt" and handed to abreNoSistema when the user agrees; its refusal (false) is told as
+// kErroShellSemAssociacao. Missing file and expansion failures are told.
+void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>& abreNoSistema,
+                          const std::function<void(const QString&)>& abreVisualizador);
 
 // The developer's "Descomprimir": a ".zib" chosen in a file dialog (starting in the folder last used,
 // "DirDescomp", else the media folder) expanded beside it with the extension ".xml"; the folder stored

@@ -241,6 +241,14 @@ void ExibirTodos(Sistema& s) {
     s.tela.botaoExibirTodosHabilitado = false;
 }
 
+QString LocalizaMidia(const Sistema& s, const QString& nomeOuCaminho) {
+    if (!nomeOuCaminho.contains(QLatin1Char('/'))) {
+        const QString naPasta = QDir(s.DirZIB).filePath(nomeOuCaminho);
+        if (QFileInfo(naPasta).isFile()) return naPasta;
+    }
+    return QFileInfo(nomeOuCaminho).isFile() ? nomeOuCaminho : QString();
+}
+
 QString RetornaMensagemMarcacao(const Tabela& t) {
     if (t.Vazia()) return QStringLiteral("Não há arquivos gerados até o momento!");
     switch (RetornaEstadoMidia(t)) {

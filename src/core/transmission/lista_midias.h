@@ -58,6 +58,10 @@ struct EstadoMidias {
 // Reads the header record of a parsed media; an absent element reads as empty. Throws ErroCatalogoXml.
 TCatalogoXml RetornaCatalogoXml(const pugi::xml_document& DocXML);
 
+// The media a command names: a bare name in "Arquivos_ZIB" first, anything else as a path; empty when
+// there is no such file.
+QString LocalizaMidia(const Sistema& s, const QString& nomeOuCaminho);
+
 // The expansion ceiling of a media: far above any real month, low enough that a hostile stream cannot
 // fill the disk.
 constexpr qint64 kLimiteExpansaoMidia = qint64(4) * 1024 * 1024 * 1024;

@@ -1,5 +1,7 @@
 #include "viewer/protocolo.h"
 
+#include "viewer/visualizador.h"
+
 #include "base/compressao.h"
 #include "base/interacao.h"
 #include "base/versao.h"
@@ -165,16 +167,8 @@ std::optional<PaginaRelatorio> GeraProtocolo(Interacao& ui, const TCatalogoXml& 
 }
 
 MidiaProtocolo CarregaProtocoloDeMidia(const QString& zib) {
-    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/brenvo-protocolo-XXXXXX"));
-    if (!pasta.isValid())
-        throw ErroCompressao(QStringLiteral("Não foi possível criar uma pasta temporária: ") +
-                             pasta.errorString());
-    const QString xml = pasta.filePath(QStringLiteral("midia.xml"));
-    Descomprimir(zib, xml, kLimiteExpansaoMidia);
     MidiaProtocolo m;
-    m.documento = std::make_shared<pugi::xml_document>();
-    if (!m.documento->load_file(QFile::encodeName(xml).constData(), pugi::parse_default, pugi::encoding_auto))
-        m.documento->reset();
+    m.documento = LeDocumentoMidia(zib).documento;
     m.catalogo = RetornaCatalogoXml(*m.documento);
     return m;
 }

@@ -1,5 +1,7 @@
 #include "viewer/visualizador.h"
 
+#include "base/compressao.h"
+
 #include "base/interacao.h"
 #include "sistema/configuracao.h"
 #include "sistema/sistema.h"
@@ -11,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <pugixml.hpp>
 
 namespace brenvo {
@@ -391,6 +395,23 @@ void CarregaMidiaGeradaParaDataSetTempo(Sistema& s, EstadoVisualizador& v, Tabel
     GeraVisaoTextoDados(s, v, DocXml);
     s.ui.Status(QStringLiteral("Processos complementares em andamento. Aguarde..."));
     finaliza();
+}
+
+DocumentoMidia LeDocumentoMidia(const QString& zib) {
+    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/brenvo-midia-XXXXXX"));
+    if (!pasta.isValid())
+        throw ErroCompressao(QStringLiteral("Não foi possível criar uma pasta temporária: ") +
+                             pasta.errorString());
+    const QString xml = pasta.filePath(QStringLiteral("midia.xml"));
+    Descomprimir(zib, xml, kLimiteExpansaoMidia);
+    DocumentoMidia m;
+    m.documento = std::make_shared<pugi::xml_document>();
+    const pugi::xml_parse_result r = m.documento->load_file(QFile::encodeName(xml).constData());
+    if (!r) {
+        m.documento->reset();
+        m.erro = QString::fromUtf8(r.description());
+    }
+    return m;
 }
 
 void CarregaVisualizador(Sistema& s, EstadoVisualizador& v, const pugi::xml_document& DocXml) {

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace pugi {
 class xml_document;
 }
@@ -69,6 +71,15 @@ struct EstadoVisualizador {
     // it brings nothing) the built-in copy serves.
     BaixadorLeiautes baixaLeiautes;
 };
+
+// A media file expanded within the media ceiling into a scratch folder and parsed as the viewer parses
+// it. Throws ErroCompressao when it does not expand; a document that does not parse comes back empty,
+// with the parser's words in erro.
+struct DocumentoMidia {
+    std::shared_ptr<pugi::xml_document> documento;
+    QString erro;
+};
+DocumentoMidia LeDocumentoMidia(const QString& zib);
 
 // "CamposEstruturais" of CONFIG.ini (0 or 1; anything else 0).
 int LeCamposEstruturais(Sistema& s);
