@@ -18,13 +18,16 @@ using teste::AmbienteTeste;
 using teste::ServidorTeste;
 
 const QString kPasta = QStringLiteral("/empresas/sistemas/brenvo/files/");
-const QByteArray kInstalador = "instalador de teste";
+// The installer is the program's Debian package: an "ar" archive opening with "debian-binary".
+const QByteArray kInstalador =
+    QByteArray("!<arch>\ndebian-binary   1734048000  0     0     100644  4         `\n2.0\n");
+const QString kPacote = QStringLiteral("brenvo_9.0.0.0_amd64.deb");
 
 // Today is 15/03/2024 in the test workspace.
 QByteArray Parametros(const QString& versao, const QByteArray& sha256 = {}) {
     return "<?xml version=\"1.0\" "
            "encoding=\"UTF-8\"?><parametros><outro><versaoAtual>9.9.9.9</versaoAtual></outro>"
-           "<brenvo><arquivoInstalacao>brenvo_setup.exe</arquivoInstalacao><sha256Instalacao>" +
+           "<brenvo><arquivoInstalacao>brenvo_9.0.0.0_amd64.deb</arquivoInstalacao><sha256Instalacao>" +
            sha256 + "</sha256Instalacao><versaoAtual>" + versao.toUtf8() +
            "</versaoAtual><exibirMsgPre>N</exibirMsgPre><mensagens>"
            "<m vigencia=\"01/03/2024 a 15/03/2024\">Termina hoje</m>"
@@ -47,7 +50,7 @@ protected:
         a.s().CONFIG.GravaTexto(kSecaoRede, QStringLiteral("EnderecoSite"), srv.Base());
         // The installer's in-use lock stays inside the workspace.
         a.s().ambiente.trava = a.pasta.path();
-        srv.Define(kPasta + QStringLiteral("brenvo_setup.exe"), kInstalador);
+        srv.Define(kPasta + kPacote, kInstalador);
         g.abreNoSistema = [this](const QString& alvo) {
             abertos << alvo;
             return true;
@@ -61,7 +64,7 @@ protected:
         EXPECT_FALSE(QFile::exists(a.Caminho(kArquivoParametrosVersao)));
         return d;
     }
-    QString Instalador() { return a.s().DirCorrente + QStringLiteral("brenvo_setup.exe"); }
+    QString Instalador() { return a.s().DirCorrente + kPacote; }
 
     ServidorTeste srv;
     AmbienteTeste a;
@@ -95,13 +98,12 @@ TEST_F(VerificacaoVersao, VersaoMenorNadaFazEMaiorRecusadaEncerraOPrograma) {
     ASSERT_EQ(a.ui.Perguntas().size(), 1);
     EXPECT_TRUE(a.ui.Perguntas()[0].contains(QStringLiteral("Minha versão.......: ") + VersaoAtual()));
     EXPECT_EQ(a.ui.Mensagens(), QStringList{MensagemRecusaAtualizacao(EnderecoSitePaginaServico(a.s()))});
-    EXPECT_EQ(a.Le(QStringLiteral("brenvo_setup.exe")), kInstalador);
+    EXPECT_EQ(a.Le(kPacote), kInstalador);
     EXPECT_TRUE(abertos.isEmpty());
 }
 
 TEST_F(VerificacaoVersao, InstaladorQueNaoBaixaOfereceOLink) {
-    srv.Define(kPasta + QStringLiteral("brenvo_setup.exe"),
-               teste::RespostaServidor{teste::RespostaServidor::Inteira, 404, {}});
+    srv.Define(kPasta + kPacote, teste::RespostaServidor{teste::RespostaServidor::Inteira, 404, {}});
     a.ui.respostas = {true};
     EXPECT_EQ(Verifica(Parametros(VersaoVizinha(1))), DesfechoVersao::Segue);
     ASSERT_EQ(a.ui.Perguntas(), QStringList{MensagemFalhaDownloadInstalacao()});
@@ -115,14 +117,20 @@ TEST_F(VerificacaoVersao, InstaladorQueNaoBaixaOfereceOLink) {
     EXPECT_EQ(a.ui.Mensagens(), QStringList{MensagemLinkCopiado()});
 }
 
-TEST_F(VerificacaoVersao, InstaladorSoExecutaComODigestoPublicado) {
+TEST_F(VerificacaoVersao, InstaladorSoExecutaComODigestoPublicadoESendoUmPacote) {
     const QByteArray certo = QCryptographicHash::hash(kInstalador, QCryptographicHash::Sha256).toHex();
+    const QByteArray outro = "#!/bin/sh\necho instalado\n";
     struct Caso {
+        QByteArray conteudo;
         QByteArray sha256;
         bool executa;
     };
-    for (const Caso& c : {Caso{QByteArray(64, '0'), false}, Caso{QByteArray(), false}, Caso{certo, true}}) {
+    for (const Caso& c :
+         {Caso{kInstalador, QByteArray(64, '0'), false}, Caso{kInstalador, QByteArray(), false},
+          Caso{outro, QCryptographicHash::hash(outro, QCryptographicHash::Sha256).toHex(), false},
+          Caso{kInstalador, certo, true}}) {
         SCOPED_TRACE(c.sha256.toStdString());
+        srv.Define(kPasta + kPacote, c.conteudo);
         a.s().tela.versaoVerificada = false;
         a.ui.Limpa();
         a.s().travasEmUso.clear();

@@ -161,6 +161,16 @@ QString MensagemSemConexaoDispositivo() {
                           "dos dados à QOR.");
 }
 
+namespace {
+
+// A Debian package: an "ar" archive whose first member is "debian-binary".
+bool EhPacoteDebian(QFile& f) {
+    const QByteArray inicio = f.read(8 + 16);
+    return inicio.startsWith("!<arch>\n") && inicio.mid(8).startsWith("debian-binary");
+}
+
+} // namespace
+
 bool InstaladorConfere(const QString& arquivo, const QString& endereco, const QString& sha256) {
     const QUrl url(endereco);
     const bool seguro = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ||
@@ -168,7 +178,7 @@ bool InstaladorConfere(const QString& arquivo, const QString& endereco, const QS
                          (url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback()));
     if (!seguro || sha256.trimmed().isEmpty()) return false;
     QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly) || !EhPacoteDebian(f) || !f.seek(0)) return false;
     QCryptographicHash h(QCryptographicHash::Sha256);
     if (!h.addData(&f)) return false;
     return QString::fromLatin1(h.result().toHex()).compare(sha256.trimmed(), Qt::CaseInsensitive) == 0;

@@ -64,8 +64,8 @@ QString MensagemInstaladorEmUso();
 QString MensagemInstaladorNaoConfere(const QString& pagina);
 QString MensagemSemConexaoDispositivo();
 
-// The installer may run: it came over HTTPS (or from the loopback address) and its SHA-256 is the one
-// the parameters file gives.
+// The installer — this program's Debian package — may be opened: it came over HTTPS (or from the
+// loopback address), it is a Debian package and its SHA-256 is the one the parameters file gives.
 bool InstaladorConfere(const QString& arquivo, const QString& endereco, const QString& sha256);
 
 enum class DesfechoVersao { Segue, Encerrar };
