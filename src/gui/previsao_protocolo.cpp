@@ -3,9 +3,11 @@
 #include "desenho_relatorio.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 
 namespace brenvo {
@@ -26,6 +28,9 @@ void AbrePrevisaoProtocolo(QWidget* pai, const PaginaRelatorio& pagina, Interaca
         QObject::connect(pdf, &QAction::triggered, &previsao,
                          [ui, &pagina] { SalvaPaginaPdfComo(*ui, pagina); });
     }
+    // The whole screen also where no window manager maximises it.
+    if (QScreen* tela = pai ? pai->screen() : QGuiApplication::primaryScreen())
+        previsao.setGeometry(tela->availableGeometry());
     previsao.setWindowState(previsao.windowState() | Qt::WindowMaximized);
     previsao.exec();
 }
