@@ -1,5 +1,7 @@
 #include "tfselecionaarquivofonte.h"
 
+#include "app/atualizacao.h"
+
 #include "import/nome_arquivo_fonte.h"
 #include "interacao_qt.h"
 #include "tfmensagem.h"
@@ -96,6 +98,14 @@ TfSelecionaArquivoFonte::TfSelecionaArquivoFonte(Sistema& sistema, GanchosSeleca
     }
     connect(rgFormato_, &QButtonGroup::idClicked, this,
             [this](int i) { Evento([this, i] { sel_.AlteraFormato(i); }); });
+    // The example source files, as on the main window's import button.
+    gbFormato->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (int i = 0; i < kItensExemplos.size(); ++i) {
+        auto* exemplo = new QAction(kItensExemplos[i], gbFormato);
+        connect(exemplo, &QAction::triggered, this,
+                [this, i] { Evento([this, i] { BaixaExemplo(s_, i, GanchosDesktop()); }); });
+        gbFormato->addAction(exemplo);
+    }
     filtro->addWidget(gbFormato);
 
     auto* gbAno = new QGroupBox(QStringLiteral("Ano:"), this);

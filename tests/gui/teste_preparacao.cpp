@@ -2,11 +2,13 @@
 // offscreen with the scripted user.
 
 #include "ambiente_teste.h"
+#include "app/atualizacao.h"
 #include "app/inicializacao.h"
 #include "app/janela_principal.h"
 #include "gerador_mes.h"
 #include "grade_dados.h"
 #include "modelo_tabela.h"
+#include "sistema/configuracao.h"
 #include "tfprincipal.h"
 #include "tfselecionaarquivofonte.h"
 
@@ -85,6 +87,20 @@ struct Janela {
 };
 
 } // namespace
+
+// The format group's pop-up menu offers the example source files; one that cannot be had is told.
+TEST(SelecionaArquivoFonte, MenuDoFormatoOfereceOsExemplos) {
+    Janela j;
+    j.a.s().CONFIG.GravaTexto(kSecaoRede, kChaveEnderecoSite, QStringLiteral("http://127.0.0.1:1"));
+    gui::TfSelecionaArquivoFonte& d = *j.principal->DialogoArquivoFonte();
+    const QList<QAction*> itens = Filho<QWidget>(d, "rgFormato")->actions();
+    QStringList textos;
+    for (QAction* a : itens)
+        textos << a->text();
+    EXPECT_EQ(textos, kItensExemplos);
+    itens.back()->trigger();
+    EXPECT_EQ(j.a.ui.Mensagens(), QStringList{"Funcionalidade suspensa!"});
+}
 
 TEST(SelecionaArquivoFonte, JanelaEspelhaRegrasRecusaNomeErradoEConfirma) {
     Janela j;
