@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <zip.h>
+
+#include <string>
 
 namespace {
 
@@ -57,6 +60,29 @@ QByteArray Repete(const QByteArray& pedaco, qsizetype vezes) {
     return b;
 }
 
+// A real workbook whose first sheet becomes millions of identical cells: a few hundred kilobytes.
+QByteArray BombaXlsx(const QString& pastaTrabalho, const QString& zib, const QString& caminho) {
+    QProcess p;
+    p.start(DIR_BIN "/brenvo-cli", {"exportar", zib, "--xlsx", caminho, "--pasta", pastaTrabalho});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    int erro = 0;
+    zip_t* z = zip_open(QFile::encodeName(caminho).constData(), 0, &erro);
+    if (!z) return {};
+    std::string celulas = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
+                          "spreadsheetml/2006/main\"><sheetData>";
+    while (celulas.size() < (64u << 20))
+        celulas += "<row><c><v>1</v></c><c><v>1</v></c><c><v>1</v></c><c><v>1</v></c></row>";
+    celulas += "</sheetData></worksheet>";
+    const zip_int64_t i = zip_name_locate(z, "xl/worksheets/sheet1.xml", 0);
+    zip_source_t* src = zip_source_buffer(z, celulas.data(), celulas.size(), 0);
+    EXPECT_GE(i, 0);
+    EXPECT_EQ(zip_file_replace(z, static_cast<zip_uint64_t>(i), src, 0), 0);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9);
+    EXPECT_EQ(zip_close(z), 0);
+    return Le(caminho);
+}
+
 } // namespace
 
 TEST(ArquivosHostis, RecusadosComMensagemSemEstourarMemoria) {
@@ -94,6 +120,7 @@ TEST(ArquivosHostis, RecusadosComMensagemSemEstourarMemoria) {
         {"zib de bytes ao acaso", "m.zib", Repete("\x78\x9c\xff\x00\x13", 2000), "descomprimir"},
         {"zib truncado no visualizador", "m.zib", zib.left(zib.size() / 3), "visualizar"},
         {"zib com bytes depois do fim", "m.zib", zib + "lixo", "descomprimir"},
+        {"zib vazio", "m.zib", QByteArray(), "descomprimir"},
         {"xml com entidades em cascata", kNome + ".xml", risadas, "importar"},
         {"xml truncado", kNome + ".xml", xml.left(xml.size() / 2), "importar"},
         {"xlsx que não é zip", kNome + ".xlsx", "PK\x03\x04" + Repete("\x01\x02", 5000), "importar"},
@@ -103,6 +130,10 @@ TEST(ArquivosHostis, RecusadosComMensagemSemEstourarMemoria) {
          "importar"},
         {"linha de 20 MB", kNome + ".txt", cabecalhoTxt + "411|" + QByteArray(20 << 20, 'x') + "\r\n",
          "importar"},
+        {"xlsx cuja folha cresce sem medida", kNome + ".xlsx",
+         BombaXlsx(pasta, pasta + "/Arquivos_ZIB/" + kNome + ".zib", raiz.filePath("bomba.xlsx")),
+         "importar"},
+        {"um milhão de linhas em branco", kNome + ".txt", Repete("\r\n", 1000000), "importar"},
         {"UTF-8 inválido e controles", kNome + ".txt",
          cabecalhoTxt + "411|\xc3\x28\xa0\xa1|\x81\x8d\x8f\x90\x9d|\x01\x02\x1b|\r\n", "importar"},
     };
