@@ -1,7 +1,10 @@
 #include "ambiente_teste.h"
 #include "app/inicializacao.h"
 #include "base/config_ini.h"
+#include "import/nome_arquivo_fonte.h"
+#include "util/arquivos.h"
 #include "util/codificacao.h"
+#include "util/gravacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,4 +180,59 @@ TEST(Inicializacao, InstanciaUnicaPorNomeDoExecutavel) {
     EXPECT_EQ(MensagemInstanciaExistente("brenvo"), "Já existe uma instância desta aplicação brenvo em uso!");
     primeira.reset();
     EXPECT_TRUE(TravaInstanciaUnica("/opt/b/brenvo", amb, &outra));
+}
+
+TEST(Inicializacao, SobrasDeUmaExecucaoInterrompidaSaemNoInicioEArquivosDoUsuarioFicam) {
+    AmbienteTeste a;
+    CriaDiretorios(a.s());
+    const QDateTime agora = QDateTime::currentDateTime();
+    const auto grava = [&](const QString& nome, qint64 segundosAtras) {
+        a.Grava(nome, "x");
+        QFile f(a.Caminho(nome));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(agora.addSecs(-segundosAtras), QFileDevice::FileModificationTime));
+    };
+    const QString ie = "0000000000183";
+    const QString fonte = "Arquivos_FonteDados/BRV_H_01_" + ie + "_202201.xml";
+    const struct {
+        QString nome;
+        qint64 idade;
+        bool sai;
+    } casos[] = {
+        {"Arquivos_XML/BRV_H_01_" + ie + "_202201.xml.brv-0a1b2c3d.tmp", 0, true},
+        {"Arquivos_ZIB/BRV_H_01_" + ie + "_202201.zib.brv-zzzzzzzz.ant", 0, true},
+        {fonte + ".brv-00000001.tmp", 0, true},
+        {"Declarantes.txt.brv-12345678.tmp", 0, true},
+        {"TempoEnvio.txt", 3600, true},
+        {"TempoXml.xml", 3600, true},
+        {"TempoImpress.xml", 60, false}, // maybe another command's, still in use
+        {"TempoErros.txt", 3600, false}, // the last report
+        {"Tempo2.txt", 3600, false},
+        {fonte, 3600, false},
+        {"Arquivos_FonteDados/notas.backup.tmp", 3600, false},
+        {"Arquivos_XML/BRV_H_01_" + ie + "_202201.xml.brv-0a1b2c3.tmp", 3600, false},
+        {"Arquivos_XML/BRV_H_01_" + ie + "_202201.xml.brv-0A1B2C3D.tmp", 3600, false},
+        {"Arquivos_XML/sub.brv-0a1b2c3d.tmp/BRV.xml.brv-0a1b2c3d.tmp", 3600, false},
+    };
+    QDir().mkpath(a.Caminho("Arquivos_XML/sub.brv-0a1b2c3d.tmp"));
+    for (const auto& c : casos)
+        grava(c.nome, c.idade);
+
+    // A write still running in the same folder keeps its temporary file.
+    ArquivoNovo vivo(a.Caminho("Arquivos_XML/BRV_H_01_" + ie + "_202202.xml"));
+    vivo.Escreve("<arquivo>");
+
+    // Until then, neither the source-file dialog nor the media list takes a leftover for a result.
+    EXPECT_EQ(RetornaArquivosDoFiltro(a.s().DirFonteDados, RetornaPadraoArquivosFonte("H", ie, true, "", "")),
+              QStringList{QFileInfo(a.Caminho(fonte)).absoluteFilePath()});
+    QStringList midias;
+    ListarArquivos(QDir(a.Caminho("Arquivos_ZIB")).filePath("BRV*.zib"), false, midias);
+    EXPECT_TRUE(midias.isEmpty()) << midias.join(' ').toStdString();
+
+    RemoveSobrasDeExecucao(a.s().DirCorrente, agora);
+    for (const auto& c : casos)
+        EXPECT_EQ(QFileInfo::exists(a.Caminho(c.nome)), !c.sai) << c.nome.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(vivo.Temporario()));
+    vivo.Conclui();
+    EXPECT_EQ(a.Le("Arquivos_XML/BRV_H_01_" + ie + "_202202.xml"), "<arquivo>");
 }

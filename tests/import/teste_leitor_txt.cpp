@@ -443,6 +443,20 @@ TEST(LeitorTxt, TipoDeRegistro) {
     }
 }
 
+TEST(LeitorTxt, ArquivoSoDeLinhasRuinsParaDepoisDeCemMilOcorrencias) {
+    Bancada b;
+    Fonte f;
+    for (int i = 0; i < 100010; ++i)
+        f.declarante << "x" + QString::number(i);
+    b.Importa(f);
+    ASSERT_GT(b.Erros().size(), 100001);
+    EXPECT_LT(b.Erros().size(), 100010);
+    EXPECT_EQ(b.Erros()[100001],
+              "Leitura interrompida na linha 100006: mais de 100000 ocorrências. Corrija as "
+              "linhas acima e importe novamente.");
+    EXPECT_FALSE(b.Aceita());
+}
+
 TEST(LeitorTxt, VerificacaoDeColunasComApendice) {
     Bancada b;
     Fonte f;

@@ -397,4 +397,19 @@ TEST(PlanilhaXlsx, BombaDeZipEParteDanificada) {
     GravaArquivo(c, bytes);
     const std::string danificada = Mensagem([&] { LeitorXlsx(c).LeFolha(1); });
     EXPECT_NE(danificada.find("a parte xl/worksheets/sheet1.xml"), std::string::npos) << danificada;
+
+    // Millions of identical cells: a few hundred kilobytes that would take gigabytes as a grid. The
+    // same cells in a small part are read.
+    std::string celulas;
+    while (celulas.size() < (24u << 20))
+        celulas += "<row><c><v>1</v></c><c><v>1</v></c><c><v>1</v></c></row>";
+    m.folhas = {{"Folha", celulas}};
+    GravaPacote(c, m.Gera());
+    const std::string expansao = Mensagem([&] { LeitorXlsx(c).LeFolha(1); });
+    EXPECT_NE(expansao.find("a parte xl/worksheets/sheet1.xml declara 25"), std::string::npos) << expansao;
+    EXPECT_NE(expansao.find(": mais de 100 vezes o tamanho comprimido"), std::string::npos) << expansao;
+    celulas.resize(celulas.size() / 2 - celulas.size() / 2 % 56);
+    m.folhas = {{"Folha", celulas}};
+    GravaPacote(c, m.Gera());
+    EXPECT_EQ(LeitorXlsx(c).LeFolha(1).UltimaColuna(), 3);
 }

@@ -1,4 +1,5 @@
 #include "ambiente_teste.h"
+#include "disco_pequeno.h"
 #include "servidor_teste.h"
 
 #include "app/atualizacao.h"
@@ -6,6 +7,7 @@
 #include "rede/http.h"
 #include "sistema/configuracao.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -59,8 +61,29 @@ TEST_F(Downloads, ResultadosEArquivoDeixadoConformeARespostaDoServidor) {
         const bool r = c.plano ? DownloadArquivo(a.ui, origem, Alvo()) : BaixarArquivo(a.ui, origem, Alvo());
         EXPECT_EQ(r, c.resultado);
         EXPECT_EQ(a.Le(QStringLiteral("alvo.bin")), c.arquivo);
+        EXPECT_TRUE(QDir(a.Caminho(QString())).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
         EXPECT_TRUE(a.ui.UltimoStatus().isEmpty());
         EXPECT_TRUE(a.ui.Textos(teste::Evento::Status).contains(kStatusConexaoPagina));
+    }
+}
+
+TEST_F(Downloads, DiscoCheioMantemOArquivoAnteriorSemSobras) {
+    teste::DiscoPequeno disco(64 * 1024);
+    if (!disco.Montado()) GTEST_SKIP() << "sem tmpfs";
+    srv.Define(QStringLiteral("/ok"), QByteArray(300000, 'x'));
+    const QString alvo = disco.Caminho() + QStringLiteral("/alvo.bin");
+    {
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    for (const bool plano : {true, false}) {
+        const QString origem = srv.Base() + QStringLiteral("/ok");
+        EXPECT_FALSE(plano ? DownloadArquivo(a.ui, origem, alvo) : BaixarArquivo(a.ui, origem, alvo));
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "anterior");
+        EXPECT_EQ(QDir(disco.Caminho()).entryList(QDir::Files), QStringList{QStringLiteral("alvo.bin")});
     }
 }
 

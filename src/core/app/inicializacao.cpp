@@ -2,8 +2,10 @@
 
 #include "app/regras_tabelas.h"
 #include "util/arquivos.h"
+#include "util/gravacao.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -14,7 +16,20 @@ namespace brenvo {
 std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente, Ambiente ambiente) {
     auto s = std::make_unique<Sistema>(ui, dirCorrente, std::move(ambiente));
     InstalaRegrasTabelas(*s);
+    RemoveSobrasDeExecucao(s->DirCorrente, QDateTime::currentDateTime());
     return s;
+}
+
+void RemoveSobrasDeExecucao(const QString& dirCorrente, const QDateTime& agora) {
+    const QDir raiz(dirCorrente);
+    RemoveTemporariosDeGravacao(raiz.path());
+    for (const char* pasta : {"Exemplos", "Arquivos_FonteDados", "Arquivos_Salvos", "Arquivos_XLS",
+                              "Arquivos_XML", "Arquivos_ZIB", "Arquivos_BIN"})
+        RemoveTemporariosDeGravacao(raiz.filePath(QLatin1String(pasta)));
+    for (const char* nome : {"TempoEnvio.txt", "Tempo.txt", "TempoXml.xml", "TempoImpress.xml"}) {
+        const QFileInfo fi(raiz.filePath(QLatin1String(nome)));
+        if (fi.isFile() && fi.lastModified().secsTo(agora) >= 600) QFile::remove(fi.absoluteFilePath());
+    }
 }
 
 QString RetornaDirCorrente(const QString& pastaPedida, const Ambiente& ambiente) {

@@ -19,6 +19,12 @@ namespace brenvo {
 std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente,
                                      Ambiente ambiente = Ambiente());
 
+// What a killed run leaves behind, removed by CriaSistema: the writer's temporary files beside its
+// targets in the workspace and its working folders (a write still running keeps its own), and the
+// scratch files "TempoEnvio.txt", "Tempo.txt", "TempoXml.xml", "TempoImpress.xml" not touched for ten
+// minutes (another command may be using a fresh one). Nothing else is ever removed.
+void RemoveSobrasDeExecucao(const QString& dirCorrente, const QDateTime& agora);
+
 // The workspace: --pasta / BRENVO_PASTA when given, else "brenvo" in the user's data folder
 // ($XDG_DATA_HOME, usually ~/.local/share) — never the folder the program is installed in.
 QString RetornaDirCorrente(const QString& pastaPedida, const Ambiente& ambiente);

@@ -27,6 +27,10 @@ namespace {
 
 const QString kTracos182 = QString(182, QLatin1Char('-'));
 
+// Far beyond what anyone reads, and what a month with one mistake in every record gives; a file of
+// nothing but bad lines would otherwise grow the report and the memory without end.
+constexpr qsizetype kMaximoOcorrencias = 100000;
+
 // ---- small readings on bytes -------------------------------------------------------------------------
 
 bool Digito(char c) {
@@ -609,6 +613,12 @@ void LeitorTxt::Passo2() {
         const std::uint64_t hashProxima = ha ? vistas.Antecipa(proxima) : 0;
         desfecho = LeLinha(l, ++n, !vistas.Insere(l, hash));
         hash = hashProxima;
+        if (desfecho == Desfecho::Segue && s_.slErros.size() > kMaximoOcorrencias) {
+            s_.slErros << QStringLiteral("Leitura interrompida na linha ") + QString::number(n) +
+                              QStringLiteral(": mais de ") + QString::number(kMaximoOcorrencias) +
+                              QStringLiteral(" ocorrências. Corrija as linhas acima e importe novamente.");
+            desfecho = Desfecho::FimDoPasso;
+        }
     }
     s_.ui.Progresso(tamanho_, tamanho_);
     if (desfecho == Desfecho::Cancelada) return;

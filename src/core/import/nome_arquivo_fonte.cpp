@@ -3,6 +3,7 @@
 #include "util/arquivos.h"
 
 #include "util/formatos.h"
+#include "util/gravacao.h"
 
 #include "validation/validadores.h"
 
@@ -60,8 +61,10 @@ QStringList RetornaArquivosDoFiltro(const QString& pasta, const QString& padrao)
     QStringList caminhos;
     const QFileInfoList itens = QDir(pasta).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                                                           QDir::Name | QDir::IgnoreCase);
+    // A copy being written (or left by a killed run) is never a source file.
     for (const QFileInfo& fi : itens)
-        if (NomeCombinaComPadrao(fi.fileName(), padrao)) caminhos << fi.absoluteFilePath();
+        if (NomeCombinaComPadrao(fi.fileName(), padrao) && !NomeTemporarioDeGravacao(fi.fileName()))
+            caminhos << fi.absoluteFilePath();
     return caminhos;
 }
 

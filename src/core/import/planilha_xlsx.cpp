@@ -22,6 +22,8 @@ namespace {
 
 // Sheets and the shared strings come out of the package in pieces of this size.
 constexpr std::size_t kPedaco = 256 * 1024;
+constexpr std::uint64_t kExpansaoJulgadaAPartir = 16ull << 20;
+constexpr std::uint64_t kExpansaoMaxima = 100;
 // No tag or text of a real part comes near these; beyond them the part is taken as damaged instead of
 // letting one token grow without end.
 // Parts are read leniently (references are resolved, and checked, as texts are taken) and a
@@ -460,6 +462,16 @@ private:
         if (st.size > limite)
             FalhaParte(parte, QStringLiteral("declara %1 bytes descomprimidos, acima do limite de %2")
                                   .arg(Bytes(st.size), Bytes(limite)));
+        // Sheets that spreadsheet programs write shrink a few dozen times at most; a part that would
+        // grow more than a hundredfold is made to exhaust memory. Small parts are not judged. What it
+        // really inflates to is held to what it declares (OrigemParte).
+        if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > kExpansaoJulgadaAPartir &&
+            st.size / kExpansaoMaxima > st.comp_size)
+            FalhaParte(parte,
+                       QStringLiteral("declara %1 bytes descomprimidos a partir de %2: mais de %3 vezes "
+                                      "o tamanho comprimido")
+                           .arg(Bytes(st.size), Bytes(st.comp_size))
+                           .arg(kExpansaoMaxima));
         zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(indice), 0);
         if (!f)
             FalhaParte(parte,

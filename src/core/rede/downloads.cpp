@@ -2,11 +2,11 @@
 
 #include "rede/http.h"
 #include "sistema/configuracao.h"
+#include "util/gravacao.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
 namespace brenvo {
@@ -30,8 +30,13 @@ bool DownloadArquivo(Interacao& ui, const QString& Origem, const QString& Destin
     if (r.Ok()) return true;
     if (r.respondeu && (!r.completa || r.status < 400)) return false;
     // Nothing could be opened there: an empty file.
-    QFile vazio(Destino);
-    return vazio.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    try {
+        ArquivoNovo vazio(Destino);
+        vazio.Conclui();
+        return true;
+    } catch (const ErroGravacao&) {
+        return false;
+    }
 }
 
 bool BaixarArquivo(Interacao& ui, const QString& url, const QString& Destino) {

@@ -1,11 +1,12 @@
 #include "rede/http.h"
 
+#include "util/gravacao.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <memory>
@@ -19,14 +20,25 @@ RespostaHttp ExecutaHttp(const PedidoHttp& pedido, const QString& destino) {
         r.erro = QStringLiteral("sem laço de eventos");
         return r;
     }
-    std::unique_ptr<QSaveFile> arquivo;
+    // The download goes into a temporary file beside its target; a cut transfer leaves the old file.
+    std::unique_ptr<ArquivoNovo> arquivo;
+    QString erroEscrita;
     if (!destino.isEmpty()) {
-        arquivo = std::make_unique<QSaveFile>(destino);
-        if (!arquivo->open(QIODevice::WriteOnly)) {
-            r.erro = arquivo->errorString();
+        try {
+            arquivo = std::make_unique<ArquivoNovo>(destino);
+        } catch (const ErroGravacao& e) {
+            r.erro = e.motivo();
             return r;
         }
     }
+    const auto grava = [&](const QByteArray& bloco) {
+        if (!erroEscrita.isEmpty()) return;
+        try {
+            arquivo->Escreve(bloco);
+        } catch (const ErroGravacao& e) {
+            erroEscrita = e.motivo();
+        }
+    };
 
     QNetworkAccessManager rede;
     QNetworkRequest req(pedido.endereco);
@@ -41,7 +53,6 @@ RespostaHttp ExecutaHttp(const PedidoHttp& pedido, const QString& destino) {
     QTimer ocioso;
     ocioso.setSingleShot(true);
     ocioso.setInterval(pedido.tempoLimiteMs);
-    bool falhouEscrita = false;
     QObject::connect(&ocioso, &QTimer::timeout, &laco, [&] {
         r.esgotouTempo = true;
         resposta->abort();
@@ -52,7 +63,7 @@ RespostaHttp ExecutaHttp(const PedidoHttp& pedido, const QString& destino) {
         ocioso.start();
         const QByteArray bloco = resposta->readAll();
         if (arquivo) {
-            if (arquivo->write(bloco) != bloco.size()) falhouEscrita = true;
+            grava(bloco);
         } else {
             r.corpo += bloco;
         }
@@ -64,7 +75,7 @@ RespostaHttp ExecutaHttp(const PedidoHttp& pedido, const QString& destino) {
 
     const QByteArray resto = resposta->isOpen() ? resposta->readAll() : QByteArray();
     if (arquivo)
-        falhouEscrita = falhouEscrita || arquivo->write(resto) != resto.size();
+        grava(resto);
     else
         r.corpo += resto;
 
@@ -78,19 +89,17 @@ RespostaHttp ExecutaHttp(const PedidoHttp& pedido, const QString& destino) {
         (erro >= QNetworkReply::InternalServerError && erro <= QNetworkReply::UnknownServerError);
     r.completa = !r.esgotouTempo && (erro == QNetworkReply::NoError || (r.respondeu && erroDeStatus));
     if (!r.completa) r.erro = r.esgotouTempo ? QStringLiteral("tempo esgotado") : resposta->errorString();
-    if (arquivo) {
-        if (r.Ok() && !falhouEscrita) {
-            if (!arquivo->commit()) {
-                r.completa = false;
-                r.erro = arquivo->errorString();
-            }
-        } else {
-            if (falhouEscrita) {
-                r.completa = false;
-                r.erro = arquivo->errorString();
-            }
-            arquivo->cancelWriting();
+    if (arquivo && r.Ok() && erroEscrita.isEmpty()) {
+        try {
+            arquivo->Conclui();
+        } catch (const ErroGravacao& e) {
+            erroEscrita = e.motivo();
         }
+    }
+    // Not concluded, the temporary file goes with the object.
+    if (!erroEscrita.isEmpty()) {
+        r.completa = false;
+        r.erro = erroEscrita;
     }
     return r;
 }

@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -24,8 +26,11 @@ QString Nativo(const QString& caminho) {
     return QDir::toNativeSeparators(caminho);
 }
 
+// ".brv-" and eight letters or digits: a name no user gives a file, so that leftovers can be told apart.
 QString Sufixo() {
-    return QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36);
+    return QStringLiteral(".brv-") +
+           QStringLiteral("%1").arg(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 8, 36,
+                                    QLatin1Char('0'));
 }
 
 // A rename survives a crash only once its folder reached the disk; a folder that cannot be opened or
@@ -40,11 +45,37 @@ void SincronizaPasta(const QString& arquivo) {
 
 } // namespace
 
+bool NomeTemporarioDeGravacao(const QString& nome) {
+    static const QRegularExpression padrao(QStringLiteral("^.+\\.brv-[0-9a-z]{8}\\.(tmp|ant)$"));
+    return padrao.match(nome).hasMatch();
+}
+
+int RemoveTemporariosDeGravacao(const QString& pasta) {
+    int removidos = 0;
+    const QFileInfoList itens = QDir(pasta).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& fi : itens) {
+        if (!NomeTemporarioDeGravacao(fi.fileName())) continue;
+        const QByteArray caminho = Local(fi.absoluteFilePath());
+        if (fi.fileName().endsWith(QLatin1String(".tmp"))) {
+            // A write still running holds its temporary file's lock.
+            const int fd = ::open(caminho.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            const bool livre = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::close(fd);
+            if (!livre) continue;
+        }
+        if (::unlink(caminho.constData()) == 0) ++removidos;
+    }
+    return removidos;
+}
+
 QString TextoErroSistema(int erro) {
     return QString::fromLocal8Bit(std::generic_category().message(erro));
 }
 
-ArquivoNovo::ArquivoNovo(const QString& destino) : destino_(destino) {
+ArquivoNovo::ArquivoNovo(const QString& destino)
+    : destino_(destino), falhaNoPasso_(qEnvironmentVariableIntValue("BRENVO_FALHA_GRAVACAO")) {
+    if (FalhaInjetada()) Falhou(EIO);
     if (QFileInfo(destino).isDir())
         throw ErroGravacao(QStringLiteral("Não foi possível gravar o arquivo %1: há uma pasta com esse nome")
                                .arg(Nativo(destino)));
@@ -63,8 +94,10 @@ ArquivoNovo::ArquivoNovo(const QString& destino) : destino_(destino) {
     }
     // A name no one else uses; the mode is an ordinary file's (the process's umask applies).
     for (int tentativa = 0; fd_ < 0; ++tentativa) {
-        temporario_ = destino + QStringLiteral(".") + Sufixo() + QStringLiteral(".tmp");
+        temporario_ = destino + Sufixo() + QStringLiteral(".tmp");
         fd_ = ::open(Local(temporario_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Held while the file is written: the cleanup of a later start leaves a live write alone.
+        if (fd_ >= 0) (void)::flock(fd_, LOCK_EX | LOCK_NB);
         if (fd_ < 0 && (errno != EEXIST || tentativa > 100)) {
             const int erro = errno;
             temporario_.clear();
@@ -86,6 +119,12 @@ void ArquivoNovo::Falhou(int erro) const {
                        erro);
 }
 
+bool ArquivoNovo::FalhaInjetada() {
+    if (++passo_ != falhaNoPasso_) return false;
+    errno = EIO;
+    return true;
+}
+
 void ArquivoNovo::Escreve(QByteArrayView bytes) {
     EscreveTudo(bytes, -1);
     escritos_ += bytes.size();
@@ -96,6 +135,7 @@ void ArquivoNovo::EscreveEm(qint64 posicao, QByteArrayView bytes) {
 }
 
 void ArquivoNovo::EscreveTudo(QByteArrayView bytes, qint64 posicao) {
+    if (FalhaInjetada()) Falhou(EIO);
     const char* p = bytes.data();
     qint64 resta = bytes.size();
     while (resta > 0) {
@@ -116,7 +156,7 @@ void ArquivoNovo::EscreveTudo(QByteArrayView bytes, qint64 posicao) {
 void ArquivoNovo::Fecha() {
     if (fd_ < 0) return;
     // A delayed write (a network share, a file system that allocates late) fails only here.
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+    if ((FalhaInjetada() || ::fsync(fd_) != 0) && errno != EINVAL && errno != EROFS) {
         const int erro = errno;
         ::close(fd_);
         fd_ = -1;
@@ -125,6 +165,7 @@ void ArquivoNovo::Fecha() {
     const int r = ::close(fd_);
     fd_ = -1;
     if (r != 0 && errno != EINTR) Falhou(errno);
+    if (FalhaInjetada()) Falhou(EIO);
 }
 
 void ArquivoNovo::Conclui() {
@@ -175,7 +216,7 @@ void ConcluiJuntos(std::initializer_list<ArquivoNovo*> arquivos) {
         QString guarda;
         struct stat st;
         if (varios && ::lstat(alvo.constData(), &st) == 0) {
-            guarda = a->destino_ + QStringLiteral(".") + Sufixo() + QStringLiteral(".ant");
+            guarda = a->destino_ + Sufixo() + QStringLiteral(".ant");
             // A second name for the same contents costs nothing and cannot fail halfway.
             // Where the file system has no second names, a copy.
             if (::link(alvo.constData(), Local(guarda).constData()) != 0 &&
@@ -187,7 +228,7 @@ void ConcluiJuntos(std::initializer_list<ArquivoNovo*> arquivos) {
                                    erro);
             }
         }
-        if (::rename(Local(a->temporario_).constData(), alvo.constData()) != 0) {
+        if (a->FalhaInjetada() || ::rename(Local(a->temporario_).constData(), alvo.constData()) != 0) {
             const int erro = errno;
             if (!guarda.isEmpty()) ::unlink(Local(guarda).constData());
             desfaz();

@@ -29,8 +29,18 @@ private:
 // The text of a system error number, as the system words it.
 QString TextoErroSistema(int erro);
 
+// The name of a temporary file ArquivoNovo leaves only when the process is killed mid-write:
+// "<target>.brv-<8 letters or digits>.tmp", or ".ant" for an earlier version kept during ConcluiJuntos.
+bool NomeTemporarioDeGravacao(const QString& nome);
+// Removes the leftovers of killed writes (NomeTemporarioDeGravacao) directly inside pasta, except a
+// temporary file that a running write still holds. Answers how many were removed.
+int RemoveTemporariosDeGravacao(const QString& pasta);
+
 // A new version of one file, written beside it. The destructor removes the temporary file unless it
 // was put in place. Every method throws ErroGravacao on failure.
+//
+// Fault injection for tests: with BRENVO_FALHA_GRAVACAO=<n> in the environment, the n-th step of each
+// file (1 the creation, then each write, the sync, the close, the rename) fails with EIO.
 class ArquivoNovo {
 public:
     explicit ArquivoNovo(const QString& destino);
@@ -52,6 +62,8 @@ public:
 
 private:
     [[noreturn]] void Falhou(int erro) const;
+    // Counts one step; true (errno EIO) when the environment asks this step to fail.
+    bool FalhaInjetada();
     // Writes every byte, at the current position (posicao < 0) or at posicao.
     void EscreveTudo(QByteArrayView bytes, qint64 posicao);
 
@@ -60,6 +72,8 @@ private:
     int fd_ = -1;
     qint64 escritos_ = 0;
     bool colocado_ = false;
+    int passo_ = 0;
+    int falhaNoPasso_ = 0;
     friend void ConcluiJuntos(std::initializer_list<ArquivoNovo*> arquivos);
 };
 

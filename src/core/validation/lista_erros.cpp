@@ -2,6 +2,7 @@
 
 #include "sistema/sistema.h"
 #include "util/codificacao.h"
+#include "util/gravacao.h"
 #include "util/texto.h"
 
 #include <QHash>
@@ -96,7 +97,20 @@ void AcrescentaCampos(QStringList& l, const Tabela& t) {
 } // namespace
 
 void GravaTempoErros(Sistema& s) {
-    GravaLinhasArquivo(s.DirCorrente + ArquivoTempoErros, s.slErros);
+    // A megabyte at a time: a report of a million lines never sits whole in memory a second time.
+    ArquivoNovo arquivo(s.DirCorrente + ArquivoTempoErros);
+    QByteArray bloco;
+    bloco.reserve((1 << 20) + 4096);
+    for (const QString& linha : s.slErros) {
+        bloco += ParaWindows1252(linha);
+        bloco += "\r\n";
+        if (bloco.size() >= (1 << 20)) {
+            arquivo.Escreve(bloco);
+            bloco.resize(0);
+        }
+    }
+    arquivo.Escreve(bloco);
+    arquivo.Conclui();
 }
 
 void ConsisteIntegridadeEntreTabelas(Sistema& s, const TextosConsistencia& textos) {
