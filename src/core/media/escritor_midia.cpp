@@ -8,6 +8,7 @@
 #include "util/arquivos.h"
 #include "util/codificacao.h"
 #include "util/erro.h"
+#include "util/escrita_buffer.h"
 #include "util/formatos.h"
 #include "util/gravacao.h"
 #include "util/texto.h"
@@ -32,81 +33,6 @@ const QString kIndiceRecebimentos = QStringLiteral("indexIeDtRecebimento");
 const QString kIndiceProdutores = QStringLiteral("indexIeProdutores");
 const QString kIndiceNotas = QStringLiteral("indexIeDataNota");
 const QString kCampoIe = QStringLiteral("CD_PRODUTOR_IE");
-
-// Lines of Windows-1252 text ended by CR LF, gathered and written in large pieces.
-class ArquivoLinhas {
-public:
-    explicit ArquivoLinhas(const QString& caminho) : f_(caminho) { buf_.reserve(kPedaco + 64 * 1024); }
-
-    // Markup or a formatted number, known to be plain ASCII.
-    ArquivoLinhas& A(std::string_view s) {
-        buf_.append(s);
-        return *this;
-    }
-    // A text in the code page, as it is.
-    ArquivoLinhas& T(QStringView s) {
-        Codifica(s, false);
-        return *this;
-    }
-    // A value placed between tags or in quotes: "&", "<", ">", '"' and "'" all become entities.
-    ArquivoLinhas& V(QStringView s) {
-        Codifica(s, true);
-        return *this;
-    }
-    std::string& Bytes() { return buf_; }
-    void Fim() {
-        buf_ += "\r\n";
-        if (buf_.size() >= kPedaco) Descarrega();
-    }
-    void Fecha() {
-        Descarrega();
-        f_.Conclui();
-    }
-
-private:
-    static constexpr std::size_t kPedaco = 1 << 20;
-
-    void Codifica(QStringView s, bool escapa) {
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            const char16_t c = s[i].unicode();
-            if (c < 0x80) {
-                if (escapa) {
-                    switch (c) {
-                    case '&':
-                        buf_ += "&amp;";
-                        continue;
-                    case '<':
-                        buf_ += "&lt;";
-                        continue;
-                    case '>':
-                        buf_ += "&gt;";
-                        continue;
-                    case '"':
-                        buf_ += "&quot;";
-                        continue;
-                    case '\'':
-                        buf_ += "&apos;";
-                        continue;
-                    default:
-                        break;
-                    }
-                }
-                buf_ += char(c);
-                continue;
-            }
-            const unsigned char b = CaractereWindows1252(c);
-            buf_ += b ? char(b) : '?';
-            if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
-        }
-    }
-    void Descarrega() {
-        f_.Escreve(QByteArrayView(buf_.data(), qsizetype(buf_.size())));
-        buf_.clear();
-    }
-
-    ArquivoNovo f_;
-    std::string buf_;
-};
 
 // Empty or only blanks and control characters, as a trimmed text would be empty.
 bool EmBranco(QStringView s) {
@@ -147,12 +73,12 @@ std::vector<CampoSaida> CamposSaida(const Tabela& t, const std::function<bool(co
     return r;
 }
 
-void Elemento(ArquivoLinhas& out, const QString& nome, const QString& valor) {
+void Elemento(EscritaBuffer& out, const QString& nome, const QString& valor) {
     out.A("<").T(nome).A(">").V(valor).A("</").T(nome).A(">");
 }
 
 // A table value between its tags; numbers and dates go straight into the buffer.
-void Elemento(ArquivoLinhas& out, const CampoSaida& c, const QVariant& v) {
+void Elemento(EscritaBuffer& out, const CampoSaida& c, const QVariant& v) {
     out.A(c.abre);
     switch (c.tipo) {
     case TipoCampo::Decimal:
@@ -192,7 +118,7 @@ void PreparaTabelas(ModuloDados& d) {
     }
 }
 
-void EscreveDeclarante(Sistema& s, ArquivoLinhas& out) {
+void EscreveDeclarante(Sistema& s, EscritaBuffer& out) {
     out.A("    <dadosDeclarante>").Fim();
     // In the tax office's own network every media is a test one.
     if (DominioRede() == QLatin1String("BRAMOTA"))
@@ -218,7 +144,7 @@ void EscreveDeclarante(Sistema& s, ArquivoLinhas& out) {
     out.A("</dadosDeclarante>").Fim();
 }
 
-void EscreveParametros(Sistema& s, ArquivoLinhas& out) {
+void EscreveParametros(Sistema& s, EscritaBuffer& out) {
     const ModuloDados& d = *s.dados;
     const TPeriodo& p = s.Periodo;
     out.A("    <parametrosGerais>").Fim();
@@ -271,7 +197,7 @@ struct Percurso {
     int dataRec; // DT_RECEBIMENTO, -1 when the layout has none
 };
 
-void EscreveNotas(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faixa, const QString& ie,
+void EscreveNotas(Sistema& s, EscritaBuffer& out, Percurso& w, Faixa faixa, const QString& ie,
                   const QString& nome) {
     out.A("<notasFiscais>").Fim();
     for (int p = faixa.inicio; p < faixa.fim; ++p) {
@@ -291,7 +217,7 @@ void EscreveNotas(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faixa, cons
     out.A("</notasFiscais>").Fim();
 }
 
-void EscreveRecebimentos(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faixa, const QString& F,
+void EscreveRecebimentos(Sistema& s, EscritaBuffer& out, Percurso& w, Faixa faixa, const QString& F,
                          const QString& nome) {
     out.A("    <movimentacaoDiaria>").Fim();
     const QDate vazia = DataVazia();
@@ -338,7 +264,7 @@ void EscreveRecebimentos(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faix
     out.A("    </movimentacaoDiaria>").Fim();
 }
 
-void EscreveProdutores(Sistema& s, ArquivoLinhas& out) {
+void EscreveProdutores(Sistema& s, EscritaBuffer& out) {
     ModuloDados& d = *s.dados;
     Tabela& prod = d.cdsProdutores;
     Percurso w{
@@ -406,19 +332,19 @@ bool GeraDadosParaTransmissao(Sistema& s, const QString& ArqTempo, QString* moti
     ModuloDados& d = *s.dados;
     bool ok = true;
     try {
-        ArquivoLinhas out(ArqTempo);
+        EscritaBuffer out(ArqTempo);
         s.ui.Progresso(0, d.cdsProdutores.QuantidadeRegistros());
         CongelamentoTabela c1(d.cdsDados), c2(d.cdsProdutores), c3(d.cdsNotasFiscais);
         PreparaTabelas(d);
         if (d.cdsProdutores.Vazia() && !s.GerarMidiaSemMovimento) {
-            out.Fecha();
+            out.Conclui();
         } else {
             EscreveDeclarante(s, out);
             EscreveParametros(s, out);
             out.A("<mapaRecebimentos>").Fim();
             EscreveProdutores(s, out);
             out.A("</mapaRecebimentos>").Fim();
-            out.Fecha();
+            out.Conclui();
         }
     } catch (const ErroGravacao& e) {
         ok = false;
