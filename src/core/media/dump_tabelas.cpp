@@ -23,6 +23,7 @@ class ArquivoDump : public EscritaBuffer {
 public:
     using EscritaBuffer::EscritaBuffer;
     void Linha(QStringView s) { T(s).Fim(); }
+    QString texto; // the text value being written, its room kept from value to value
 };
 
 // A date as the dump writes it; a null date is the empty date.
@@ -62,7 +63,10 @@ void AnexaValor(ArquivoDump& out, const Tabela& t, int pos, const CampoXml& c) {
     const bool nulo = pos < 0 || t.NuloEm(pos, c.indice);
     switch (c.tipo) {
     case TipoCampo::Texto:
-        if (!nulo) out.V(t.TextoEm(pos, c.indice));
+        if (!nulo) {
+            t.TextoEm(pos, c.indice, out.texto);
+            out.V(out.texto);
+        }
         break;
     case TipoCampo::Decimal:
         AnexaDecimalMidia(out.Bytes(), nulo ? 0.0 : t.ValorEm(pos, c.indice).toDouble());

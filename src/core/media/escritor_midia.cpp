@@ -194,7 +194,8 @@ struct Percurso {
     Tabela& rec;
     Tabela& nf;
     std::vector<CampoSaida> camposRec, camposNf;
-    int dataRec; // DT_RECEBIMENTO, -1 when the layout has none
+    int dataRec;   // DT_RECEBIMENTO, -1 when the layout has none
+    QString texto; // the text value being written, its room kept from value to value
 };
 
 void EscreveNotas(Sistema& s, EscritaBuffer& out, Percurso& w, Faixa faixa, const QString& ie,
@@ -203,14 +204,18 @@ void EscreveNotas(Sistema& s, EscritaBuffer& out, Percurso& w, Faixa faixa, cons
     for (int p = faixa.inicio; p < faixa.fim; ++p) {
         out.A("      <nota>");
         for (const CampoSaida& c : w.camposNf) {
-            const QVariant v = w.nf.ValorEm(p, c.indice);
-            if (!v.isValid()) {
+            if (w.nf.NuloEm(p, c.indice)) {
                 s.slErros << QStringLiteral("Produtor ") + ie + QLatin1Char(' ') + nome +
                                  QStringLiteral(" - Notas Fiscais: Campo ") + c.nome + QStringLiteral(" (") +
                                  c.rotulo + QStringLiteral(") não informado!");
                 continue;
             }
-            Elemento(out, c, v);
+            if (c.tipo == TipoCampo::Texto) {
+                w.nf.TextoEm(p, c.indice, w.texto);
+                out.A(c.abre).V(w.texto).A(c.fecha);
+            } else {
+                Elemento(out, c, w.nf.ValorEm(p, c.indice));
+            }
         }
         out.A("      </nota>").Fim();
     }
@@ -228,15 +233,17 @@ void EscreveRecebimentos(Sistema& s, EscritaBuffer& out, Percurso& w, Faixa faix
         const char dd[2] = {char('0' + dia / 10), char('0' + dia % 10)};
         out.A("       <d").A(std::string_view(dd, 2)).A(">");
         for (const CampoSaida& c : w.camposRec) {
-            const QVariant v = w.rec.ValorEm(p, c.indice);
-            if (!v.isValid() || (c.tipo == TipoCampo::Texto && EmBranco(v.toString()))) {
+            const bool texto = c.tipo == TipoCampo::Texto;
+            const bool nulo = w.rec.NuloEm(p, c.indice);
+            if (texto && !nulo) w.rec.TextoEm(p, c.indice, w.texto);
+            if (nulo || (texto && EmBranco(w.texto))) {
                 s.slErros << QStringLiteral("Produtor ") + F + QLatin1Char(' ') + nome +
                                  QStringLiteral(" - Recebimentos:  Campo ") + c.nome + QStringLiteral(" (") +
                                  c.rotulo + QStringLiteral(") não informado!");
                 continue;
             }
             if (c.placa) {
-                QString placa = v.toString();
+                QString placa = w.texto;
                 if (!PlacaLimpa(placa)) placa = RetornaSomenteDigitosELetras(placa, 2);
                 if (!TestaPlaca(placa)) {
                     s.slErros << QStringLiteral("\tIE-Produtor: ") + F + QStringLiteral(" Campo ") + c.nome +
@@ -247,6 +254,11 @@ void EscreveRecebimentos(Sistema& s, EscritaBuffer& out, Percurso& w, Faixa faix
                 out.A(c.abre).V(placa).A(c.fecha);
                 continue;
             }
+            if (texto) {
+                out.A(c.abre).V(w.texto).A(c.fecha);
+                continue;
+            }
+            const QVariant v = w.rec.ValorEm(p, c.indice);
             const bool semData =
                 (c.tipo == TipoCampo::Data && v.toDate() <= vazia) ||
                 (c.tipo == TipoCampo::DataHora && v.toDateTime() <= QDateTime(vazia, QTime(0, 0)));
@@ -268,7 +280,7 @@ void EscreveProdutores(Sistema& s, EscritaBuffer& out) {
     ModuloDados& d = *s.dados;
     Tabela& prod = d.cdsProdutores;
     Percurso w{
-        d.cdsDados, d.cdsNotasFiscais, {}, {}, d.cdsDados.ProcuraCampo(QStringLiteral("DT_RECEBIMENTO"))};
+        d.cdsDados, d.cdsNotasFiscais, {}, {}, d.cdsDados.ProcuraCampo(QStringLiteral("DT_RECEBIMENTO")), {}};
     const QString fora = QStringLiteral("CD_DECLARANTE_IE/CD_PRODUTOR_IE");
     w.camposNf = CamposSaida(w.nf, [&](const QString& nome) { return !fora.contains(nome); });
     w.camposRec = CamposSaida(w.rec, [&](const QString& nome) { return nome != kCampoIe; });
