@@ -81,7 +81,7 @@ void AnexaValor(ArquivoDump& out, const Tabela& t, int pos, const CampoXml& c) {
     case TipoCampo::DataHora: {
         const QDateTime d = nulo ? QDateTime() : t.ValorEm(pos, c.indice).toDateTime();
         if (d.isValid())
-            out.T(FormataDataHora(d));
+            AnexaDataHora(d, out.Bytes());
         else
             out.A("30/12/1899 00:00:00");
         break;

@@ -87,6 +87,9 @@ void Elemento(EscritaBuffer& out, const CampoSaida& c, const QVariant& v) {
     case TipoCampo::Data:
         AnexaDataMidia(out.Bytes(), v.toDate());
         break;
+    case TipoCampo::DataHora:
+        AnexaDataHora(v.toDateTime(), out.Bytes());
+        break;
     case TipoCampo::Texto:
         out.V(v.toString());
         break;
@@ -161,15 +164,15 @@ void EscreveParametros(Sistema& s, EscritaBuffer& out) {
     out.A("      <segmentoCodigo>").V(s.SegmentoSelecionado.Codigo).A("</segmentoCodigo>").Fim();
     out.A("      <segmentoDescricao>").V(s.SegmentoSelecionado.Descricao).A("</segmentoDescricao>").Fim();
     out.A("      <quantidadeProdutores>")
-        .T(QString::number(d.cdsProdutores.QuantidadeRegistros()))
+        .Inteiro(d.cdsProdutores.QuantidadeRegistros())
         .A("</quantidadeProdutores>")
         .Fim();
     out.A("      <quantidadeOperacoes>")
-        .T(QString::number(d.cdsDados.QuantidadeRegistros()))
+        .Inteiro(d.cdsDados.QuantidadeRegistros())
         .A("</quantidadeOperacoes>")
         .Fim();
     out.A("      <quantidadeNotas>")
-        .T(QString::number(d.cdsNotasFiscais.QuantidadeRegistros()))
+        .Inteiro(d.cdsNotasFiscais.QuantidadeRegistros())
         .A("</quantidadeNotas>")
         .Fim();
     const QString barra = QStringLiteral("|");

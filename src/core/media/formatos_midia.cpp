@@ -12,12 +12,6 @@ namespace {
 const QString kPadraoDecimal = QStringLiteral("0.00###");
 const QString kPadraoInteiro = QStringLiteral("0###");
 
-bool DataSimples(const QDate& d, int& ano, int& mes, int& dia) {
-    if (!d.isValid()) return false;
-    d.getDate(&ano, &mes, &dia);
-    return ano >= 0 && ano <= 9999;
-}
-
 // c hundred-thousandths as "0.00###": the integer part, a comma, two to five decimals.
 void AnexaCentesimosDeMilesimo(std::string& saida, qint64 c) {
     if (c == 0) {
@@ -45,16 +39,7 @@ void AnexaCentesimosDeMilesimo(std::string& saida, qint64 c) {
 } // namespace
 
 void AnexaDataMidia(std::string& saida, const QDate& d) {
-    int ano, mes, dia;
-    if (!DataSimples(d, ano, mes, dia)) {
-        saida += FormataData(d).toStdString();
-        return;
-    }
-    const char b[10] = {char('0' + dia / 10),   char('0' + dia % 10),       '/',
-                        char('0' + mes / 10),   char('0' + mes % 10),       '/',
-                        char('0' + ano / 1000), char('0' + ano / 100 % 10), char('0' + ano / 10 % 10),
-                        char('0' + ano % 10)};
-    saida.append(b, sizeof b);
+    AnexaData(d, saida);
 }
 
 QString FormataDataMidia(const QDate& d) {
