@@ -2,14 +2,20 @@
 # synthetic month in its source folder, and the measure of one command.
 #
 #   prepara_pasta [pasta a manter]          -> $pasta (temporary unless one is given)
-#   prepara_mes FORMATO PRODUTORES RECEBIMENTOS -> $arquivo, generated straight into the source folder
+#   prepara_mes FORMATO PRODUTORES RECEBIMENTOS [OPÇÕES DO GERADOR...]
+#                                           -> $arquivo, generated straight into the source folder
 #   mede VEZES COMANDO...                   -> "tempo cpu pico-kB": best wall and processor time of
 #                                              VEZES runs (the machine may be shared), highest peak
 #                                              memory; a failed run stops the benchmark
 
 raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$raiz/scripts/build.sh" >/dev/null
-bin="$raiz/build/bin"
+# BRENVO_BIN: the programs of another build, kept aside (an earlier version measured against this one).
+if [ -n "${BRENVO_BIN:-}" ]; then
+    bin="$BRENVO_BIN"
+else
+    "$raiz/scripts/build.sh" >/dev/null
+    bin="$raiz/build/bin"
+fi
 
 ie=0000000000183
 cnpj=11222333000181
@@ -28,12 +34,13 @@ prepara_pasta() {
 
 prepara_mes() {
     local formato="$1" produtores="$2" recebimentos="$3"
+    shift 3
     "$bin/brenvo-cli" declarante incluir --nome "LATICINIO EXEMPLO LTDA" --cnpj "$cnpj" --ie "$ie" \
         --email "$email" --pasta "$pasta" >/dev/null
     mkdir -p "$pasta/Arquivos_FonteDados"
     arquivo="$pasta/Arquivos_FonteDados/BRV_H_01_${ie}_202201.$formato"
     "$bin/gera-mes-sintetico" --formato "$formato" --ie "$ie" --cnpj "$cnpj" --email "$email" --ano 2022 \
-        --mes 1 --produtores "$produtores" --recebimentos "$recebimentos" --saida "$arquivo" >/dev/null
+        --mes 1 --produtores "$produtores" --recebimentos "$recebimentos" --saida "$arquivo" "$@" >/dev/null
 }
 
 mede() {

@@ -1,5 +1,7 @@
 #include "util/formatos.h"
 
+#include <QDateTime>
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -276,6 +278,45 @@ TEST(Formatos, LeiturasRapidasConcordamComAsGerais) {
         } else if (t.size() == 10 && t[2] == '/' && t[5] == '/') {
             EXPECT_FALSE(ok && t.find_first_not_of("0123456789/") == std::string::npos) << t;
         }
+    }
+}
+
+// The writers' byte forms must be the general formatting's, value for value.
+TEST(Formatos, EscritasRapidasConcordamComAsGerais) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> dia(1, 31), mes(1, 12), ano(-50, 12000), h(0, 23), m(0, 59);
+    std::vector<QDateTime> horas = {QDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
+                                    QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))};
+    for (int i = 0; i < 3000; ++i)
+        horas.emplace_back(QDate(ano(rng), mes(rng), dia(rng)), QTime(h(rng), m(rng), m(rng), m(rng)));
+    for (const QDateTime& d : horas) {
+        std::string data, dataHora;
+        AnexaData(d.date(), data);
+        AnexaDataHora(d, dataHora);
+        ASSERT_EQ(QString::fromStdString(data), FormataData(d.date())) << d.toString().toStdString();
+        ASSERT_EQ(QString::fromStdString(dataHora), FormataDataHora(d)) << d.toString().toStdString();
+    }
+
+    std::vector<double> numeros = {0.0,
+                                   -0.0,
+                                   1e15,
+                                   1e16,
+                                   -123456789012345.0,
+                                   0.0001,
+                                   0.00001,
+                                   1.5e-7,
+                                   std::numeric_limits<double>::infinity(),
+                                   std::nan("")};
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::uniform_int_distribution<int> escala(-8, 18), inteiro(-100000000, 100000000);
+    for (int i = 0; i < 5000; ++i) {
+        numeros.push_back(u(rng) * std::pow(10.0, escala(rng)));
+        numeros.push_back(double(inteiro(rng)) / std::pow(10.0, escala(rng) % 6));
+    }
+    for (double v : numeros) {
+        std::string b;
+        AnexaFloatGeral(v, b);
+        ASSERT_EQ(QString::fromStdString(b), FormataFloatGeral(v)) << v;
     }
 }
 

@@ -323,6 +323,9 @@ void PercorreMes(const OpcoesMes& o, const std::function<void(const CabecalhoMes
             p.nome = QString::fromUtf8(kSitios[rng() % std::size(kSitios)]) + QStringLiteral(" - ") + prenome;
         else
             p.nome = prenome + QLatin1Char(' ') + sobrenome + QStringLiteral(" & FILHOS");
+        if (o.repetitivo)
+            p.nome = QString::fromUtf8(kPrenomes[produtores.size() % 2]) + QLatin1Char(' ') +
+                     QString::fromUtf8(kSobrenomes[0]);
         produtores.push_back(p);
     }
     std::sort(produtores.begin(), produtores.end(),
@@ -371,8 +374,8 @@ void PercorreMes(const OpcoesMes& o, const std::function<void(const CabecalhoMes
         m.produtor = &p;
         std::mt19937 r(o.semente * 7919u + static_cast<quint32>(i) * 104729u + 17u);
         std::uniform_int_distribution<int> base(5000, 80000), variacao(-20, 20), caminhao(0, 299);
-        const int litrosDia = base(r);
-        const QString placa = placas[static_cast<std::size_t>(caminhao(r))];
+        const int litrosDia = o.repetitivo ? 10000 * (1 + base(r) % 4) : base(r);
+        const QString placa = placas[static_cast<std::size_t>(caminhao(r)) % (o.repetitivo ? 3 : 300)];
 
         // Receipts first: the invoice sums them.
         m.recebimentos.clear();
@@ -381,10 +384,12 @@ void PercorreMes(const OpcoesMes& o, const std::function<void(const CabecalhoMes
             RecebimentoGerado g;
             const int dia = 1 + static_cast<int>(static_cast<long long>(j) * dias / o.recebimentos);
             g.data = QDate(o.ano, o.mes, dia);
-            g.centavos = static_cast<qint64>(litrosDia) * (100 + variacao(r)) / 100;
+            const int v = variacao(r);
+            g.centavos = static_cast<qint64>(litrosDia) * (100 + (o.repetitivo ? 0 : v)) / 100;
             total += g.centavos;
             g.litros = Numero(g.centavos);
-            g.placa = r() % 20 == 0 ? placas[static_cast<std::size_t>(caminhao(r))] : placa;
+            g.placa = r() % 20 == 0 ? placas[static_cast<std::size_t>(caminhao(r)) % (o.repetitivo ? 3 : 300)]
+                                    : placa;
             if (j == 0) {
                 if (falhas.Tem("data-fora", i)) g.data = c.ini.addDays(-1);
                 if (falhas.Tem("placa-invalida", i)) g.placa = QStringLiteral("AB12345");

@@ -34,6 +34,9 @@ struct OpcoesMes {
     int produtores = 10;
     int recebimentos = 30; // per producer
     quint32 semente = 1;
+    // Values that repeat more, as deflate finds them in some dairies' months: two names, a handful of
+    // daily quantities and three trucks. Identifiers stay distinct.
+    bool repetitivo = false;
     // Fault name -> how many producers get it (spread over the month's producers).
     std::map<QString, int> falhas;
 };

@@ -49,8 +49,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption optFalhas("falhas", falhasAjuda, "LISTA");
     const QCommandLineOption optSemente("semente", "semente dos sorteios", "S",
                                         QString::number(padrao.semente));
+    const QCommandLineOption optRepetitivo(
+        "repetitivo", "valores que se repetem mais: dois nomes, poucas quantidades diárias, três placas");
     p.addOptions({optIe, optCnpj, optEmail, optNome, optAno, optMes, optProdutores, optRecebimentos,
-                  optFormato, optSaida, optFalhas, optSemente});
+                  optFormato, optSaida, optFalhas, optSemente, optRepetitivo});
     p.process(app);
 
     OpcoesMes o;
@@ -64,6 +66,7 @@ int main(int argc, char* argv[]) {
     o.produtores = p.value(optProdutores).toInt(&ok[2]);
     o.recebimentos = p.value(optRecebimentos).toInt(&ok[3]);
     o.semente = p.value(optSemente).toUInt(&ok[4]);
+    o.repetitivo = p.isSet(optRepetitivo);
     for (bool b : ok)
         if (!b) return Erro(QStringLiteral("valor numérico inválido; veja --help"));
     const QString formato = p.value(optFormato).toLower();

@@ -3,6 +3,7 @@
 #include "media/formatos_midia.h"
 #include "sistema/sistema.h"
 #include "util/codificacao.h"
+#include "util/escrita_buffer.h"
 #include "util/formatos.h"
 #include "util/gravacao.h"
 #include "util/texto.h"
@@ -17,148 +18,77 @@ namespace brenvo {
 
 namespace {
 
-// Lines of a new file in Windows-1252 with CR LF, a megabyte at a time; the file replaces the earlier
-// one only when complete.
-class ArquivoDump {
+// A new file in Windows-1252 with CR LF, replacing the earlier one only when complete.
+class ArquivoDump : public EscritaBuffer {
 public:
-    explicit ArquivoDump(const QString& caminho) : arquivo_(caminho) { buf_.reserve(kBloco + 4096); }
-
-    void Linha(QStringView s) {
-        const qsizetype ini = buf_.size();
-        buf_.resize(ini + s.size() + 2);
-        char* d = buf_.data() + ini;
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            const char16_t c = s[i].unicode();
-            if (c < 0x80) {
-                *d++ = static_cast<char>(c);
-                continue;
-            }
-            const unsigned char b = CaractereWindows1252(c);
-            *d++ = b ? static_cast<char>(b) : '?';
-            // A character beyond the code page is one "?", even when it takes two code units.
-            if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
-                ++i;
-        }
-        *d++ = '\r';
-        *d++ = '\n';
-        buf_.resize(d - buf_.data());
-        if (buf_.size() >= kBloco) Descarrega();
-    }
-
-    void Fecha() {
-        Descarrega();
-        arquivo_.Conclui();
-    }
-
-private:
-    static constexpr qsizetype kBloco = 1 << 20;
-    void Descarrega() {
-        arquivo_.Escreve(buf_);
-        buf_.resize(0); // keeps its capacity for the next block
-    }
-
-    ArquivoNovo arquivo_;
-    QByteArray buf_;
+    using EscritaBuffer::EscritaBuffer;
+    void Linha(QStringView s) { T(s).Fim(); }
+    QString texto; // the text value being written, its room kept from value to value
 };
 
-// "dd/mm/yyyy" appended in place: a month's dump writes over a million dates.
-void AcrescentaData(QString& linha, const QDate& d) {
-    if (!d.isValid()) {
-        linha += QLatin1String("30/12/1899");
-        return;
-    }
-    // One calendar conversion for the three parts.
-    int ano, mes, dia;
-    d.getDate(&ano, &mes, &dia);
-    if (ano < 0 || ano > 9999) {
-        linha += FormataData(d);
-        return;
-    }
-    char16_t t[10];
-    t[0] = u'0' + dia / 10;
-    t[1] = u'0' + dia % 10;
-    t[2] = u'/';
-    t[3] = u'0' + mes / 10;
-    t[4] = u'0' + mes % 10;
-    t[5] = u'/';
-    for (int i = 9; i >= 6; --i, ano /= 10)
-        t[i] = u'0' + ano % 10;
-    linha.append(reinterpret_cast<const QChar*>(t), 10);
-}
-
-QString DataXml(const QDate& d) {
-    QString r;
-    AcrescentaData(r, d);
-    return r;
-}
-
-// A value escaped in full; most values need nothing and are appended as they are.
-void AcrescentaEscapado(QString& linha, const QString& v) {
-    for (QChar c : v)
-        if (c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') ||
-            c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            linha += EscapaValorXml(v);
-            return;
-        }
-    linha += v;
+// A date as the dump writes it; a null date is the empty date.
+void AnexaDataDump(std::string& b, const QDate& d) {
+    if (d.isValid())
+        AnexaDataMidia(b, d);
+    else
+        b += "30/12/1899";
 }
 
 // One field as the XML dump writes it: its tags and the way its kind is formatted.
 struct CampoXml {
     int indice;
     TipoCampo tipo;
-    QString abre, fecha;
+    std::string abre, fecha;
 };
+
+CampoXml DefineCampoXml(int indice, TipoCampo tipo, const QString& nome) {
+    const std::string n = ParaWindows1252(nome.toLower()).toStdString();
+    return CampoXml{indice, tipo, "<" + n + ">", "</" + n + ">"};
+}
 
 std::vector<CampoXml> CamposXml(const Tabela& t, const std::function<bool(const Campo&)>& incluir) {
     std::vector<CampoXml> r;
     for (int i = 0; i < t.QuantidadeCampos(); ++i) {
         const Campo& c = t.CampoDef(i);
-        if (!incluir(c)) continue;
-        const QString nome = c.Nome().toLower();
-        r.push_back(CampoXml{i, c.Tipo(), QLatin1Char('<') + nome + QLatin1Char('>'),
-                             QStringLiteral("</") + nome + QLatin1Char('>')});
+        if (incluir(c)) r.push_back(DefineCampoXml(i, c.Tipo(), c.Nome()));
     }
     return r;
 }
 
-// Values of the dump: patterns per kind, the empty value of the kind for a null. Decimals go through
-// the media's direct form of "0.00###" (the same characters, without the general pattern engine).
-class ValoresXml {
-public:
-    // pos -1: no row, the value is a null.
-    void Acrescenta(QString& linha, const Tabela& t, int pos, const CampoXml& c) {
-        linha += c.abre;
-        const bool nulo = pos < 0 || t.NuloEm(pos, c.indice);
-        switch (c.tipo) {
-        case TipoCampo::Texto:
-            if (!nulo) AcrescentaEscapado(linha, t.TextoEm(pos, c.indice));
-            break;
-        case TipoCampo::Decimal:
-            numero_.clear();
-            AnexaDecimalMidia(numero_, nulo ? 0.0 : t.ValorEm(pos, c.indice).toDouble());
-            linha += QLatin1StringView(numero_.data(), static_cast<qsizetype>(numero_.size()));
-            break;
-        case TipoCampo::Inteiro:
-            linha += FormataNumero(nulo ? 0.0 : static_cast<double>(t.ValorEm(pos, c.indice).toLongLong()),
-                                   kInteiro);
-            break;
-        case TipoCampo::Data:
-            AcrescentaData(linha, nulo ? QDate() : t.ValorEm(pos, c.indice).toDate());
-            break;
-        case TipoCampo::DataHora: {
-            const QDateTime d = nulo ? QDateTime() : t.ValorEm(pos, c.indice).toDateTime();
-            linha += d.isValid() ? FormataDataHora(d) : QStringLiteral("30/12/1899 00:00:00");
-            break;
+// One value between its tags, the empty value of its kind for a null (pos -1: no row). Text is escaped
+// in full, so the copy always parses again; decimals take the media's direct form of "0.00###".
+void AnexaValor(ArquivoDump& out, const Tabela& t, int pos, const CampoXml& c) {
+    static const QString kInteiro = QStringLiteral("0###");
+    out.A(c.abre);
+    const bool nulo = pos < 0 || t.NuloEm(pos, c.indice);
+    switch (c.tipo) {
+    case TipoCampo::Texto:
+        if (!nulo) {
+            t.TextoEm(pos, c.indice, out.texto);
+            out.V(out.texto);
         }
-        }
-        linha += c.fecha;
+        break;
+    case TipoCampo::Decimal:
+        AnexaDecimalMidia(out.Bytes(), nulo ? 0.0 : t.ValorEm(pos, c.indice).toDouble());
+        break;
+    case TipoCampo::Inteiro:
+        out.T(
+            FormataNumero(nulo ? 0.0 : static_cast<double>(t.ValorEm(pos, c.indice).toLongLong()), kInteiro));
+        break;
+    case TipoCampo::Data:
+        AnexaDataDump(out.Bytes(), nulo ? QDate() : t.ValorEm(pos, c.indice).toDate());
+        break;
+    case TipoCampo::DataHora: {
+        const QDateTime d = nulo ? QDateTime() : t.ValorEm(pos, c.indice).toDateTime();
+        if (d.isValid())
+            AnexaDataHora(d, out.Bytes());
+        else
+            out.A("30/12/1899 00:00:00");
+        break;
     }
-
-private:
-    inline static const QString kInteiro = QStringLiteral("0###");
-    std::string numero_;
-};
+    }
+    out.A(c.fecha);
+}
 
 // Puts back what a dump changed for its duration, also when writing failed.
 class RestauraAoFim {
@@ -236,50 +166,49 @@ void GravarTabelasParaXml(Sistema& s, const QString& nmXmlDestino, bool) {
         DefinicaoIndice::De(QStringLiteral("indexIeDtNF"), QStringLiteral("CD_PRODUTOR_IE;DT_NF")));
     notas.DefineIndiceAtivo(QStringLiteral("indexIeDtNF"));
 
-    ValoresXml valores;
-    QString linha;
-
-    arq.Linha(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
-    arq.Linha(u"<operacoesRecebimentoLeite>");
+    arq.A("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>").Fim();
+    arq.A("<operacoesRecebimentoLeite>").Fim();
 
     // The declarant's visible fields among the first eight; the current row, read in place.
-    linha = QStringLiteral("    <dadosDeclarante>");
+    arq.A("    <dadosDeclarante>");
     {
         int n = 0;
         const auto campos = CamposXml(decl, [&](const Campo&) { return n++ < 8; });
         const int atual = decl.Posicao();
         for (const CampoXml& c : campos)
-            if (decl.CampoDef(c.indice).visivel) valores.Acrescenta(linha, decl, atual, c);
+            if (decl.CampoDef(c.indice).visivel) AnexaValor(arq, decl, atual, c);
     }
-    linha += QStringLiteral("    </dadosDeclarante>");
-    arq.Linha(linha);
+    arq.A("    </dadosDeclarante>").Fim();
 
-    arq.Linha(u"<periodo>");
-    arq.Linha(QStringLiteral("  <inicio>") + DataXml(s.Periodo.IniMes) + QStringLiteral("</inicio>"));
-    arq.Linha(QStringLiteral("  <fim>") + DataXml(s.Periodo.FimMes) + QStringLiteral("</fim>"));
-    if (dados.Vazia()) arq.Linha(u"  <operacoes>SEM MOVIMENTO DECLARADO</operacoes>");
-    arq.Linha(u"</periodo>");
+    arq.A("<periodo>").Fim();
+    arq.A("  <inicio>");
+    AnexaDataDump(arq.Bytes(), s.Periodo.IniMes);
+    arq.A("</inicio>").Fim();
+    arq.A("  <fim>");
+    AnexaDataDump(arq.Bytes(), s.Periodo.FimMes);
+    arq.A("</fim>").Fim();
+    if (dados.Vazia()) arq.A("  <operacoes>SEM MOVIMENTO DECLARADO</operacoes>").Fim();
+    arq.A("</periodo>").Fim();
 
     const int iIe = prod.IndiceCampo(QStringLiteral("CD_PRODUTOR_IE"));
-    const CampoXml produtor[3] = {
-        {iIe, TipoCampo::Texto, QStringLiteral("<cd_produtor_ie>"), QStringLiteral("</cd_produtor_ie>")},
-        {prod.IndiceCampo(QStringLiteral("CD_PRODUTOR_CPF")), TipoCampo::Texto,
-         QStringLiteral("<cd_produtor_cpf>"), QStringLiteral("</cd_produtor_cpf>")},
-        {prod.IndiceCampo(QStringLiteral("NM_PRODUTOR")), TipoCampo::Texto, QStringLiteral("<nm_produtor>"),
-         QStringLiteral("</nm_produtor>")}};
+    const CampoXml produtor[3] = {DefineCampoXml(iIe, TipoCampo::Texto, QStringLiteral("CD_PRODUTOR_IE")),
+                                  DefineCampoXml(prod.IndiceCampo(QStringLiteral("CD_PRODUTOR_CPF")),
+                                                 TipoCampo::Texto, QStringLiteral("CD_PRODUTOR_CPF")),
+                                  DefineCampoXml(prod.IndiceCampo(QStringLiteral("NM_PRODUTOR")),
+                                                 TipoCampo::Texto, QStringLiteral("NM_PRODUTOR"))};
     const int nProdutores = prod.QuantidadeRegistros();
 
-    arq.Linha(u"<produtoresCadastro>");
+    arq.A("<produtoresCadastro>").Fim();
     for (int p = 0; p < nProdutores; ++p) {
-        arq.Linha(u"  <produtor>");
+        arq.A("  <produtor>").Fim();
         for (const CampoXml& c : produtor) {
-            linha = QStringLiteral("    ");
-            valores.Acrescenta(linha, prod, p, c);
-            arq.Linha(linha);
+            arq.A("    ");
+            AnexaValor(arq, prod, p, c);
+            arq.Fim();
         }
-        arq.Linha(u"  </produtor>");
+        arq.A("  </produtor>").Fim();
     }
-    arq.Linha(u"</produtoresCadastro>");
+    arq.A("</produtoresCadastro>").Fim();
 
     const auto camposNota = CamposXml(notas, [](const Campo& c) {
         return !QStringLiteral("CD_DECLARANTE_IE/CD_PRODUTOR_IE").contains(c.Nome());
@@ -288,50 +217,50 @@ void GravarTabelasParaXml(Sistema& s, const QString& nmXmlDestino, bool) {
         CamposXml(dados, [](const Campo& c) { return c.Nome() != QLatin1String("CD_PRODUTOR_IE"); });
     const int iData = dados.IndiceCampo(QStringLiteral("DT_RECEBIMENTO"));
 
-    arq.Linha(u"<mapaRecebimentos>");
+    arq.A("<mapaRecebimentos>").Fim();
     s.ui.Progresso(0, nProdutores);
     for (int p = 0; p < nProdutores; ++p) {
         s.ui.Progresso(p + 1, nProdutores);
         const QString ie = prod.TextoEm(p, iIe);
         const Faixa fn = notas.FaixaIndice({ie});
         if (fn.Vazia()) continue;
-        arq.Linha(QStringLiteral("  <produtor IE=\"") + EscapaValorXml(ie) + QStringLiteral("\">"));
-        arq.Linha(u"    <dadosProdutor>");
+        arq.A("  <produtor IE=\"").V(ie).A("\">").Fim();
+        arq.A("    <dadosProdutor>").Fim();
         for (const CampoXml& c : produtor) {
-            linha = QStringLiteral("      ");
-            valores.Acrescenta(linha, prod, p, c);
-            arq.Linha(linha);
+            arq.A("      ");
+            AnexaValor(arq, prod, p, c);
+            arq.Fim();
         }
-        arq.Linha(u"    </dadosProdutor>");
-        arq.Linha(u"    <notasFiscais>");
+        arq.A("    </dadosProdutor>").Fim();
+        arq.A("    <notasFiscais>").Fim();
         for (int n = fn.inicio; n < fn.fim; ++n) {
-            linha = QStringLiteral("      <nota>");
+            arq.A("      <nota>");
             for (const CampoXml& c : camposNota)
-                valores.Acrescenta(linha, notas, n, c);
-            linha += QStringLiteral("      </nota>");
-            arq.Linha(linha);
+                AnexaValor(arq, notas, n, c);
+            arq.A("      </nota>").Fim();
         }
-        arq.Linha(u"    </notasFiscais>");
+        arq.A("    </notasFiscais>").Fim();
         const Faixa fd = dados.FaixaIndice({ie});
         if (!fd.Vazia()) {
-            arq.Linha(u"    <movimentacaoDiaria>");
+            arq.A("    <movimentacaoDiaria>").Fim();
             for (int d = fd.inicio; d < fd.fim; ++d) {
-                // The day: the first two characters of the date's text ("" for a null date).
+                // The day: the two digits of the date's text, nothing for a null date.
                 const QDate data = dados.ValorEm(d, iData).toDate();
-                const QString dia = data.isValid() ? DataXml(data).left(2) : QString();
-                linha = QStringLiteral("       <d") + dia + QLatin1Char('>');
+                const int dia = data.isValid() ? data.day() : -1;
+                const char dd[2] = {char('0' + dia / 10), char('0' + dia % 10)};
+                const std::string_view nomeDia(dd, dia < 0 ? 0 : 2);
+                arq.A("       <d").A(nomeDia).A('>');
                 for (const CampoXml& c : camposDados)
-                    valores.Acrescenta(linha, dados, d, c);
-                linha += QStringLiteral("      </d") + dia + QLatin1Char('>');
-                arq.Linha(linha);
+                    AnexaValor(arq, dados, d, c);
+                arq.A("      </d").A(nomeDia).A('>').Fim();
             }
-            arq.Linha(u"    </movimentacaoDiaria>");
+            arq.A("    </movimentacaoDiaria>").Fim();
         }
-        arq.Linha(u"  </produtor>");
+        arq.A("  </produtor>").Fim();
     }
-    arq.Linha(u"</mapaRecebimentos>");
-    arq.Linha(u"</operacoesRecebimentoLeite>");
-    arq.Fecha();
+    arq.A("</mapaRecebimentos>").Fim();
+    arq.A("</operacoesRecebimentoLeite>").Fim();
+    arq.Conclui();
 }
 
 void GravarTabelasParaTxt(Sistema& s, const QString& nmTxtDestino, bool) {
@@ -419,7 +348,7 @@ void GravarTabelasParaTxt(Sistema& s, const QString& nmTxtDestino, bool) {
     escreve(prod, QStringLiteral("411|"), QStringLiteral("499|"));
     s.ui.Progresso(total, total);
     arq.Linha(u"999|FIM|");
-    arq.Fecha();
+    arq.Conclui();
 }
 
 } // namespace brenvo

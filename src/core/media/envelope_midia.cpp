@@ -5,6 +5,7 @@
 #include "sistema/sistema.h"
 #include "util/codificacao.h"
 #include "util/digestos.h"
+#include "util/escrita_buffer.h"
 #include "util/formatos.h"
 #include "util/gravacao.h"
 #include "util/texto.h"
@@ -35,30 +36,30 @@ QString Nativo(const QString& caminho) {
 // with room for the 40 digits, which are written once the digest is known.
 class DestinoMidia : public DestinoXml {
 public:
-    explicit DestinoMidia(ArquivoNovo& f) : f_(f) { buf_.reserve(kPedaco + 4096); }
+    explicit DestinoMidia(ArquivoNovo& f) : f_(f), out_(f) {}
 
     void Escreve(const char* dados, qsizetype n) override {
         sha_.addData(QByteArrayView(dados, n));
-        Arquivo(dados, n);
+        Arquivo(std::string_view(dados, std::size_t(n)));
     }
 
     void FechaPrimeiroFilho(QByteArrayView nome, bool vazio) override {
+        const std::string_view n(nome.data(), std::size_t(nome.size()));
         if (vazio) {
             sha_.addData(QByteArrayView("/>"));
-            Arquivo(">", 1);
+            Arquivo(">");
         } else {
             sha_.addData(QByteArrayView("</"));
             sha_.addData(nome);
             sha_.addData(QByteArrayView(">"));
         }
-        Arquivo(kAberturaDigesto, qsizetype(sizeof kAberturaDigesto - 1));
-        posDigesto_ = escritos_ + buf_.size();
-        const QByteArray vago(kTamanhoDigesto, '0');
-        Arquivo(vago.constData(), vago.size());
-        Arquivo(kFechoDigesto, qsizetype(sizeof kFechoDigesto - 1));
-        Arquivo("</", 2);
-        Arquivo(nome.data(), nome.size());
-        Arquivo(">", 1);
+        Arquivo(kAberturaDigesto);
+        posDigesto_ = out_.Posicao();
+        Arquivo(std::string(kTamanhoDigesto, '0'));
+        Arquivo(kFechoDigesto);
+        Arquivo("</");
+        Arquivo(n);
+        Arquivo(">");
     }
 
     // Completes the file with the digest in its place; answers the digest.
@@ -75,24 +76,24 @@ public:
     }
 
 private:
-    void Arquivo(const char* dados, qsizetype n) {
-        buf_.append(dados, n);
-        if (buf_.size() >= kPedaco) Descarrega();
-    }
-    void Descarrega() {
+    void Arquivo(std::string_view s) {
         try {
-            f_.Escreve(buf_);
+            out_.A(s).DescarregaSeCheio();
         } catch (const ErroGravacao& e) {
             throw ErroMidia(e.motivo());
         }
-        escritos_ += buf_.size();
-        buf_.clear();
+    }
+    void Descarrega() {
+        try {
+            out_.Descarrega();
+        } catch (const ErroGravacao& e) {
+            throw ErroMidia(e.motivo());
+        }
     }
 
     ArquivoNovo& f_;
+    EscritaBuffer out_;
     QCryptographicHash sha_{QCryptographicHash::Sha1};
-    QByteArray buf_;
-    qint64 escritos_ = 0;
     qint64 posDigesto_ = -1;
 };
 

@@ -8,6 +8,7 @@
 #include "util/arquivos.h"
 #include "util/codificacao.h"
 #include "util/erro.h"
+#include "util/escrita_buffer.h"
 #include "util/formatos.h"
 #include "util/gravacao.h"
 #include "util/texto.h"
@@ -32,81 +33,6 @@ const QString kIndiceRecebimentos = QStringLiteral("indexIeDtRecebimento");
 const QString kIndiceProdutores = QStringLiteral("indexIeProdutores");
 const QString kIndiceNotas = QStringLiteral("indexIeDataNota");
 const QString kCampoIe = QStringLiteral("CD_PRODUTOR_IE");
-
-// Lines of Windows-1252 text ended by CR LF, gathered and written in large pieces.
-class ArquivoLinhas {
-public:
-    explicit ArquivoLinhas(const QString& caminho) : f_(caminho) { buf_.reserve(kPedaco + 64 * 1024); }
-
-    // Markup or a formatted number, known to be plain ASCII.
-    ArquivoLinhas& A(std::string_view s) {
-        buf_.append(s);
-        return *this;
-    }
-    // A text in the code page, as it is.
-    ArquivoLinhas& T(QStringView s) {
-        Codifica(s, false);
-        return *this;
-    }
-    // A value placed between tags or in quotes: "&", "<", ">", '"' and "'" all become entities.
-    ArquivoLinhas& V(QStringView s) {
-        Codifica(s, true);
-        return *this;
-    }
-    std::string& Bytes() { return buf_; }
-    void Fim() {
-        buf_ += "\r\n";
-        if (buf_.size() >= kPedaco) Descarrega();
-    }
-    void Fecha() {
-        Descarrega();
-        f_.Conclui();
-    }
-
-private:
-    static constexpr std::size_t kPedaco = 1 << 20;
-
-    void Codifica(QStringView s, bool escapa) {
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            const char16_t c = s[i].unicode();
-            if (c < 0x80) {
-                if (escapa) {
-                    switch (c) {
-                    case '&':
-                        buf_ += "&amp;";
-                        continue;
-                    case '<':
-                        buf_ += "&lt;";
-                        continue;
-                    case '>':
-                        buf_ += "&gt;";
-                        continue;
-                    case '"':
-                        buf_ += "&quot;";
-                        continue;
-                    case '\'':
-                        buf_ += "&apos;";
-                        continue;
-                    default:
-                        break;
-                    }
-                }
-                buf_ += char(c);
-                continue;
-            }
-            const unsigned char b = CaractereWindows1252(c);
-            buf_ += b ? char(b) : '?';
-            if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
-        }
-    }
-    void Descarrega() {
-        f_.Escreve(QByteArrayView(buf_.data(), qsizetype(buf_.size())));
-        buf_.clear();
-    }
-
-    ArquivoNovo f_;
-    std::string buf_;
-};
 
 // Empty or only blanks and control characters, as a trimmed text would be empty.
 bool EmBranco(QStringView s) {
@@ -147,12 +73,12 @@ std::vector<CampoSaida> CamposSaida(const Tabela& t, const std::function<bool(co
     return r;
 }
 
-void Elemento(ArquivoLinhas& out, const QString& nome, const QString& valor) {
+void Elemento(EscritaBuffer& out, const QString& nome, const QString& valor) {
     out.A("<").T(nome).A(">").V(valor).A("</").T(nome).A(">");
 }
 
 // A table value between its tags; numbers and dates go straight into the buffer.
-void Elemento(ArquivoLinhas& out, const CampoSaida& c, const QVariant& v) {
+void Elemento(EscritaBuffer& out, const CampoSaida& c, const QVariant& v) {
     out.A(c.abre);
     switch (c.tipo) {
     case TipoCampo::Decimal:
@@ -160,6 +86,9 @@ void Elemento(ArquivoLinhas& out, const CampoSaida& c, const QVariant& v) {
         break;
     case TipoCampo::Data:
         AnexaDataMidia(out.Bytes(), v.toDate());
+        break;
+    case TipoCampo::DataHora:
+        AnexaDataHora(v.toDateTime(), out.Bytes());
         break;
     case TipoCampo::Texto:
         out.V(v.toString());
@@ -192,7 +121,7 @@ void PreparaTabelas(ModuloDados& d) {
     }
 }
 
-void EscreveDeclarante(Sistema& s, ArquivoLinhas& out) {
+void EscreveDeclarante(Sistema& s, EscritaBuffer& out) {
     out.A("    <dadosDeclarante>").Fim();
     // In the tax office's own network every media is a test one.
     if (DominioRede() == QLatin1String("BRAMOTA"))
@@ -218,7 +147,7 @@ void EscreveDeclarante(Sistema& s, ArquivoLinhas& out) {
     out.A("</dadosDeclarante>").Fim();
 }
 
-void EscreveParametros(Sistema& s, ArquivoLinhas& out) {
+void EscreveParametros(Sistema& s, EscritaBuffer& out) {
     const ModuloDados& d = *s.dados;
     const TPeriodo& p = s.Periodo;
     out.A("    <parametrosGerais>").Fim();
@@ -235,15 +164,15 @@ void EscreveParametros(Sistema& s, ArquivoLinhas& out) {
     out.A("      <segmentoCodigo>").V(s.SegmentoSelecionado.Codigo).A("</segmentoCodigo>").Fim();
     out.A("      <segmentoDescricao>").V(s.SegmentoSelecionado.Descricao).A("</segmentoDescricao>").Fim();
     out.A("      <quantidadeProdutores>")
-        .T(QString::number(d.cdsProdutores.QuantidadeRegistros()))
+        .Inteiro(d.cdsProdutores.QuantidadeRegistros())
         .A("</quantidadeProdutores>")
         .Fim();
     out.A("      <quantidadeOperacoes>")
-        .T(QString::number(d.cdsDados.QuantidadeRegistros()))
+        .Inteiro(d.cdsDados.QuantidadeRegistros())
         .A("</quantidadeOperacoes>")
         .Fim();
     out.A("      <quantidadeNotas>")
-        .T(QString::number(d.cdsNotasFiscais.QuantidadeRegistros()))
+        .Inteiro(d.cdsNotasFiscais.QuantidadeRegistros())
         .A("</quantidadeNotas>")
         .Fim();
     const QString barra = QStringLiteral("|");
@@ -268,30 +197,35 @@ struct Percurso {
     Tabela& rec;
     Tabela& nf;
     std::vector<CampoSaida> camposRec, camposNf;
-    int dataRec; // DT_RECEBIMENTO, -1 when the layout has none
+    int dataRec;   // DT_RECEBIMENTO, -1 when the layout has none
+    QString texto; // the text value being written, its room kept from value to value
 };
 
-void EscreveNotas(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faixa, const QString& ie,
+void EscreveNotas(Sistema& s, EscritaBuffer& out, Percurso& w, Faixa faixa, const QString& ie,
                   const QString& nome) {
     out.A("<notasFiscais>").Fim();
     for (int p = faixa.inicio; p < faixa.fim; ++p) {
         out.A("      <nota>");
         for (const CampoSaida& c : w.camposNf) {
-            const QVariant v = w.nf.ValorEm(p, c.indice);
-            if (!v.isValid()) {
+            if (w.nf.NuloEm(p, c.indice)) {
                 s.slErros << QStringLiteral("Produtor ") + ie + QLatin1Char(' ') + nome +
                                  QStringLiteral(" - Notas Fiscais: Campo ") + c.nome + QStringLiteral(" (") +
                                  c.rotulo + QStringLiteral(") não informado!");
                 continue;
             }
-            Elemento(out, c, v);
+            if (c.tipo == TipoCampo::Texto) {
+                w.nf.TextoEm(p, c.indice, w.texto);
+                out.A(c.abre).V(w.texto).A(c.fecha);
+            } else {
+                Elemento(out, c, w.nf.ValorEm(p, c.indice));
+            }
         }
         out.A("      </nota>").Fim();
     }
     out.A("</notasFiscais>").Fim();
 }
 
-void EscreveRecebimentos(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faixa, const QString& F,
+void EscreveRecebimentos(Sistema& s, EscritaBuffer& out, Percurso& w, Faixa faixa, const QString& F,
                          const QString& nome) {
     out.A("    <movimentacaoDiaria>").Fim();
     const QDate vazia = DataVazia();
@@ -302,15 +236,17 @@ void EscreveRecebimentos(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faix
         const char dd[2] = {char('0' + dia / 10), char('0' + dia % 10)};
         out.A("       <d").A(std::string_view(dd, 2)).A(">");
         for (const CampoSaida& c : w.camposRec) {
-            const QVariant v = w.rec.ValorEm(p, c.indice);
-            if (!v.isValid() || (c.tipo == TipoCampo::Texto && EmBranco(v.toString()))) {
+            const bool texto = c.tipo == TipoCampo::Texto;
+            const bool nulo = w.rec.NuloEm(p, c.indice);
+            if (texto && !nulo) w.rec.TextoEm(p, c.indice, w.texto);
+            if (nulo || (texto && EmBranco(w.texto))) {
                 s.slErros << QStringLiteral("Produtor ") + F + QLatin1Char(' ') + nome +
                                  QStringLiteral(" - Recebimentos:  Campo ") + c.nome + QStringLiteral(" (") +
                                  c.rotulo + QStringLiteral(") não informado!");
                 continue;
             }
             if (c.placa) {
-                QString placa = v.toString();
+                QString placa = w.texto;
                 if (!PlacaLimpa(placa)) placa = RetornaSomenteDigitosELetras(placa, 2);
                 if (!TestaPlaca(placa)) {
                     s.slErros << QStringLiteral("\tIE-Produtor: ") + F + QStringLiteral(" Campo ") + c.nome +
@@ -321,6 +257,11 @@ void EscreveRecebimentos(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faix
                 out.A(c.abre).V(placa).A(c.fecha);
                 continue;
             }
+            if (texto) {
+                out.A(c.abre).V(w.texto).A(c.fecha);
+                continue;
+            }
+            const QVariant v = w.rec.ValorEm(p, c.indice);
             const bool semData =
                 (c.tipo == TipoCampo::Data && v.toDate() <= vazia) ||
                 (c.tipo == TipoCampo::DataHora && v.toDateTime() <= QDateTime(vazia, QTime(0, 0)));
@@ -338,11 +279,11 @@ void EscreveRecebimentos(Sistema& s, ArquivoLinhas& out, Percurso& w, Faixa faix
     out.A("    </movimentacaoDiaria>").Fim();
 }
 
-void EscreveProdutores(Sistema& s, ArquivoLinhas& out) {
+void EscreveProdutores(Sistema& s, EscritaBuffer& out) {
     ModuloDados& d = *s.dados;
     Tabela& prod = d.cdsProdutores;
     Percurso w{
-        d.cdsDados, d.cdsNotasFiscais, {}, {}, d.cdsDados.ProcuraCampo(QStringLiteral("DT_RECEBIMENTO"))};
+        d.cdsDados, d.cdsNotasFiscais, {}, {}, d.cdsDados.ProcuraCampo(QStringLiteral("DT_RECEBIMENTO")), {}};
     const QString fora = QStringLiteral("CD_DECLARANTE_IE/CD_PRODUTOR_IE");
     w.camposNf = CamposSaida(w.nf, [&](const QString& nome) { return !fora.contains(nome); });
     w.camposRec = CamposSaida(w.rec, [&](const QString& nome) { return nome != kCampoIe; });
@@ -406,19 +347,19 @@ bool GeraDadosParaTransmissao(Sistema& s, const QString& ArqTempo, QString* moti
     ModuloDados& d = *s.dados;
     bool ok = true;
     try {
-        ArquivoLinhas out(ArqTempo);
+        EscritaBuffer out(ArqTempo);
         s.ui.Progresso(0, d.cdsProdutores.QuantidadeRegistros());
         CongelamentoTabela c1(d.cdsDados), c2(d.cdsProdutores), c3(d.cdsNotasFiscais);
         PreparaTabelas(d);
         if (d.cdsProdutores.Vazia() && !s.GerarMidiaSemMovimento) {
-            out.Fecha();
+            out.Conclui();
         } else {
             EscreveDeclarante(s, out);
             EscreveParametros(s, out);
             out.A("<mapaRecebimentos>").Fim();
             EscreveProdutores(s, out);
             out.A("</mapaRecebimentos>").Fim();
-            out.Fecha();
+            out.Conclui();
         }
     } catch (const ErroGravacao& e) {
         ok = false;

@@ -12,25 +12,34 @@ namespace {
 const QString kPadraoDecimal = QStringLiteral("0.00###");
 const QString kPadraoInteiro = QStringLiteral("0###");
 
-bool DataSimples(const QDate& d, int& ano, int& mes, int& dia) {
-    if (!d.isValid()) return false;
-    d.getDate(&ano, &mes, &dia);
-    return ano >= 0 && ano <= 9999;
+// c hundred-thousandths as "0.00###": the integer part, a comma, two to five decimals.
+void AnexaCentesimosDeMilesimo(std::string& saida, qint64 c) {
+    if (c == 0) {
+        saida += "0,00";
+        return;
+    }
+    if (c < 0) saida += '-';
+    const quint64 u = c < 0 ? quint64(0) - quint64(c) : quint64(c);
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, u / 100000);
+    saida.append(b, std::size_t(r.ptr - b));
+    quint64 f = u % 100000;
+    char d[6] = {',',
+                 char('0' + f / 10000),
+                 char('0' + f / 1000 % 10),
+                 char('0' + f / 100 % 10),
+                 char('0' + f / 10 % 10),
+                 char('0' + f % 10)};
+    std::size_t n = 6;
+    while (n > 3 && d[n - 1] == '0')
+        --n;
+    saida.append(d, n);
 }
 
 } // namespace
 
 void AnexaDataMidia(std::string& saida, const QDate& d) {
-    int ano, mes, dia;
-    if (!DataSimples(d, ano, mes, dia)) {
-        saida += FormataData(d).toStdString();
-        return;
-    }
-    const char b[10] = {char('0' + dia / 10),   char('0' + dia % 10),       '/',
-                        char('0' + mes / 10),   char('0' + mes % 10),       '/',
-                        char('0' + ano / 1000), char('0' + ano / 100 % 10), char('0' + ano / 10 % 10),
-                        char('0' + ano % 10)};
-    saida.append(b, sizeof b);
+    AnexaData(d, saida);
 }
 
 QString FormataDataMidia(const QDate& d) {
@@ -43,6 +52,17 @@ QString FormataDataMidia(const QDate& d) {
 // rounded half away from zero to five decimals, at least one integer digit and two decimals, a minus
 // sign only when something is left after rounding.
 void AnexaDecimalMidia(std::string& saida, double valor) {
+    // Most values are a whole number of hundred-thousandths (litres, money): c / 10^5 then has at most
+    // 15 significant digits and the value is the double nearest to it, so it is the value's
+    // 15-digit form itself and needs no rounding. Written from the integer.
+    const double escalado = valor * 1e5;
+    if (escalado > -1e15 && escalado < 1e15) {
+        const qint64 c = std::llround(escalado);
+        if (double(c) / 1e5 == valor) {
+            AnexaCentesimosDeMilesimo(saida, c);
+            return;
+        }
+    }
     char buf[40];
     std::to_chars_result r{buf, std::errc::invalid_argument};
     if (std::isfinite(valor))

@@ -793,4 +793,11 @@ void AnexaHora(const QTime& hora, std::string& destino) {
     AnexaDoisDigitos(hora.second(), destino);
 }
 
+void AnexaDataHora(const QDateTime& dataHora, std::string& destino) {
+    if (!dataHora.isValid()) return;
+    AnexaData(dataHora.date(), destino);
+    destino += ' ';
+    AnexaHora(dataHora.time(), destino);
+}
+
 } // namespace brenvo

@@ -107,5 +107,7 @@ bool AnexaFloatGeralDeTexto(std::string_view texto, std::string& destino);
 void AnexaData(const QDate& data, std::string& destino);
 // "hh:mm:ss" appended as bytes.
 void AnexaHora(const QTime& hora, std::string& destino);
+// FormataDataHora appended as bytes ("dd/mm/yyyy hh:mm:ss"); nothing for an invalid one.
+void AnexaDataHora(const QDateTime& dataHora, std::string& destino);
 
 } // namespace brenvo
