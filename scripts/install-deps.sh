@@ -10,7 +10,7 @@ pacotes=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libxml2-utils unzip time clang-format
     fonts-dejavu-core fonts-liberation2 poppler-utils
-    lintian desktop-file-utils librsvg2-bin dpkg-dev
+    lintian desktop-file-utils librsvg2-bin dpkg-dev python3-jsonschema
 )
 
 faltam=()

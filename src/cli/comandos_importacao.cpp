@@ -14,16 +14,22 @@
 #include "util/gravacao.h"
 #include "util/texto.h"
 #include "validation/lista_erros.h"
+#include "validation/relatorio_erros.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <optional>
+
+#include <unistd.h>
+
 namespace brenvo::cli {
 
 namespace {
 
-const QString kSintaxe = QStringLiteral("importar ARQUIVO [--ie IE] [--sim]");
+const QString kSintaxe = QStringLiteral("importar ARQUIVO [--ie IE] [--json] [--sim]");
 
 // Selects the declarant list line of the IE given, or of the only declarant when none is given. False
 // (the reason printed) when there is no line to choose; an empty register passes, for the import's own
@@ -109,14 +115,57 @@ bool ConfirmaArquivo(Sistema& s, const QString& caminho, EstadoSelecaoArquivoFon
     return true;
 }
 
+// While it lives, whatever is written to standard output goes to standard error: with --json the
+// output holds the report alone, for another program to read.
+class SaidaParaErro {
+public:
+    SaidaParaErro() {
+        std::fflush(stdout);
+        guardada_ = ::dup(STDOUT_FILENO);
+        if (guardada_ >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+    ~SaidaParaErro() {
+        std::fflush(stdout);
+        if (guardada_ < 0) return;
+        ::dup2(guardada_, STDOUT_FILENO);
+        ::close(guardada_);
+    }
+    SaidaParaErro(const SaidaParaErro&) = delete;
+    SaidaParaErro& operator=(const SaidaParaErro&) = delete;
+
+private:
+    int guardada_ = -1;
+};
+
 int Importar(ContextoCli& ctx) {
     if (ctx.argumentos.isEmpty()) return ErroDeUso(QStringLiteral("Informe o arquivo-fonte."), kSintaxe);
     if (ctx.argumentos.size() > 1) return ErroDeUso(ArgumentosAMais(ctx.argumentos.mid(1)), kSintaxe);
-    Sistema* s = AbreComoJanelaPrincipal(ctx);
-    if (!s) return kSaidaNaoExecutou;
-    const int saida = ImportaMes(*s, ctx.argumentos[0], ctx.parser->value(QStringLiteral("ie")));
-    // The segment filled in by the import is saved as closing the window saves it.
-    GravaDeclarantesNoFechamento(*s);
+    const bool json = ctx.parser->isSet(QStringLiteral("json"));
+    int saida = kSaidaNaoExecutou;
+    QByteArray relatorio;
+    {
+        std::optional<SaidaParaErro> desvio;
+        if (json) desvio.emplace();
+        Sistema* s = AbreComoJanelaPrincipal(ctx);
+        if (!s) return kSaidaNaoExecutou;
+        // A report left by an earlier import must not pass for this one's.
+        const QString caminhoJson = s->DirCorrente + ArquivoTempoErrosJson;
+        if (json) QFile::remove(caminhoJson);
+        saida = ImportaMes(*s, ctx.argumentos[0], ctx.parser->value(QStringLiteral("ie")));
+        // The segment filled in by the import is saved as closing the window saves it.
+        GravaDeclarantesNoFechamento(*s);
+        if (json) {
+            QFile f(caminhoJson);
+            if (saida == kSaidaOk)
+                relatorio = RelatorioErrosJson(ctx.argumentos[0], {});
+            else if (f.open(QIODevice::ReadOnly))
+                relatorio = f.readAll();
+        }
+    }
+    if (!relatorio.isEmpty()) {
+        std::fwrite(relatorio.constData(), 1, static_cast<std::size_t>(relatorio.size()), stdout);
+        std::fflush(stdout);
+    }
     return saida;
 }
 
@@ -172,11 +221,13 @@ int ImportaMes(Sistema& s, const QString& arquivo, const QString& ie) {
 QList<Comando> ComandosImportacao() {
     return {
         {QStringLiteral("importar"),
-         QStringLiteral("ARQUIVO [--ie IE]"),
+         QStringLiteral("ARQUIVO [--ie IE] [--json]"),
          QStringLiteral("importa o mês de um arquivo-fonte (BRV_... .xml, .txt ou .xlsx) para o declarante "
                         "da IE (ou o único cadastrado); --sim responde Sim à pergunta \"Importações\""),
-         {QCommandLineOption(QStringLiteral("ie"), QStringLiteral("inscrição estadual"),
-                             QStringLiteral("I"))},
+         {QCommandLineOption(QStringLiteral("ie"), QStringLiteral("inscrição estadual"), QStringLiteral("I")),
+          QCommandLineOption(QStringLiteral("json"),
+                             QStringLiteral("imprime só o relatório de problemas em JSON na saída padrão "
+                                            "(os demais textos vão para a saída de erro)"))},
          Importar},
     };
 }

@@ -5,10 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "util/codificacao.h"
 
 namespace {
 
@@ -157,4 +162,63 @@ TEST_F(ImportacaoCli, MesEmTexto) {
     EXPECT_EQ(r.saida, 1) << r.saidaPadrao.toStdString();
     EXPECT_TRUE(r.saidaPadrao.contains(") - inscrição inválida.")) << r.saidaPadrao.toStdString();
     EXPECT_TRUE(r.saidaErro.contains("TempoErros.txt"));
+}
+
+// The refused month's problems as JSON on standard output, valid against the published schema, one record
+// per problem line of TempoErros.txt (the same line whole), with the place each format can tell.
+TEST_F(ImportacaoCli, JsonDosProblemasSegueOEsquemaEAsLinhasDoRelatorio) {
+    struct Caso {
+        QString nome;
+        void (*grava)(const gerador::OpcoesMes&, const QString&);
+        bool planilha;
+    } casos[] = {
+        {kNome, gerador::GravaMesXml, false},
+        {"BRV_H_01_0000000000183_202201.xlsx", gerador::GravaMesXlsx, true},
+    };
+    o.falhas = {{"placa-invalida", 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome.toStdString());
+        QFile::remove(pasta.filePath("TempoErros.json"));
+        const QString fonte = fora.filePath(c.nome);
+        c.grava(o, fonte);
+        const Resultado r = Executa({"importar", fonte, "--sim", "--json"});
+        ASSERT_EQ(r.saida, 1) << r.saidaErro.toStdString();
+        EXPECT_TRUE(r.saidaErro.contains("TempoErros.txt"));
+
+        QJsonParseError erro;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.saidaPadrao.toUtf8(), &erro);
+        ASSERT_EQ(erro.error, QJsonParseError::NoError) << r.saidaPadrao.toStdString();
+        EXPECT_EQ(doc.object()["arquivo"].toString(), c.nome);
+        const QJsonArray problemas = doc.object()["problemas"].toArray();
+        ASSERT_FALSE(problemas.isEmpty());
+
+        QProcess valida;
+        valida.start("python3",
+                     {"-c",
+                      "import json,sys,jsonschema\n"
+                      "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))",
+                      QStringLiteral(DIR_DADOS_TESTE "/../docs/relatorio-erros.schema.json"),
+                      pasta.filePath("TempoErros.json")});
+        ASSERT_TRUE(valida.waitForFinished(60000));
+        EXPECT_EQ(valida.exitCode(), 0) << valida.readAllStandardError().toStdString();
+        EXPECT_EQ(NoEspaco("TempoErros.json").trimmed(), r.saidaPadrao.toUtf8());
+
+        const QStringList relatorio = DeWindows1252(NoEspaco("TempoErros.txt")).split("\r\n");
+        bool lugar = false, placa = false;
+        for (const QJsonValue& v : problemas) {
+            const QJsonObject p = v.toObject();
+            EXPECT_TRUE(relatorio.contains(p["texto"].toString())) << p["texto"].toString().toStdString();
+            // A workbook line tells the cell; an XML one the producer.
+            if (c.planilha)
+                lugar |= p["planilha"] == "Recebimentos" && !p["linha"].isNull() && !p["coluna"].isNull() &&
+                         p["campo"] == "CD_PLACA";
+            else
+                lugar |= !p["produtor"].isNull();
+            placa |= p["valor"] == "AB12345";
+        }
+        EXPECT_TRUE(lugar);
+        EXPECT_TRUE(placa);
+        // The CSV: a header and a line per record (no problem line here spans two).
+        EXPECT_EQ(NoEspaco("TempoErros.csv").count("\r\n"), problemas.size() + 1);
+    }
 }

@@ -14,6 +14,7 @@
 #include "util/digestos.h"
 #include "util/texto.h"
 #include "validation/lista_erros.h"
+#include "validation/relatorio_erros.h"
 
 #include <QFileInfo>
 
@@ -287,9 +288,11 @@ private:
         const bool falhou = ImportacaoFalhou(s_);
         if (falhou) {
             s_.ui.Status(QStringLiteral("Gerando relatório. Aguarde.."));
+            const QStringList problemas = s_.slErros;
             MontaRelatorioImportacao(s_, arquivo_);
             try {
                 GravaTempoErros(s_);
+                GravaRelatoriosErros(s_, arquivo_, problemas);
             } catch (const std::exception& e) {
                 s_.ui.Mensagem(TextoExcecao(e), QString(), Icone::Erro);
             }
