@@ -3,7 +3,7 @@ _brenvo_cli() {
     local cur prev comandos globais i comando=""
     cur="${COMP_WORDS[COMP_CWORD]}"
     prev="${COMP_WORDS[COMP_CWORD-1]}"
-    comandos="verificar formatar declarante comprimir descomprimir importar gerar-midia demo midias transmitir visualizar exportar protocolo versao atualizacao consulta-cadastro exemplos"
+    comandos="verificar formatar declarante comprimir descomprimir importar gerar-midia demo midias transmitir visualizar exportar protocolo versao atualizacao consulta-cadastro exemplos arquivo"
     globais="--pasta --modo --sim --help --version"
 
     case "$prev" in
@@ -37,7 +37,7 @@ _brenvo_cli() {
             fi ;;
         importar | gerar-midia)
             if [[ "$cur" == -* ]]; then
-                COMPREPLY=($(compgen -W "--ie --sem-movimento $globais" -- "$cur"))
+                COMPREPLY=($(compgen -W "--ie --sem-movimento --json $globais" -- "$cur"))
             else
                 COMPREPLY=($(compgen -f -X '!*.@(xml|txt|xlsx|XML|TXT|XLSX)' -- "$cur") $(compgen -d -- "$cur"))
             fi ;;
@@ -47,7 +47,7 @@ _brenvo_cli() {
             else
                 COMPREPLY=($(compgen -f -- "$cur"))
             fi ;;
-        midias)
+        midias | arquivo)
             COMPREPLY=($(compgen -W "--ie $globais" -- "$cur")) ;;
         visualizar)
             if [[ "$cur" == -* ]]; then

@@ -3,9 +3,13 @@
 
 #include "contexto_cli.h"
 
+#include "app/janela_principal.h"
 #include "data/tabela.h"
+#include "desenho_relatorio.h"
 #include "transmission/entrega_midias.h"
 #include "transmission/lista_midias.h"
+#include "util/arquivos.h"
+#include "viewer/arquivo_protocolos.h"
 
 #include <QFileInfo>
 
@@ -93,8 +97,11 @@ int TransmiteMidias(ContextoCli& ctx) {
             ClicaCelulaMidia(*s, QStringLiteral("FL_ENVIAR"));
     }
 
-    EnviaMidiasSelecionadas(*s, midias);
+    const ResultadoEntrega entrega = EnviaMidiasSelecionadas(*s, midias);
     ImprimeTabela(t);
+    const ContextoProtocolo contexto{RetornaTituloAplicacao(), DominioRede(), s->Agora()};
+    // The table above is what a script reads: the archive is listed by "arquivo".
+    ArquivaProtocolos(*s, entrega.protocoladas, contexto, SalvaPaginaPdf);
 
     for (const QString& nome : nomes)
         if (!VaiParaMidia(t, nome) || t.Texto(QStringLiteral("NR_PROTOCOLO")).isEmpty())

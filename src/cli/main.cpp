@@ -37,11 +37,12 @@ QString TextoAjuda(const QList<Comando>& comandos) {
     return t;
 }
 
-// Drawing a page needs fonts, hence a GUI application; the other commands run without one. A value equal
+// Drawing a page needs fonts, hence a GUI application (transmitir draws the protocols it archives); the
+// other commands run without one. A value equal
 // to the command's name only costs the GUI start-up, never a failure.
 bool DesenhaPaginas(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "protocolo") == 0) return true;
+        if (std::strcmp(argv[i], "protocolo") == 0 || std::strcmp(argv[i], "transmitir") == 0) return true;
     return false;
 }
 

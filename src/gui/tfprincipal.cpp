@@ -7,6 +7,7 @@
 #include "catalogo/leiautes.h"
 #include "declarants/consulta_contribuinte.h"
 #include "declarants/declarantes.h"
+#include "desenho_relatorio.h"
 #include "estilo_abas.h"
 #include "export/exportacao.h"
 #include "grade_dados.h"
@@ -26,6 +27,7 @@
 #include "transmission/lista_midias.h"
 #include "transmission/transmissor.h"
 #include "util/arquivos.h"
+#include "viewer/arquivo_protocolos.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -733,8 +735,13 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
     // Enabled while some media is ticked (the rules keep botaoEnviarMidiasHabilitado).
     btEnviar_->setEnabled(false);
     btEnviar_->setToolTip(QStringLiteral("Envio das mídias marcadas ao VEXQOR"));
-    connect(btEnviar_, &QPushButton::clicked, this,
-            [this] { Evento([this] { EnviaMidiasSelecionadas(s_, midias_); }); });
+    connect(btEnviar_, &QPushButton::clicked, this, [this] {
+        Evento([this] {
+            const ResultadoEntrega entrega = EnviaMidiasSelecionadas(s_, midias_);
+            const ContextoProtocolo contexto{RetornaTituloAplicacao(), DominioRede(), s_.Agora()};
+            ArquivaProtocolos(s_, entrega.protocoladas, contexto, SalvaPaginaPdf);
+        });
+    });
     topo->addWidget(btEnviar_);
     btExibirTodos_ = new QPushButton(QStringLiteral("Exibir todos"), pagina);
     btExibirTodos_->setObjectName(QStringLiteral("btExibirTodos"));

@@ -260,3 +260,61 @@ TEST(TransmitirCli, RecusaHomologacaoESaiPeloProtocolo) {
 }
 
 } // namespace
+
+namespace {
+
+// Each media that comes back with a protocol is kept, with its protocol as PDF, under its declarant's IE
+// and period; a refused one only after it is accepted; "arquivo" lists them, all or by IE.
+TEST(TransmitirCli, ProtocoladasVaoParaOArquivoComOPdf) {
+    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/brenvo-arq-XXXXXX"));
+    ASSERT_TRUE(pasta.isValid());
+    const QString demo = pasta.path() + QStringLiteral("/demo");
+    ASSERT_EQ(ExecutaCli({QStringLiteral("demo"), QStringLiteral("--pasta"), demo}).saida, 0);
+    const QString zib = demo + QStringLiteral("/Arquivos_ZIB/");
+    const QString p1 = QStringLiteral("BRV_P_01_0000000000183_202201.zib"),
+                  p2 = QStringLiteral("BRV_P_01_0000000000183_202202.zib");
+    ASSERT_TRUE(QFile::copy(zib + QStringLiteral("BRV_H_01_0000000000183_202201.zib"), zib + p1));
+    ASSERT_TRUE(QFile::copy(zib + p1, zib + p2));
+    const QString vex = pasta.path() + QStringLiteral("/vex/");
+    ASSERT_TRUE(QDir().mkpath(vex));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DIR_BIN "/VexQor.exe"), vex + QStringLiteral("VexQor.exe")));
+    QFile config(demo + QStringLiteral("/CONFIG.ini"));
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write("\r\n[PATH]\r\nPathVEX=" + vex.toUtf8() + "\r\n");
+    config.close();
+    const QStringList base = {QStringLiteral("--pasta"), demo, QStringLiteral("--sim")};
+    auto arquivo = [&](const QStringList& args) {
+        const Resultado r = ExecutaCli(base + QStringList{QStringLiteral("arquivo")} + args);
+        EXPECT_EQ(r.saida, 0) << r.saidaErro.toStdString();
+        return r.saidaPadrao.split(u'\n');
+    };
+    const QString cabecalho = QStringLiteral("CD_IE\tPERIODO\tMIDIA\tPDF");
+    EXPECT_EQ(arquivo({}), QStringList{cabecalho});
+
+    const Resultado r =
+        ExecutaCli(base + QStringList{QStringLiteral("transmitir"), p1, p2}, [](QProcess& pr) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("VEXQOR_RECUSAR"), QStringLiteral("BRV_P_01_0000000000183_202202.xml"));
+            pr.setProcessEnvironment(env);
+        });
+    ASSERT_EQ(r.saida, 1) << r.saidaErro.toStdString();
+    // The demo media are all of January: the period comes from the media, not from its name.
+    const QString mes = demo + QStringLiteral("/Arquivos_Protocolos/0000000000183/2022-01/");
+    const QString linhaP1 = QStringList{QStringLiteral("0000000000183"), QStringLiteral("2022-01"), mes + p1,
+                                        mes + QStringLiteral("BRV_P_01_0000000000183_202201.pdf")}
+                                .join(u'\t');
+    EXPECT_EQ(arquivo({}), (QStringList{cabecalho, linhaP1}));
+    // The archived media is the one with its protocol, and its PDF is a drawn document.
+    QFile copia(mes + p1), original(zib + p1), pdf(mes + QStringLiteral("BRV_P_01_0000000000183_202201.pdf"));
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly) &&
+                pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), original.readAll());
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+
+    ASSERT_EQ(ExecutaCli(base + QStringList{QStringLiteral("transmitir"), p2}).saida, 0);
+    EXPECT_EQ(arquivo({QStringLiteral("--ie"), QStringLiteral("0000000000183")}).size(), 3);
+    EXPECT_EQ(arquivo({QStringLiteral("--ie"), QStringLiteral("0000000000191")}), QStringList{cabecalho});
+    EXPECT_EQ(arquivo({QStringLiteral("--ie"), QStringLiteral("../..")}), QStringList{cabecalho});
+}
+
+} // namespace

@@ -108,7 +108,8 @@ void EntregaAoTransmissor(Sistema& s, EstadoMidias& midias, ResultadoEntrega& re
             ExecutaTransmissor(s.ui, pasta, lista);
             resultado.executado = true;
             resultado.entregues = lista.size();
-            resultado.erroTransmissaoVisivel = AtualizaTransmissoes(s, midias, pasta);
+            resultado.erroTransmissaoVisivel =
+                AtualizaTransmissoes(s, midias, pasta, &resultado.protocoladas);
         } catch (const std::exception& e) {
             s.ui.Mensagem(QStringLiteral("Ocorreu o seguinte erro: ") + QString::fromUtf8(e.what()));
         }
@@ -152,7 +153,8 @@ ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s, EstadoMidias& midias) {
     return resultado;
 }
 
-bool AtualizaTransmissoes(Sistema& s, EstadoMidias& midias, const QString& pastaVex) {
+bool AtualizaTransmissoes(Sistema& s, EstadoMidias& midias, const QString& pastaVex,
+                          QStringList* protocoladas) {
     Tabela& t = s.dados->cdsArquivosTransmissiveis;
     QStringList arquivos;
     ListarArquivos(QDir(s.DirXML).filePath(QStringLiteral("BRV*.xml")), false, arquivos);
@@ -173,6 +175,7 @@ bool AtualizaTransmissoes(Sistema& s, EstadoMidias& midias, const QString& pasta
             nome.replace(QStringLiteral(".xml"), QStringLiteral(".zib"), Qt::CaseInsensitive);
             const QString zib = QDir(s.DirZIB).filePath(nome);
             Comprimir(xml, zib);
+            if (protocoladas) *protocoladas << zib;
             if (t.Localiza(QStringLiteral("NM_ARQUIVO"), {nome}, OpcoesLocaliza{true, false})) {
                 t.Edita();
                 t.DefineTexto(kEnviar, QStringLiteral("N"));

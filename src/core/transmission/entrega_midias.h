@@ -4,6 +4,7 @@
 // read back into the table and into the media themselves.
 
 #include <QString>
+#include <QStringList>
 
 namespace brenvo {
 
@@ -15,6 +16,7 @@ struct ResultadoEntrega {
     bool executado = false;              // the transmitter was run
     int entregues = 0;                   // media handed over
     bool erroTransmissaoVisivel = false; // the transmitter's log holds today's date
+    QStringList protocoladas;            // the ".zib" of each media read back with its protocol
 };
 
 // The click on "Enviar mídias selecionadas", every check and question included. The table keeps its
@@ -25,8 +27,10 @@ ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s, EstadoMidias& midias);
 // Reads the protocols back from the XML work folder: each media copy that carries one is compressed
 // again over its ".zib" and its row marked; a copy that is no longer a media changes nothing. Then the
 // transmitter's log of folder pastaVex is looked at; answers whether it holds today's date (and then
-// offers its report at once). The page's CatalogoXmlMidia receives each header read.
-bool AtualizaTransmissoes(Sistema& s, EstadoMidias& midias, const QString& pastaVex);
+// offers its report at once). The page's CatalogoXmlMidia receives each header read; protocoladas, when
+// given, each ".zib" rewritten with its protocol.
+bool AtualizaTransmissoes(Sistema& s, EstadoMidias& midias, const QString& pastaVex,
+                          QStringList* protocoladas = nullptr);
 
 // The click on the transmission-error button: offers the transmitter's log in the text window.
 void MostraErroTransmissao(Sistema& s, const QString& pastaVex);
