@@ -16,9 +16,6 @@ namespace brenvo {
 
 namespace {
 
-// An expanded media larger than this is refused as damaged, so that a hostile file cannot fill the disk.
-constexpr qint64 kLimiteMidiaExpandida = qint64(2) << 30;
-
 void CopiaCampos(const Tabela& modelo, Tabela& t) {
     t.Fecha();
     t.LimpaIndices();
@@ -80,7 +77,7 @@ void CarregaTabelasDaMidia(Sistema& s, const QString& zib, Tabela& produtores, T
         throw ErroMidiaExportacao(QStringLiteral("Não foi possível criar uma pasta temporária"));
     const QString xml = pasta.filePath(QStringLiteral("midia.xml"));
     try {
-        Descomprimir(arquivo, xml, kLimiteMidiaExpandida);
+        Descomprimir(arquivo, xml);
     } catch (const ErroCompressao& e) {
         throw ErroMidiaExportacao(e.motivo());
     }
