@@ -11,6 +11,7 @@ pacotes=(
     xvfb xauth libxml2-utils unzip time clang-format
     fonts-dejavu-core fonts-liberation2 poppler-utils
     lintian desktop-file-utils librsvg2-bin dpkg-dev python3-jsonschema
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 faltam=()

@@ -34,7 +34,8 @@ int Comprime(ContextoCli& ctx) {
 
 int Descomprime(ContextoCli& ctx) {
     return Executa(ctx, QStringLiteral("descomprimir"), QStringLiteral("Descompressão OK"),
-                   QStringLiteral("Erro ao descompactar o arquivo!"), Descomprimir);
+                   QStringLiteral("Erro ao descompactar o arquivo!"),
+                   [](const QString& zib, const QString& destino) { Descomprimir(zib, destino); });
 }
 
 } // namespace

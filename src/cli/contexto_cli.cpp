@@ -18,6 +18,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace brenvo::cli {
 
 void Imprime(const QString& texto) {
@@ -168,7 +172,12 @@ ContextoCli::~ContextoCli() {
     // The command is over and the process ends with it: the tables (a month may hold a million rows)
     // are left to the system, which takes their memory back at once, instead of being freed block by
     // block. Nothing of theirs is written on the way out.
-    if (sistema_) (void)sistema_->dados.release();
+    if (sistema_) {
+        [[maybe_unused]] ModuloDados* deixados = sistema_->dados.release();
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_ignore_object(deixados); // the leak checker is told they stay on purpose
+#endif
+    }
     sistema_.reset();
     trava_.reset();
 }

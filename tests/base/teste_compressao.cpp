@@ -1,6 +1,7 @@
 #include "ambiente_teste.h"
 #include "base/compressao.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -92,4 +93,25 @@ TEST(Compressao, FalhasSaoRelatadasSemDestruirODestino) {
     a.Grava("pasta/f", "");
     EXPECT_THROW(Comprimir(a.Caminho("m.xml"), a.Caminho("pasta")), ErroCompressao);
     EXPECT_THROW(Descomprimir(a.Caminho("m.zib"), a.Caminho("pasta")), ErroCompressao);
+}
+
+// A stream that expands past its ceiling is refused as it goes: the target keeps its old content and no
+// piece of the expansion stays beside it. Exactly at the ceiling is still a media.
+TEST(Compressao, ExpansaoAcimaDoTetoERecusada) {
+    AmbienteTeste a;
+    const int tamanho = 300 * 1024;
+    a.Grava("zeros.xml", QByteArray(tamanho, '\0'));
+    Comprimir(a.Caminho("zeros.xml"), a.Caminho("zeros.zib"));
+    a.Grava("saida.xml", "anterior");
+    const QStringList antes = QDir(a.pasta.path()).entryList(QDir::Files);
+    try {
+        Descomprimir(a.Caminho("zeros.zib"), a.Caminho("saida.xml"), tamanho - 1);
+        ADD_FAILURE() << "expandiu além do teto";
+    } catch (const ErroCompressao& e) {
+        EXPECT_TRUE(e.motivo().endsWith("(tamanho expandido acima do limite)")) << e.what();
+    }
+    EXPECT_EQ(a.Le("saida.xml"), "anterior");
+    EXPECT_EQ(QDir(a.pasta.path()).entryList(QDir::Files), antes);
+    Descomprimir(a.Caminho("zeros.zib"), a.Caminho("saida.xml"), tamanho);
+    EXPECT_EQ(a.Le("saida.xml").size(), tamanho);
 }

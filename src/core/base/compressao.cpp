@@ -81,10 +81,6 @@ void Comprimir(const QString& ArqOrigem, ArquivoNovo& destino) {
     } while (flush != Z_FINISH);
 }
 
-void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido) {
-    Descomprimir(ArqZip, ArqDescomprimido, 0);
-}
-
 void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido, qint64 LimiteBytes) {
     QFile origem(ArqZip);
     AbreOrigem(origem);
@@ -119,7 +115,7 @@ void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido, qint64
                 throw ErroCompressao(QStringLiteral("Memória insuficiente para descompactar"));
             const qint64 feitos = qint64(saida.size()) - z.avail_out;
             total += feitos;
-            if (LimiteBytes > 0 && total > LimiteBytes) throw danificado("tamanho expandido acima do limite");
+            if (total > LimiteBytes) throw danificado("tamanho expandido acima do limite");
             NoDestino([&] { destino->Escreve(QByteArrayView(saida.data(), feitos)); });
             if (r == Z_STREAM_END) {
                 terminou = true;

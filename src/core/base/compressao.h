@@ -8,8 +8,6 @@
 
 #include <QString>
 
-#include <QString>
-
 namespace brenvo {
 
 // A compression or expansion that did not finish: missing or unreadable source, target not writable,
@@ -26,11 +24,14 @@ void Comprimir(const QString& ArqOrigem, const QString& ArqZip);
 // Compresses ArqOrigem into a new file not yet in place (so that it can be put there together with
 // another). Throws ErroCompressao on failure.
 void Comprimir(const QString& ArqOrigem, ArquivoNovo& destino);
+// The most a ".zib" may expand to: far above any real media (a month is tens of megabytes of XML), low
+// enough that a small hostile file cannot fill the disk.
+constexpr qint64 kLimiteExpansao = qint64(1) << 30;
+
 // Expands ArqZip into ArqDescomprimido, replacing it. The file must hold exactly one complete zlib
-// stream. Throws ErroCompressao on failure; an existing ArqDescomprimido is then left as it was.
-void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido);
-// The same, refusing as damaged a stream that expands beyond LimiteBytes, so that a hostile file cannot
-// fill the disk.
-void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido, qint64 LimiteBytes);
+// stream expanding to at most LimiteBytes. Throws ErroCompressao on failure; an existing
+// ArqDescomprimido is then left as it was and nothing of the expansion stays on disk.
+void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido,
+                  qint64 LimiteBytes = kLimiteExpansao);
 
 } // namespace brenvo

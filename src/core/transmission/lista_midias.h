@@ -3,6 +3,7 @@
 // state, the filter by declarant IE and the ticking of media for sending. The table's load counter is
 // its change counter (ContadorAlteracoes), which nothing else of this table uses.
 
+#include "base/compressao.h"
 #include "util/erro.h"
 
 #include <QString>
@@ -62,9 +63,8 @@ TCatalogoXml RetornaCatalogoXml(const pugi::xml_document& DocXML);
 // there is no such file.
 QString LocalizaMidia(const Sistema& s, const QString& nomeOuCaminho);
 
-// The expansion ceiling of a media: far above any real month, low enough that a hostile stream cannot
-// fill the disk.
-constexpr qint64 kLimiteExpansaoMidia = qint64(4) * 1024 * 1024 * 1024;
+// The expansion ceiling of a media.
+constexpr qint64 kLimiteExpansaoMidia = kLimiteExpansao;
 
 // Loads (first call of the run) or refreshes the media table from the media folder; s.tela receives the
 // filter list, its selection and the captions; the page's CatalogoXmlMidia the last header read.
