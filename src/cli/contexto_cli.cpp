@@ -203,6 +203,7 @@ QList<Comando> TodosOsComandos() {
     todos += ComandosVisualizacao();
     todos += ComandosRede();
     todos += ComandosExemplos();
+    todos += ComandosConferencia();
     return todos;
 }
 

@@ -98,5 +98,6 @@ QList<Comando> ComandosProtocolo();
 QList<Comando> ComandosVisualizacao();
 QList<Comando> ComandosRede();
 QList<Comando> ComandosExemplos();
+QList<Comando> ComandosConferencia();
 
 } // namespace brenvo::cli
