@@ -3,7 +3,7 @@ _brenvo_cli() {
     local cur prev comandos globais i comando=""
     cur="${COMP_WORDS[COMP_CWORD]}"
     prev="${COMP_WORDS[COMP_CWORD-1]}"
-    comandos="verificar formatar declarante comprimir descomprimir importar gerar-midia demo midias transmitir visualizar exportar protocolo versao atualizacao consulta-cadastro exemplos arquivo"
+    comandos="verificar formatar declarante comprimir descomprimir importar gerar-midia demo midias transmitir visualizar exportar protocolo versao atualizacao consulta-cadastro exemplos arquivo conferir"
     globais="--pasta --modo --sim --help --version"
 
     case "$prev" in
@@ -38,6 +38,12 @@ _brenvo_cli() {
         importar | gerar-midia)
             if [[ "$cur" == -* ]]; then
                 COMPREPLY=($(compgen -W "--ie --sem-movimento --json $globais" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -f -X '!*.@(xml|txt|xlsx|XML|TXT|XLSX)' -- "$cur") $(compgen -d -- "$cur"))
+            fi ;;
+        conferir)
+            if [[ "$cur" == -* ]]; then
+                COMPREPLY=($(compgen -W "--ie --tolerancia-litros --tolerancia-percentual $globais" -- "$cur"))
             else
                 COMPREPLY=($(compgen -f -X '!*.@(xml|txt|xlsx|XML|TXT|XLSX)' -- "$cur") $(compgen -d -- "$cur"))
             fi ;;

@@ -213,6 +213,7 @@ QList<Comando> TodosOsComandos() {
     todos += ComandosRede();
     todos += ComandosExemplos();
     todos += ComandosArquivo();
+    todos += ComandosConferencia();
     return todos;
 }
 

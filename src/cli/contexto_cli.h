@@ -99,5 +99,6 @@ QList<Comando> ComandosVisualizacao();
 QList<Comando> ComandosRede();
 QList<Comando> ComandosExemplos();
 QList<Comando> ComandosArquivo();
+QList<Comando> ComandosConferencia();
 
 } // namespace brenvo::cli

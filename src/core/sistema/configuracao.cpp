@@ -90,4 +90,34 @@ QString SenhaCadastro(const Sistema& s) {
     return s.CONFIG.LeTexto(kSecaoRede, QStringLiteral("SenhaCadastro"));
 }
 
+namespace {
+
+double LeNaoNegativo(const Sistema& s, const QString& chave, double padrao) {
+    bool ok = false;
+    const double v = s.CONFIG.LeTexto(kSecaoConferencia, chave)
+                         .trimmed()
+                         .replace(QLatin1Char(','), QLatin1Char('.'))
+                         .toDouble(&ok);
+    return ok && v >= 0 ? v : padrao;
+}
+
+} // namespace
+
+ToleranciasConferencia LeToleranciasConferencia(const Sistema& s) {
+    const ToleranciasConferencia padrao;
+    ToleranciasConferencia t;
+    t.litros = LeNaoNegativo(s, QStringLiteral("ToleranciaLitros"), padrao.litros);
+    t.percentual = LeNaoNegativo(s, QStringLiteral("ToleranciaPercentual"), padrao.percentual);
+    t.variacaoMensal = LeNaoNegativo(s, QStringLiteral("VariacaoMensalPercentual"), padrao.variacaoMensal);
+    return t;
+}
+
+void GravaToleranciasConferencia(Sistema& s, const ToleranciasConferencia& t) {
+    s.CONFIG.GravaTexto(kSecaoConferencia, QStringLiteral("ToleranciaLitros"), QString::number(t.litros));
+    s.CONFIG.GravaTexto(kSecaoConferencia, QStringLiteral("ToleranciaPercentual"),
+                        QString::number(t.percentual));
+    s.CONFIG.GravaTexto(kSecaoConferencia, QStringLiteral("VariacaoMensalPercentual"),
+                        QString::number(t.variacaoMensal));
+}
+
 } // namespace brenvo

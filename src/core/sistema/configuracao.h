@@ -43,4 +43,19 @@ QString EnderecoCadastro(const Sistema& s);
 // The lookup's access password ("SenhaCadastro", empty by default); never shown or logged.
 QString SenhaCadastro(const Sistema& s);
 
+// The month's check against its invoices and the previous month, settings of [CONFERENCIA] in
+// CONFIG.ini: a producer's litre difference is listed when it is above both tolerances (litres, and
+// percent of its invoices' litres); a producer's litres changing from one month to the next by more
+// than `variacaoMensal` percent is a warning.
+inline const QString kSecaoConferencia = QStringLiteral("CONFERENCIA");
+struct ToleranciasConferencia {
+    double litros = 0;
+    double percentual = 0;
+    double variacaoMensal = 50;
+};
+// Missing, unreadable or negative values read as their defaults.
+ToleranciasConferencia LeToleranciasConferencia(const Sistema& s);
+// Throws as IniArquivo's writes do; run it under GravaConfigProtegido.
+void GravaToleranciasConferencia(Sistema& s, const ToleranciasConferencia& t);
+
 } // namespace brenvo
