@@ -25,14 +25,8 @@ int Exporta(ContextoCli& ctx) {
     const QString destino = ctx.parser->value(xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv"));
     if (destino.isEmpty()) return ErroDeUso(QStringLiteral("Informe o destino da exportação."), kSintaxe);
 
-    Sistema* s = ctx.AbreSistema();
+    Sistema* s = AbreComPastas(ctx);
     if (!s) return kSaidaNaoExecutou;
-    try {
-        CriaDiretorios(*s);
-    } catch (const std::exception& e) {
-        ImprimeErro(QString::fromUtf8(e.what()));
-        return kSaidaNaoExecutou;
-    }
     // The receipts' columns come from the layout the program carries.
     if (!CarregaLeiautes(*s)) return kSaidaNaoExecutou;
 

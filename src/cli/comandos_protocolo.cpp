@@ -26,14 +26,8 @@ int GeraProtocoloPdf(ContextoCli& ctx) {
     const QString pdf = ctx.parser->value(QStringLiteral("pdf"));
     if (pdf.isEmpty()) return ErroDeUso(QStringLiteral("Informe o arquivo PDF de saída (--pdf)."), kSintaxe);
 
-    Sistema* s = ctx.AbreSistema();
+    Sistema* s = AbreComPastas(ctx);
     if (!s) return kSaidaNaoExecutou;
-    try {
-        CriaDiretorios(*s);
-    } catch (const std::exception& e) {
-        ImprimeErro(QString::fromUtf8(e.what()));
-        return kSaidaNaoExecutou;
-    }
     const QString zib = LocalizaMidia(*s, ctx.argumentos[0]);
     if (zib.isEmpty()) {
         ImprimeErro(QStringLiteral("Mídia não encontrada: ") + ctx.argumentos[0]);

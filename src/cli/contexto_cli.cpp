@@ -182,7 +182,7 @@ ContextoCli::~ContextoCli() {
     trava_.reset();
 }
 
-Sistema* AbreComoJanelaPrincipal(ContextoCli& ctx) {
+Sistema* AbreComPastas(ContextoCli& ctx) {
     Sistema* s = ctx.AbreSistema();
     if (!s) return nullptr;
     try {
@@ -191,6 +191,12 @@ Sistema* AbreComoJanelaPrincipal(ContextoCli& ctx) {
         ImprimeErro(QString::fromUtf8(e.what()));
         return nullptr;
     }
+    return s;
+}
+
+Sistema* AbreComoJanelaPrincipal(ContextoCli& ctx) {
+    Sistema* s = AbreComPastas(ctx);
+    if (!s) return nullptr;
     CarregaModoOperacional(*s, ctx.modo);
     // A register that did not load whole is never written; nothing can be changed safely then.
     if (!RecuperaBackupDeclarante(*s)) return nullptr;

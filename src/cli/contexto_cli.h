@@ -72,6 +72,10 @@ private:
     std::unique_ptr<Sistema> sistema_;
 };
 
+// The workspace opened with its working folders created. Null (the reason printed) when it is in use or a
+// folder cannot be created.
+Sistema* AbreComPastas(ContextoCli& ctx);
+
 // The workspace as the main window leaves it after its creation and first activation: folders, the
 // operating mode (--modo or the stored one), the declarant register and its list. Null (the reason
 // printed) when the workspace is in use or its register cannot be loaded whole.
