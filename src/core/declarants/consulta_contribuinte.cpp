@@ -6,21 +6,13 @@
 
 #include <pugixml.hpp>
 
-#include <cstring>
-
 namespace brenvo {
 
 namespace {
 
-const char* NomeLocal(const pugi::xml_node& no) {
-    const char* nome = no.name();
-    const char* dois = std::strrchr(nome, ':');
-    return dois ? dois + 1 : nome;
-}
-
 pugi::xml_node Filho(const pugi::xml_node& pai, const char* nome) {
     for (pugi::xml_node n = pai.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_element && std::strcmp(NomeLocal(n), nome) == 0) return n;
+        if (n.type() == pugi::node_element && NomeLocalXml(n.name()) == nome) return n;
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "import/planilha_xlsx.h"
+#include "util/texto.h"
 
 #include "import/varredor_xml.h"
 #include "util/formatos.h"
@@ -213,11 +214,6 @@ void ResolveEscapesX(std::string& t) {
         AcrescentaCodigo(cp, r);
     }
     t.swap(r);
-}
-
-std::string_view NomeLocal(std::string_view nome) {
-    const std::size_t p = nome.rfind(':');
-    return p == std::string_view::npos ? nome : nome.substr(p + 1);
 }
 
 bool EspacoXml(char c) {
@@ -551,7 +547,7 @@ private:
 // ---- small parts with pugixml ----------------------------------------------------------------------
 
 bool NomeLocalIgual(const pugi::xml_node& no, const char* nome) {
-    return NomeLocal(no.name()) == nome;
+    return NomeLocalXml(no.name()) == nome;
 }
 
 pugi::xml_node FilhoLocal(const pugi::xml_node& no, const char* nome) {
@@ -562,7 +558,7 @@ pugi::xml_node FilhoLocal(const pugi::xml_node& no, const char* nome) {
 
 pugi::xml_attribute AtributoLocal(const pugi::xml_node& no, const char* nome) {
     for (pugi::xml_attribute a = no.first_attribute(); a; a = a.next_attribute())
-        if (NomeLocal(a.name()) == nome) return a;
+        if (NomeLocalXml(a.name()) == nome) return a;
     return pugi::xml_attribute();
 }
 

@@ -1,4 +1,5 @@
 #include "import/varredor_xml.h"
+#include "util/texto.h"
 
 #include <algorithm>
 #include <array>
@@ -119,11 +120,6 @@ bool Espaco(Byte c) {
 bool CaractereXml(std::uint32_t v) {
     return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
            (v >= 0x10000 && v <= 0x10FFFF);
-}
-
-std::string_view NomeLocal(std::string_view nome) {
-    const std::size_t p = nome.rfind(':');
-    return p == std::string_view::npos ? nome : nome.substr(p + 1);
 }
 
 // The window ended inside a markup token: read more and scan the token again.
@@ -265,7 +261,7 @@ private:
         return Janela().substr(ini, i_ - ini);
     }
     std::string_view Relatado(std::string_view nome) const {
-        return op_.nomesLocais ? NomeLocal(nome) : nome;
+        return op_.nomesLocais ? NomeLocalXml(nome) : nome;
     }
 
     // Blanks between tokens outside the root; false at the end of the document.

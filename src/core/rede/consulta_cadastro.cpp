@@ -1,26 +1,18 @@
 #include "rede/consulta_cadastro.h"
+#include "util/texto.h"
 
 #include "rede/http.h"
 #include "sistema/configuracao.h"
 
 #include <pugixml.hpp>
 
-#include <cstring>
-
 namespace brenvo {
 
 namespace {
 
-// The local part of an element name ("ns2:mensagem" -> "mensagem").
-const char* NomeLocal(const pugi::xml_node& no) {
-    const char* nome = no.name();
-    const char* dois = std::strrchr(nome, ':');
-    return dois ? dois + 1 : nome;
-}
-
 pugi::xml_node ProcuraLocal(const pugi::xml_node& raiz, const char* nome) {
     return raiz.find_node([nome](const pugi::xml_node& n) {
-        return n.type() == pugi::node_element && std::strcmp(NomeLocal(n), nome) == 0;
+        return n.type() == pugi::node_element && NomeLocalXml(n.name()) == nome;
     });
 }
 
@@ -75,8 +67,8 @@ QString LeRetornoCadastro(const QByteArray& envelope) {
     if (ProcuraLocal(doc, "Fault")) return {};
     const pugi::xml_node retorno = doc.find_node([](const pugi::xml_node& n) {
         if (n.type() != pugi::node_element) return false;
-        const QByteArray nome(NomeLocal(n));
-        return nome.startsWith("qor") && nome.endsWith("Return");
+        const std::string_view nome = NomeLocalXml(n.name());
+        return nome.starts_with("qor") && nome.ends_with("Return");
     });
     return retorno ? QString::fromUtf8(retorno.text().get()) : QString();
 }

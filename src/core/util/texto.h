@@ -12,6 +12,12 @@ namespace brenvo {
 
 enum class Alinhamento { Esquerda, Direita, Centro };
 
+// The local part of an XML name, whatever its prefix ("ns2:mensagem" -> "mensagem").
+inline std::string_view NomeLocalXml(std::string_view nome) {
+    const std::size_t p = nome.rfind(':');
+    return p == std::string_view::npos ? nome : nome.substr(p + 1);
+}
+
 // Trims, cuts to ALength, then fills with blanks by the alignment.
 QString Pad(const QString& AValue, int ALength, Alinhamento ASide);
 inline QString PadL(const QString& v, int n) {
