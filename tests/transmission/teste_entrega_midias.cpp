@@ -202,26 +202,34 @@ TEST_F(EntregaMidias, ArquivoReescritoMalFormadoNaoSubstituiAMidia) {
 
 namespace {
 
-// brenvo-cli transmitir on the demo workspace: its homologation media is refused; production copies are
-// handed over, and the exit status says whether every named one came back with a protocol.
-TEST(TransmitirCli, RecusaHomologacaoESaiPeloProtocolo) {
-    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/brenvo-vex-XXXXXX"));
-    ASSERT_TRUE(pasta.isValid());
-    const QString demo = pasta.path() + QStringLiteral("/demo");
+// The demo workspace under raiz with two production copies of its media (p1, p2 of the callers) and the
+// stand-in transmitter as "PathVEX".
+void PreparaDemoComTransmissor(const QString& raiz, const QString& demo) {
     ASSERT_EQ(ExecutaCli({QStringLiteral("demo"), QStringLiteral("--pasta"), demo}).saida, 0);
     const QString zib = demo + QStringLiteral("/Arquivos_ZIB/");
     const QString h = QStringLiteral("BRV_H_01_0000000000183_202201.zib");
-    const QString p1 = QStringLiteral("BRV_P_01_0000000000183_202201.zib"),
-                  p2 = QStringLiteral("BRV_P_01_0000000000183_202202.zib");
-    ASSERT_TRUE(QFile::copy(zib + h, zib + p1));
-    ASSERT_TRUE(QFile::copy(zib + h, zib + p2));
-    const QString vex = pasta.path() + QStringLiteral("/vex/");
+    ASSERT_TRUE(QFile::copy(zib + h, zib + QStringLiteral("BRV_P_01_0000000000183_202201.zib")));
+    ASSERT_TRUE(QFile::copy(zib + h, zib + QStringLiteral("BRV_P_01_0000000000183_202202.zib")));
+    const QString vex = raiz + QStringLiteral("/vex/");
     ASSERT_TRUE(QDir().mkpath(vex));
     ASSERT_TRUE(QFile::copy(QStringLiteral(DIR_BIN "/VexQor.exe"), vex + QStringLiteral("VexQor.exe")));
     QFile config(demo + QStringLiteral("/CONFIG.ini"));
     ASSERT_TRUE(config.open(QIODevice::Append));
     config.write("\r\n[PATH]\r\nPathVEX=" + vex.toUtf8() + "\r\n");
     config.close();
+}
+
+// brenvo-cli transmitir on the demo workspace: its homologation media is refused; production copies are
+// handed over, and the exit status says whether every named one came back with a protocol.
+TEST(TransmitirCli, RecusaHomologacaoESaiPeloProtocolo) {
+    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/brenvo-vex-XXXXXX"));
+    ASSERT_TRUE(pasta.isValid());
+    const QString demo = pasta.path() + QStringLiteral("/demo");
+    ASSERT_NO_FATAL_FAILURE(PreparaDemoComTransmissor(pasta.path(), demo));
+    const QString zib = demo + QStringLiteral("/Arquivos_ZIB/");
+    const QString h = QStringLiteral("BRV_H_01_0000000000183_202201.zib");
+    const QString p1 = QStringLiteral("BRV_P_01_0000000000183_202201.zib"),
+                  p2 = QStringLiteral("BRV_P_01_0000000000183_202202.zib");
 
     const QStringList base = {QStringLiteral("--pasta"), demo, QStringLiteral("--sim"),
                               QStringLiteral("transmitir")};
@@ -269,19 +277,10 @@ TEST(TransmitirCli, ProtocoladasVaoParaOArquivoComOPdf) {
     QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/brenvo-arq-XXXXXX"));
     ASSERT_TRUE(pasta.isValid());
     const QString demo = pasta.path() + QStringLiteral("/demo");
-    ASSERT_EQ(ExecutaCli({QStringLiteral("demo"), QStringLiteral("--pasta"), demo}).saida, 0);
+    ASSERT_NO_FATAL_FAILURE(PreparaDemoComTransmissor(pasta.path(), demo));
     const QString zib = demo + QStringLiteral("/Arquivos_ZIB/");
     const QString p1 = QStringLiteral("BRV_P_01_0000000000183_202201.zib"),
                   p2 = QStringLiteral("BRV_P_01_0000000000183_202202.zib");
-    ASSERT_TRUE(QFile::copy(zib + QStringLiteral("BRV_H_01_0000000000183_202201.zib"), zib + p1));
-    ASSERT_TRUE(QFile::copy(zib + p1, zib + p2));
-    const QString vex = pasta.path() + QStringLiteral("/vex/");
-    ASSERT_TRUE(QDir().mkpath(vex));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DIR_BIN "/VexQor.exe"), vex + QStringLiteral("VexQor.exe")));
-    QFile config(demo + QStringLiteral("/CONFIG.ini"));
-    ASSERT_TRUE(config.open(QIODevice::Append));
-    config.write("\r\n[PATH]\r\nPathVEX=" + vex.toUtf8() + "\r\n");
-    config.close();
     const QStringList base = {QStringLiteral("--pasta"), demo, QStringLiteral("--sim")};
     auto arquivo = [&](const QStringList& args) {
         const Resultado r = ExecutaCli(base + QStringList{QStringLiteral("arquivo")} + args);
