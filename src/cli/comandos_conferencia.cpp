@@ -4,7 +4,6 @@
 #include "importacao_cli.h"
 
 #include "app/conferencia.h"
-#include "app/tabelas_exemplo.h"
 #include "declarants/registro_declarantes.h"
 #include "sistema/configuracao.h"
 
@@ -56,48 +55,26 @@ int Conferir(ContextoCli& ctx) {
     if (litros >= 0 || percentual >= 0) {
         if (litros >= 0) t.litros = litros;
         if (percentual >= 0) t.percentual = percentual;
-        try {
-            GravaToleranciasConferencia(*s, t);
-        } catch (const std::exception& e) {
-            ImprimeErro(QStringLiteral("As tolerâncias não foram gravadas no CONFIG.ini: %1")
-                            .arg(QString::fromUtf8(e.what())));
-        }
+        GravaToleranciasConferencia(*s, t);
     }
 
-    // The month's figures are taken before the previous month's copy replaces the tables.
-    const ResumoMes mes = ResumeMes(*s->dados);
-    const int dias = s->Periodo.IniMes.daysInMonth();
-    const QList<DiferencaLitros> diferencas = ConfereLitros(mes, t);
-    QStringList avisos;
-    const QString carga = CargaDoMesAnterior(*s);
-    if (carga.isEmpty()) {
-        avisos = AvisosDoMes(mes, dias, nullptr, t);
-        ImprimeErro(
-            QStringLiteral("Sem cópia de carga do mês anterior: comparação com o mês anterior não feita."));
-    } else if (CarregaMesDaCarga(*s, carga)) {
-        const ResumoMes anterior = ResumeMes(*s->dados);
-        avisos = AvisosDoMes(mes, dias, &anterior, t);
-    } else {
-        avisos = AvisosDoMes(mes, dias, nullptr, t);
-        avisos << QStringLiteral(
-                      "A cópia de carga do mês anterior %1 não pôde ser lida: comparação com o mês "
-                      "anterior não feita.")
-                      .arg(QDir::toNativeSeparators(carga));
-    }
-
+    const ResultadoConferencia r = ConfereMes(*s, t);
+    if (!r.observacao.isEmpty()) ImprimeErro(r.observacao);
     Imprime(QStringLiteral("Conferência de litros (tolerâncias: %1 litros e %2%):")
                 .arg(QString::number(t.litros), QString::number(t.percentual)));
-    for (const DiferencaLitros& d : diferencas)
+    for (const DiferencaLitros& d : r.diferencas)
         Imprime(TextoDiferenca(d));
-    if (diferencas.isEmpty()) Imprime(QStringLiteral("Nenhum produtor com diferença acima das tolerâncias."));
+    if (r.diferencas.isEmpty())
+        Imprime(QStringLiteral("Nenhum produtor com diferença acima das tolerâncias."));
     Imprime(QString());
-    Imprime(carga.isEmpty()
-                ? QStringLiteral("Avisos:")
-                : QStringLiteral("Avisos (mês anterior: %1):").arg(QDir::toNativeSeparators(carga)));
-    for (const QString& a : avisos)
+    Imprime(
+        r.cargaAnterior.isEmpty()
+            ? QStringLiteral("Avisos:")
+            : QStringLiteral("Avisos (mês anterior: %1):").arg(QDir::toNativeSeparators(r.cargaAnterior)));
+    for (const QString& a : r.avisos)
         Imprime(a);
-    if (avisos.isEmpty()) Imprime(QStringLiteral("Nenhum aviso."));
-    return diferencas.isEmpty() && avisos.isEmpty() ? kSaidaOk : kSaidaDadosRecusados;
+    if (r.avisos.isEmpty()) Imprime(QStringLiteral("Nenhum aviso."));
+    return r.Vazio() ? kSaidaOk : kSaidaDadosRecusados;
 }
 
 } // namespace

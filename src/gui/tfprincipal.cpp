@@ -17,6 +17,7 @@
 #include "mascara_tela.h"
 #include "media/geracao_midia.h"
 #include "modelo_tabela.h"
+#include "painel_conferencia.h"
 #include "rede/consulta_cadastro.h"
 #include "tfmensagem.h"
 #include "tfselecionaarquivofonte.h"
@@ -649,6 +650,10 @@ QWidget* TfPrincipal::CriaPaginaPreparacao() {
     lblDicaPreparacao_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lmov->addWidget(lblDicaPreparacao_);
     movimentacao->addTab(abaMov, QStringLiteral("Movimentação período"));
+    painelConferencia_ = new PainelConferencia(s_);
+    movimentacao->addTab(painelConferencia_, QStringLiteral("Conferência"));
+    painelGraficos_ = new PainelGraficos(s_);
+    movimentacao->addTab(painelGraficos_, QStringLiteral("Gráficos"));
     la->addWidget(movimentacao, 1);
     operacoes->addTab(aba, QStringLiteral("Operações"));
     layout->addWidget(operacoes, 1);
@@ -717,6 +722,9 @@ void TfPrincipal::Importa() {
     Evento([this] {
         ImportaDaJanela(s_, [this](EstadoSelecaoArquivoFonte& e) { return dlgArquivoFonte_->Executa(e); });
     });
+    // Whatever the import did, the check and the charts no longer show the working month.
+    painelConferencia_->Invalida();
+    painelGraficos_->Invalida();
 }
 
 void TfPrincipal::GeraMidia() {

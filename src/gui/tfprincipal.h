@@ -34,6 +34,8 @@ namespace brenvo::gui {
 
 class GradeDados;
 class GradeMidias;
+class PainelConferencia;
+class PainelGraficos;
 class TfSelecionaArquivoFonte;
 class TfVisualizador;
 
@@ -153,6 +155,8 @@ private:
     QLineEdit* edtPesquisa_ = nullptr;
     QButtonGroup* rgTipoDados_ = nullptr;
     QLabel* lblDicaPreparacao_ = nullptr;
+    PainelConferencia* painelConferencia_ = nullptr;
+    PainelGraficos* painelGraficos_ = nullptr;
 
     // The grid pop-up menu.
     QMenu* pmGrade_ = nullptr;

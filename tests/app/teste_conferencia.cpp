@@ -119,3 +119,30 @@ TEST(Conferencia, AvisosDoMesSozinhoEContraOAnterior) {
     t.variacaoMensal = 50;
     EXPECT_EQ(AvisosDoMes(atual, 28, &anterior, t).size(), todos.size() - 1);
 }
+
+// The charts' figures: litres on each day of the month (receipts outside it left out) and the largest
+// producers, largest first, equal litres by IE, producers without receipts left out.
+TEST(Conferencia, FigurasDosGraficos) {
+    MesComDiferencas m;
+    Recebe(m.d, "C", 28, 0.5);
+    Linha(m.d.cdsDados, {{"CD_PRODUTOR_IE", "C"}, {"DT_RECEBIMENTO", QDate(2022, 3, 1)}, {"QT_LITROS", 7}});
+    const QList<double> dias = LitrosPorDia(m.d, QDate(2022, 2, 1));
+    ASSERT_EQ(dias.size(), 28);
+    EXPECT_DOUBLE_EQ(dias[0], 210.25);
+    EXPECT_DOUBLE_EQ(dias[1], 99.75);
+    EXPECT_DOUBLE_EQ(dias[2], 50);
+    EXPECT_DOUBLE_EQ(dias[27], 0.5);
+    EXPECT_DOUBLE_EQ(dias[3], 0);
+
+    const ResumoMes r = ResumeMes(m.d);
+    const auto ies = [](const QList<ProdutorLitros>& l) {
+        QStringList r;
+        for (const ProdutorLitros& p : l)
+            r << p.ie + "=" + QString::number(p.litros);
+        return r;
+    };
+    EXPECT_EQ(ies(MaioresProdutores(r)), QStringList({"A=200", "B=110", "C=57.5"}));
+    EXPECT_EQ(ies(MaioresProdutores(r, 2)), QStringList({"A=200", "B=110"}));
+    Recebe(m.d, "B", 5, 90);
+    EXPECT_EQ(ies(MaioresProdutores(ResumeMes(m.d), 2)), QStringList({"A=200", "B=200"}));
+}

@@ -7,7 +7,9 @@
 #include "app/janela_principal.h"
 #include "gerador_mes.h"
 #include "grade_dados.h"
+#include "grafico_barras.h"
 #include "modelo_tabela.h"
+#include "painel_conferencia.h"
 #include "sistema/configuracao.h"
 #include "tfprincipal.h"
 #include "tfselecionaarquivofonte.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -409,4 +412,58 @@ TEST(Preparacao, GerarMidiaComProdutorSemRecebimentosMostraRelatorioSemMidia) {
     EXPECT_TRUE(j.a.ui.Textos(Evento::MostraTexto).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(j.a.s().Parametros.Arquivo_Xml));
     EXPECT_EQ(QDir(j.a.s().DirZIB).entryList(QDir::Files).size(), 1);
+}
+
+// The tabs "Conferência" and "Gráficos": the check against January's load copy (one producer fewer) runs
+// when the tab is shown and leaves February open; the charts show February's figures.
+TEST_F(PreparacaoImportada, ConferenciaEGraficosDoMesImportado) {
+    gerador::OpcoesMes o;
+    o.ie = kIe;
+    o.cnpj = "11222333000181";
+    o.email = "a@b.com";
+    o.nome = "LATICINIO SERRA";
+    o.ano = 2024;
+    o.mes = 1;
+    o.produtores = kProdutores - 1;
+    o.recebimentos = kRecebimentos;
+    const QString janeiro = "Arquivos_Salvos/BRV_H_01_" + kIe + "_202401_Carga.xml";
+    j.a.Grava(janeiro, gerador::GeraMesXml(o));
+
+    auto* abas = Filho<QTabWidget>(w, "pgcMovimentacao");
+    auto* painel = Filho<gui::PainelConferencia>(w, "tsConferencia");
+    abas->setCurrentWidget(painel);
+    const ResultadoConferencia& r = painel->resultado();
+    EXPECT_EQ(QFileInfo(r.cargaAnterior).fileName(), QFileInfo(janeiro).fileName())
+        << r.observacao.toStdString();
+    EXPECT_TRUE(r.diferencas.isEmpty());
+    ASSERT_EQ(r.avisos.filter("novo neste mês").size(), 1) << r.avisos.join("\n").toStdString();
+    EXPECT_EQ(Filho<QListWidget>(w, "lstAvisos")->count(), r.avisos.size());
+    EXPECT_TRUE(
+        Filho<QLabel>(w, "lblResumoConferencia")->text().startsWith("Período 02/2024: 0 produtor(es)"));
+    EXPECT_EQ(j.a.s().Periodo.IniMes, QDate(2024, 2, 1));
+    EXPECT_EQ(j.a.s().dados->cdsDados.QuantidadeRegistros(), kProdutores * kRecebimentos);
+    EXPECT_EQ(j.a.s().dados->cdsDeclarantes.QuantidadeRegistros(), 1);
+    EXPECT_TRUE(j.a.ui.Mensagens().isEmpty()) << j.a.ui.Mensagens().join("|").toStdString();
+
+    // A tolerance typed is kept for the next check.
+    auto* variacao = Filho<QDoubleSpinBox>(w, "edtVariacaoMensal");
+    variacao->setValue(12.5);
+    Filho<QPushButton>(w, "btnConferir")->click();
+    EXPECT_EQ(LeToleranciasConferencia(j.a.s()).variacaoMensal, 12.5);
+
+    abas->setCurrentWidget(Filho<QWidget>(w, "tsGraficos"));
+    double litros = 0;
+    for (int i = 0; i < j.a.s().dados->cdsDados.QuantidadeRegistros(); ++i)
+        litros += j.a.s().dados->cdsDados.ValorEm(i, "QT_LITROS").toDouble();
+    const Grafico& dias = Filho<gui::GraficoBarras>(w, "graficoLitrosPorDia")->grafico();
+    EXPECT_EQ(dias.titulo, "Litros recebidos por dia - 02/2024");
+    ASSERT_EQ(dias.itens.size(), 29);
+    double soma = 0;
+    for (const ItemGrafico& i : dias.itens)
+        soma += i.valor;
+    EXPECT_NEAR(soma, litros, 0.001);
+    const Grafico& maiores = Filho<gui::GraficoBarras>(w, "graficoMaioresProdutores")->grafico();
+    ASSERT_EQ(maiores.itens.size(), kProdutores);
+    EXPECT_GE(maiores.itens[0].valor, maiores.itens[1].valor);
+    EXPECT_GE(maiores.itens[1].valor, maiores.itens[2].valor);
 }

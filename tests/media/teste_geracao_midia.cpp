@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 using namespace brenvo;
@@ -211,6 +215,12 @@ TEST(GeraMidia, ProblemasDaoRelatorioEmolduradoSemMidia) {
                            "001234567-8902 MARIA SOUZA..................................: Nota Fiscal Global "
                            "não encontrada para o produtor"}));
     EXPECT_EQ(m.a.Le("TempoErros.txt"), ParaWindows1252(r.join("\r\n") + "\r\n"));
+    // The same problems as data beside it, not those of an earlier import.
+    const QJsonArray problemas =
+        QJsonDocument::fromJson(m.a.Le("TempoErros.json")).object().value("problemas").toArray();
+    ASSERT_EQ(problemas.size(), 2);
+    EXPECT_EQ(problemas[1].toObject().value("texto").toString(), r[15]);
+    EXPECT_EQ(m.a.Le("TempoErros.csv").count("\r\n"), 3);
     EXPECT_EQ(m.a.ui.Textos(Evento::MostraTexto), QStringList{r.join('\n')});
     EXPECT_FALSE(Existe(m.s.Parametros.Arquivo_Xml));
     EXPECT_FALSE(Existe(Zib(m)));

@@ -1,7 +1,12 @@
 #include "app/conferencia.h"
 
+#include "app/regras_tabelas.h"
+#include "app/tabelas_exemplo.h"
+#include "declarants/declarantes.h"
 #include "sistema/nomes_periodo.h"
 #include "util/formatos.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 #include <QHash>
@@ -134,6 +139,147 @@ QString CargaDoMesAnterior(const Sistema& s) {
                                    s.Periodo.IniMes.addMonths(-1).toString(QStringLiteral("yyyyMM"))) +
         QStringLiteral("_Carga.xml");
     return QFileInfo::exists(carga) ? carga : QString();
+}
+
+namespace {
+
+// Keeps the first message the reading of the previous month tells, to say why it failed.
+class InteracaoColetora : public InteracaoSilenciosa {
+public:
+    void Mensagem(const QString& texto, const QString&, Icone) override {
+        if (primeira.isEmpty()) primeira = texto;
+    }
+    QString primeira;
+};
+
+// The declarant row of the IE in s's register, appended to t; false when the register has none.
+bool CopiaDeclarante(const Tabela& origem, Tabela& t, const QString& ie) {
+    for (int i = 0, n = origem.QuantidadeRegistros(); i < n; ++i) {
+        if (origem.TextoEm(i, QStringLiteral("CD_IE")).trimmed() != ie) continue;
+        t.Anexa();
+        for (int c = 0; c < origem.QuantidadeCampos(); ++c) {
+            const int destino = t.ProcuraCampo(origem.CampoDef(c).Nome());
+            if (destino >= 0) t.DefineValor(destino, origem.ValorEm(i, c));
+        }
+        t.Grava();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<ResumoMes> ResumeCargaAnterior(const Sistema& s, const QString& carga, QString& problema) {
+    InteracaoColetora ui;
+    // Not CriaSistema: that would also clear the workspace's leftovers under a running window.
+    Sistema outro(ui, s.DirCorrente, s.ambiente);
+    InstalaRegrasTabelas(outro);
+    outro.relogio = s.relogio;
+    outro.ModoOperacional = s.ModoOperacional;
+    outro.SegmentoSelecionado = s.SegmentoSelecionado;
+    const QString ie = IeDaCarga(carga);
+    bool lido = false;
+    try {
+        CriaDiretorios(outro);
+        if (!CopiaDeclarante(s.dados->cdsDeclarantes, outro.dados->cdsDeclarantes, ie)) {
+            problema = QStringLiteral("Declarante de IE %1 não encontrado no cadastro.").arg(ie);
+            return std::nullopt;
+        }
+        lido = LeMesDaCarga(outro, carga);
+    } catch (const std::exception& e) {
+        if (ui.primeira.isEmpty()) ui.primeira = QString::fromUtf8(e.what());
+    }
+    if (!lido) {
+        problema = ui.primeira.isEmpty() ? QStringLiteral("A cópia de carga %1 não pôde ser lida.")
+                                               .arg(QDir::toNativeSeparators(carga))
+                                         : ui.primeira;
+        return std::nullopt;
+    }
+    return ResumeMes(*outro.dados);
+}
+
+ResultadoConferencia ConfereMes(const Sistema& s, const ToleranciasConferencia& t) {
+    ResultadoConferencia r;
+    r.tolerancias = t;
+    const ResumoMes mes = ResumeMes(*s.dados);
+    const int dias = s.Periodo.IniMes.isValid() ? s.Periodo.IniMes.daysInMonth() : 0;
+    r.diferencas = ConfereLitros(mes, t);
+    const QString carga = CargaDoMesAnterior(s);
+    std::optional<ResumoMes> anterior;
+    if (carga.isEmpty()) {
+        r.observacao =
+            QStringLiteral("Sem cópia de carga do mês anterior: comparação com o mês anterior não feita.");
+    } else {
+        QString problema;
+        anterior = ResumeCargaAnterior(s, carga, problema);
+        if (anterior)
+            r.cargaAnterior = carga;
+        else
+            r.observacao = QStringLiteral("A cópia de carga do mês anterior %1 não pôde ser lida (%2): "
+                                          "comparação com o mês anterior não feita.")
+                               .arg(QDir::toNativeSeparators(carga), problema);
+    }
+    r.avisos = AvisosDoMes(mes, dias, anterior ? &*anterior : nullptr, t);
+    return r;
+}
+
+QList<double> LitrosPorDia(const ModuloDados& dados, const QDate& inicioMes) {
+    QList<double> litros(inicioMes.isValid() ? inicioMes.daysInMonth() : 0, 0.0);
+    const Tabela& d = dados.cdsDados;
+    const int iData = d.ProcuraCampo(QStringLiteral("DT_RECEBIMENTO"));
+    const int iLitros = d.ProcuraCampo(QStringLiteral("QT_LITROS"));
+    if (iData < 0 || iLitros < 0) return litros;
+    for (int i = 0, n = d.QuantidadeRegistros(); i < n; ++i) {
+        const QDate dia = d.ValorEm(i, iData).toDate();
+        if (dia.year() != inicioMes.year() || dia.month() != inicioMes.month()) continue;
+        litros[dia.day() - 1] += d.ValorEm(i, iLitros).toDouble();
+    }
+    return litros;
+}
+
+QList<ProdutorLitros> MaioresProdutores(const ResumoMes& mes, int n) {
+    QList<ProdutorLitros> todos;
+    for (auto it = mes.produtores.cbegin(); it != mes.produtores.cend(); ++it)
+        if (it->litrosRecebidos > 0) todos.append({it.key(), it->nome, it->litrosRecebidos});
+    std::stable_sort(todos.begin(), todos.end(),
+                     [](const ProdutorLitros& a, const ProdutorLitros& b) { return a.litros > b.litros; });
+    if (todos.size() > n) todos.resize(std::max(n, 0));
+    return todos;
+}
+
+namespace {
+
+const QString kSemMes = QStringLiteral("Nenhum mês importado.");
+
+} // namespace
+
+Grafico GraficoLitrosPorDia(const Sistema& s) {
+    Grafico g;
+    const QDate inicio = s.Periodo.IniMes;
+    g.semDados = kSemMes;
+    if (!inicio.isValid() || s.dados->cdsDados.QuantidadeRegistros() == 0) {
+        g.titulo = QStringLiteral("Litros recebidos por dia");
+        if (inicio.isValid()) g.semDados = QStringLiteral("Nenhum recebimento no mês.");
+        return g;
+    }
+    g.titulo =
+        QStringLiteral("Litros recebidos por dia - %1").arg(inicio.toString(QStringLiteral("MM/yyyy")));
+    const QList<double> litros = LitrosPorDia(*s.dados, inicio);
+    for (int i = 0; i < litros.size(); ++i)
+        g.itens.append(
+            {QString::number(i + 1), litros[i],
+             QStringLiteral("%1: %2 litros").arg(FormataData(inicio.addDays(i)), Litros(litros[i]))});
+    return g;
+}
+
+Grafico GraficoMaioresProdutores(const Sistema& s, int n) {
+    Grafico g;
+    g.titulo = QStringLiteral("Os %1 maiores produtores do mês (litros recebidos)").arg(n);
+    g.semDados = s.Periodo.IniMes.isValid() ? QStringLiteral("Nenhum recebimento no mês.") : kSemMes;
+    for (const ProdutorLitros& p : MaioresProdutores(ResumeMes(*s.dados), n))
+        g.itens.append({p.nome.isEmpty() ? p.ie : p.nome, p.litros,
+                        Produtor(p.ie, p.nome) + QStringLiteral(": %1 litros").arg(Litros(p.litros))});
+    return g;
 }
 
 } // namespace brenvo

@@ -72,18 +72,36 @@ QString RetornaUltimaCarga(const Sistema& s) {
     return QString();
 }
 
-bool CarregaMesDaCarga(Sistema& s, const QString& carga) {
+namespace {
+
+// The period and IE a load copy's name gives; false, told, when the name is not one of ours.
+bool LeNomeCarga(Sistema& s, const QString& carga, TPeriodo& periodo, QString& ie) {
     const QRegularExpressionMatch m = kNomeCarga.match(QFileInfo(carga).fileName());
-    const auto periodo =
+    const auto lido =
         m.hasMatch() ? RetornaPeriodo(m.captured(4).toInt(), m.captured(5).toInt(), QStringLiteral(".xml"))
                      : std::nullopt;
-    if (!periodo) {
+    if (!lido) {
         s.ui.Mensagem(
             QStringLiteral("Cópia de carga de nome não reconhecido: %1").arg(QDir::toNativeSeparators(carga)),
             QString(), Icone::Erro);
         return false;
     }
-    const QString ie = m.captured(3);
+    periodo = *lido;
+    ie = m.captured(3);
+    return true;
+}
+
+} // namespace
+
+QString IeDaCarga(const QString& carga) {
+    const QRegularExpressionMatch m = kNomeCarga.match(QFileInfo(carga).fileName());
+    return m.hasMatch() ? m.captured(3) : QString();
+}
+
+bool CarregaMesDaCarga(Sistema& s, const QString& carga) {
+    TPeriodo periodo;
+    QString ie;
+    if (!LeNomeCarga(s, carga, periodo, ie)) return false;
     const int linha = ProcuraLinhaDeclarantePorIe(s.tela.linhasDeclarantes, ie);
     if (linha < 0) {
         s.ui.Mensagem(QStringLiteral("Declarante de IE %1 não encontrado no cadastro.").arg(ie), QString(),
@@ -91,9 +109,16 @@ bool CarregaMesDaCarga(Sistema& s, const QString& carga) {
         return false;
     }
     ClicaLinhaDeclarante(s, linha);
+    return LeMesDaCarga(s, carga);
+}
+
+bool LeMesDaCarga(Sistema& s, const QString& carga) {
+    TPeriodo periodo;
+    QString ie;
+    if (!LeNomeCarga(s, carga, periodo, ie)) return false;
     if (!CarregaLeiautes(s)) return false;
     PreparaDataSetDados(s);
-    s.Periodo = *periodo;
+    s.Periodo = periodo;
     GeraNomesPeriodo(s, ie);
     s.slErros.clear();
     bool lido = false;

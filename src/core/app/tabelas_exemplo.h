@@ -38,4 +38,11 @@ QString RetornaUltimaCarga(const Sistema& s);
 // back clean.
 bool CarregaMesDaCarga(Sistema& s, const QString& carga);
 
+// The second half of CarregaMesDaCarga: the copy's month read into the working tables for the declarant
+// at the current row of the declarant table, which must be the copy's.
+bool LeMesDaCarga(Sistema& s, const QString& carga);
+
+// The IE a load copy's name gives; empty when the name is not one of ours.
+QString IeDaCarga(const QString& carga);
+
 } // namespace brenvo

@@ -8,6 +8,7 @@
 #include "util/codificacao.h"
 #include "util/texto.h"
 #include "validation/lista_erros.h"
+#include "validation/relatorio_erros.h"
 
 #include <QFile>
 
@@ -165,6 +166,7 @@ DesfechoGeracao GeraMidia(Sistema& s) {
             MontaRelatorioPreviaGeracao(s, declarante);
             try {
                 GravaTempoErros(s);
+                GravaRelatoriosErros(s, s.tela.arquivoSelecionado, problemas);
             } catch (const std::exception& e) {
                 s.ui.Mensagem(QString::fromUtf8(e.what()), QString(), Icone::Erro);
             }

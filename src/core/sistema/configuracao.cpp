@@ -112,12 +112,20 @@ ToleranciasConferencia LeToleranciasConferencia(const Sistema& s) {
     return t;
 }
 
-void GravaToleranciasConferencia(Sistema& s, const ToleranciasConferencia& t) {
-    s.CONFIG.GravaTexto(kSecaoConferencia, QStringLiteral("ToleranciaLitros"), QString::number(t.litros));
-    s.CONFIG.GravaTexto(kSecaoConferencia, QStringLiteral("ToleranciaPercentual"),
-                        QString::number(t.percentual));
-    s.CONFIG.GravaTexto(kSecaoConferencia, QStringLiteral("VariacaoMensalPercentual"),
-                        QString::number(t.variacaoMensal));
+bool GravaToleranciasConferencia(Sistema& s, const ToleranciasConferencia& t) {
+    try {
+        s.CONFIG.GravaTexto(kSecaoConferencia, QStringLiteral("ToleranciaLitros"), QString::number(t.litros));
+        s.CONFIG.GravaTexto(kSecaoConferencia, QStringLiteral("ToleranciaPercentual"),
+                            QString::number(t.percentual));
+        s.CONFIG.GravaTexto(kSecaoConferencia, QStringLiteral("VariacaoMensalPercentual"),
+                            QString::number(t.variacaoMensal));
+        return true;
+    } catch (const std::exception& e) {
+        s.ui.Mensagem(QStringLiteral("As tolerâncias não foram gravadas no CONFIG.ini: %1")
+                          .arg(QString::fromUtf8(e.what())),
+                      QString(), Icone::Erro);
+        return false;
+    }
 }
 
 } // namespace brenvo

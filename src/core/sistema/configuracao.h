@@ -55,7 +55,8 @@ struct ToleranciasConferencia {
 };
 // Missing, unreadable or negative values read as their defaults.
 ToleranciasConferencia LeToleranciasConferencia(const Sistema& s);
-// Throws as IniArquivo's writes do; run it under GravaConfigProtegido.
-void GravaToleranciasConferencia(Sistema& s, const ToleranciasConferencia& t);
+// Keeps the tolerances for the next checks; when CONFIG.ini cannot be written, says so through s.ui and
+// answers false (the check goes on with the tolerances given).
+bool GravaToleranciasConferencia(Sistema& s, const ToleranciasConferencia& t);
 
 } // namespace brenvo
