@@ -156,6 +156,13 @@ TEST_F(ArquivoProtocolos, BotoesAbremAMidiaOPdfEReimprimem) {
     AbrePdfArquivado(a.s(), e);
     EXPECT_EQ(a.ui.Textos(Evento::Endereco),
               QStringList{QUrl::fromLocalFile(e.Selecionada()->item.pdf).toString()});
+    EXPECT_TRUE(a.ui.Mensagens().isEmpty());
+    // No program takes it: the message names the file.
+    a.ui.abreEnderecos = false;
+    AbrePdfArquivado(a.s(), e);
+    EXPECT_EQ(a.ui.Mensagens(), QStringList{"Nenhum programa abriu o protocolo em PDF.\n\nArquivo: " +
+                                            e.Selecionada()->item.pdf});
+    a.ui.Limpa();
 
     const ContextoProtocolo contexto{QStringLiteral("Brenvo"), QString(), a.agora};
     const std::optional<PaginaRelatorio> pagina = ReimprimeProtocoloArquivado(a.s(), e, contexto);

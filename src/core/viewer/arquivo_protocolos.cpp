@@ -204,7 +204,8 @@ void AbrePdfArquivado(Sistema& s, const EstadoArquivoProtocolos& e) {
         return;
     }
     if (!s.ui.AbreEndereco(QUrl::fromLocalFile(l->item.pdf).toString()))
-        s.ui.Mensagem(RetornaErroShellExecute(kErroShellSemAssociacao));
+        s.ui.Mensagem(QStringLiteral("Nenhum programa abriu o protocolo em PDF.\n\nArquivo: ") +
+                      QDir::toNativeSeparators(l->item.pdf));
 }
 
 std::optional<PaginaRelatorio> ReimprimeProtocoloArquivado(Sistema& s, const EstadoArquivoProtocolos& e,

@@ -103,7 +103,8 @@ void SelecionaLinhaArquivo(EstadoArquivoProtocolos& e, int linha);
 // for the viewer goes to the desktop's program through s.ui.
 void AbreMidiaArquivada(Sistema& s, const EstadoArquivoProtocolos& e,
                         const std::function<void(const QString&)>& abreVisualizador);
-// "Abrir protocolo (PDF)": the selected media's PDF through the desktop's program.
+// "Abrir protocolo (PDF)": the selected media's PDF through the desktop's program; when none takes it,
+// the message names the file, for the user to reach it otherwise.
 void AbrePdfArquivado(Sistema& s, const EstadoArquivoProtocolos& e);
 // "Reimprimir protocolo": the protocol page laid out again from the archived media, as "Gerar protocolo"
 // does; empty (told through s.ui) when the media cannot be read or the report is given up.
