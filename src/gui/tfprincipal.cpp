@@ -19,6 +19,7 @@
 #include "modelo_tabela.h"
 #include "painel_conferencia.h"
 #include "rede/consulta_cadastro.h"
+#include "tfarquivoprotocolos.h"
 #include "tfmensagem.h"
 #include "tfselecionaarquivofonte.h"
 #include "tfversoes.h"
@@ -756,6 +757,14 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
     btExibirTodos_->setEnabled(false);
     connect(btExibirTodos_, &QPushButton::clicked, this, [this] { Evento([this] { ExibirTodos(s_); }); });
     topo->addWidget(btExibirTodos_);
+    auto* btArquivo = new QPushButton(QStringLiteral("Arquivo de protocolos..."), pagina);
+    btArquivo->setObjectName(QStringLiteral("btArquivoProtocolos"));
+    connect(btArquivo, &QPushButton::clicked, this, [this] {
+        TfArquivoProtocolos janela(
+            s_, [this](const QString& copia) { MostraNoVisualizador(copia); }, this);
+        janela.exec();
+    });
+    topo->addWidget(btArquivo);
     sbErroTransmissao_ = new QToolButton(pagina);
     sbErroTransmissao_->setObjectName(QStringLiteral("sbErroTransmissao"));
     sbErroTransmissao_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
@@ -813,10 +822,7 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
                 [](const QString& arquivo) {
                     return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
                 },
-                [this](const QString& copia) {
-                    if (!visualizador_) visualizador_ = new TfVisualizador(s_, this);
-                    visualizador_->Mostra(copia);
-                });
+                [this](const QString& copia) { MostraNoVisualizador(copia); });
         });
         GradeMidias_->setEnabled(true);
     });
@@ -845,6 +851,11 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
     gbStatusEnvios_->setVisible(false);
     lblDicaMidias_->setVisible(false);
     return pagina;
+}
+
+void TfPrincipal::MostraNoVisualizador(const QString& copia) {
+    if (!visualizador_) visualizador_ = new TfVisualizador(s_, this);
+    visualizador_->Mostra(copia);
 }
 
 // ---- mirroring ----

@@ -82,6 +82,8 @@ private:
     QWidget* CriaAbaCadastro();
     QWidget* CriaPaginaPreparacao();
     QWidget* CriaPaginaMidias();
+    // The media viewer (made at its first use) on an expanded media.
+    void MostraNoVisualizador(const QString& copia);
 
     void EspelhaLista();
     void EspelhaFormulario();

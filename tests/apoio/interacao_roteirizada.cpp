@@ -101,7 +101,7 @@ bool InteracaoRoteirizada::EscolheArquivo(bool, const QString& titulo, const QSt
 
 bool InteracaoRoteirizada::AbreEndereco(const QString& endereco) {
     eventos.push_back({Evento::Endereco, QString(), endereco});
-    return true;
+    return abreEnderecos;
 }
 
 QStringList InteracaoRoteirizada::Textos(Evento::Tipo tipo) const {

@@ -55,8 +55,9 @@ public:
     bool EscapePressionado() override;
     void ProcessaEventos() override { ++processamentos; }
     bool EscolheArquivo(bool salvar, const QString& titulo, const QString& filtro, QString& caminho) override;
-    // Recorded; the address counts as opened.
+    // Recorded; the address counts as opened unless abreEnderecos is false.
     bool AbreEndereco(const QString& endereco) override;
+    bool abreEnderecos = true;
 
     // Texts of the events of one kind, in order.
     QStringList Textos(Evento::Tipo tipo) const;

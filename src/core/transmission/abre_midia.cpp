@@ -64,18 +64,22 @@ QString RetornaArquivoVisualizacaoMidia(const Sistema& s) {
     return QDir(s.DirCorrente).filePath(QStringLiteral("TempoImpress.xml"));
 }
 
-void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>& abreNoSistema,
-                          const std::function<void(const QString&)>& abreVisualizador) {
-    Tabela& t = s.dados->cdsArquivosTransmissiveis;
-    if (t.Vazia()) return;
-    const QString nome = t.Texto(QStringLiteral("NM_ARQUIVO"));
-    const QString zib = QDir(s.DirZIB).filePath(nome);
+void AbreMidia(Sistema& s, const QString& zib, qint64 tamanhoExpandido,
+               const std::function<bool(const QString&)>& abreNoSistema,
+               const std::function<void(const QString&)>& abreVisualizador) {
     if (!QFileInfo::exists(zib)) {
         s.ui.Mensagem(QStringLiteral("Arquivo não localizado!"));
         return;
     }
+    const QString copia = RetornaArquivoVisualizacaoMidia(s);
     try {
-        if (t.Inteiro(QStringLiteral("TM_ARQUIVO")) > kLimiteVisualizacaoMidia) {
+        bool expandida = false;
+        if (tamanhoExpandido < 0) {
+            Descomprimir(zib, copia, kLimiteExpansaoMidia);
+            tamanhoExpandido = QFileInfo(copia).size();
+            expandida = true;
+        }
+        if (tamanhoExpandido > kLimiteVisualizacaoMidia) {
             if (!s.ui.Pergunta(QStringLiteral("Visualização de arquivo em modo texto"),
                                QStringLiteral("Arquivo grande para ser carregado e visualizado aqui!\n\n"
                                               "O conteúdo xml pode ser visualizado em modo texto diretamente "
@@ -89,17 +93,27 @@ void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>&
             if (!abreNoSistema(texto)) s.ui.Mensagem(RetornaErroShellExecute(kErroShellSemAssociacao));
             return;
         }
-        Descomprimir(zib, RetornaArquivoVisualizacaoMidia(s), kLimiteExpansaoMidia);
+        if (!expandida) Descomprimir(zib, copia, kLimiteExpansaoMidia);
     } catch (...) {
         s.ui.Status(QString());
         s.ui.Mensagem(QStringLiteral("Erro ao descompactar o arquivo!"));
         return;
     }
-    t.Edita();
-    t.DefineNulo(QStringLiteral("FL_ENVIAR"));
-    t.Grava();
-    s.tela.botaoEnviarMidiasHabilitado = RetornaTemArquivoParaEnvio(t);
-    abreVisualizador(RetornaArquivoVisualizacaoMidia(s));
+    abreVisualizador(copia);
+}
+
+void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>& abreNoSistema,
+                          const std::function<void(const QString&)>& abreVisualizador) {
+    Tabela& t = s.dados->cdsArquivosTransmissiveis;
+    if (t.Vazia()) return;
+    const QString zib = QDir(s.DirZIB).filePath(t.Texto(QStringLiteral("NM_ARQUIVO")));
+    AbreMidia(s, zib, t.Inteiro(QStringLiteral("TM_ARQUIVO")), abreNoSistema, [&](const QString& copia) {
+        t.Edita();
+        t.DefineNulo(QStringLiteral("FL_ENVIAR"));
+        t.Grava();
+        s.tela.botaoEnviarMidiasHabilitado = RetornaTemArquivoParaEnvio(t);
+        abreVisualizador(copia);
+    });
 }
 
 void DescomprimeArquivoEscolhido(Sistema& s) {

@@ -1,5 +1,6 @@
 #pragma once
-// Opening the media of the current row of the media table (double click on the media grid).
+// Opening a media in the viewer: the current row of the media table (double click on the media grid), or
+// any media file (the transmission archive's).
 
 #include <QString>
 
@@ -22,10 +23,17 @@ constexpr int kErroShellSemAssociacao = 31;
 // Where the current media is expanded for the viewer: "TempoImpress.xml" in the application folder.
 QString RetornaArquivoVisualizacaoMidia(const Sistema& s);
 
-// Opens the current media: expanded into the viewer's file, its tick cleared (the double click also
-// fired the tick click) and that file handed to abreVisualizador. A larger media is expanded to
-// "Tempo.txt" and handed to abreNoSistema when the user agrees; its refusal (false) is told as
-// kErroShellSemAssociacao. Missing file and expansion failures are told.
+// Opens a media file: expanded into the viewer's file, which is handed to abreVisualizador. A media
+// expanding beyond kLimiteVisualizacaoMidia is expanded to "Tempo.txt" and handed to abreNoSistema when
+// the user agrees; its refusal (false) is told as kErroShellSemAssociacao. tamanhoExpandido is the
+// expanded size when known (the media table keeps it), else -1: the media is then expanded and measured.
+// Missing file and expansion failures are told.
+void AbreMidia(Sistema& s, const QString& zib, qint64 tamanhoExpandido,
+               const std::function<bool(const QString&)>& abreNoSistema,
+               const std::function<void(const QString&)>& abreVisualizador);
+
+// Opens the current media of the media table as AbreMidia does, its tick cleared before the viewer
+// shows (the double click also fired the tick click).
 void AbreMidiaSelecionada(Sistema& s, const std::function<bool(const QString&)>& abreNoSistema,
                           const std::function<void(const QString&)>& abreVisualizador);
 

@@ -1,14 +1,19 @@
 #include "viewer/arquivo_protocolos.h"
 
 #include "base/interacao.h"
+#include "declarants/declarantes.h"
 #include "sistema/sistema.h"
+#include "transmission/abre_midia.h"
 #include "util/erro.h"
 #include "util/formatos.h"
 #include "util/gravacao.h"
+#include "util/texto.h"
 #include "viewer/protocolo.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <pugixml.hpp>
 
@@ -26,13 +31,6 @@ QString PeriodoDaMidia(const TCatalogoXml& c) {
     QDate d = LeData(c.DT_INICIAL.trimmed(), &ok);
     if (!ok || !d.isValid()) d = LeDataHora(c.DT_INICIAL.trimmed(), &ok).date();
     return ok && d.isValid() ? d.toString(QStringLiteral("yyyy-MM")) : QString();
-}
-
-bool SoDigitos(const QString& t) {
-    if (t.isEmpty()) return false;
-    for (const QChar c : t)
-        if (!c.isDigit()) return false;
-    return true;
 }
 
 } // namespace
@@ -91,6 +89,142 @@ QList<ItemArquivoProtocolo> ListaArquivoProtocolos(const Sistema& s, const QStri
         }
     }
     return itens;
+}
+
+QList<ItemArquivoProtocolo> FiltraArquivoProtocolos(const QList<ItemArquivoProtocolo>& itens,
+                                                    const QString& ie, const QString& periodo) {
+    QList<ItemArquivoProtocolo> r;
+    for (const ItemArquivoProtocolo& item : itens)
+        if ((ie.isEmpty() || item.ie == ie) && (periodo.isEmpty() || item.periodo == periodo)) r << item;
+    return r;
+}
+
+QString RetornaPeriodoArquivoExibicao(const QString& periodo) {
+    static const QRegularExpression anoMes(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+    const QRegularExpressionMatch m = anoMes.match(periodo);
+    return m.hasMatch() ? m.captured(2) + QLatin1Char('/') + m.captured(1) : periodo;
+}
+
+QString RetornaNomeDeclaranteArquivo(const Sistema& s, const QString& ie) {
+    const QString digitos = RetornaSomenteDigitos(ie);
+    if (digitos.isEmpty()) return QString();
+    const Tabela& t = s.dados->cdsDeclarantes;
+    // Read by position: the register's current row is the main window's and stays where it is.
+    for (int i = 0; i < t.QuantidadeRegistros(); ++i)
+        if (RetornaSomenteDigitos(t.TextoEm(i, QStringLiteral("CD_IE"))) == digitos)
+            return t.TextoEm(i, QStringLiteral("NM_DECLARANTE")).trimmed();
+    return QString();
+}
+
+namespace {
+
+const QString kTodos = QStringLiteral("Todos");
+
+QString IeDaJanelaPrincipal(const Sistema& s) {
+    if (s.Declarante.Selecionado) return RetornaSomenteDigitos(s.Declarante.CD_IE);
+    return RetornaSomenteDigitos(RetornaIeLinhaDeclarante(s.tela.LinhaDeclaranteSelecionada()));
+}
+
+QString ValorEm(const QList<OpcaoFiltroArquivo>& opcoes, int indice) {
+    return indice >= 0 && indice < opcoes.size() ? opcoes[indice].valor : QString();
+}
+
+void MontaLinhas(EstadoArquivoProtocolos& e) {
+    e.linhas.clear();
+    e.linhaSelecionada = -1;
+    for (const ItemArquivoProtocolo& item : FiltraArquivoProtocolos(
+             e.itens, ValorEm(e.declarantes, e.indiceDeclarante), ValorEm(e.periodos, e.indicePeriodo))) {
+        e.linhas << LinhaArquivoProtocolo{item, e.nomes.value(item.ie),
+                                          RetornaPeriodoArquivoExibicao(item.periodo),
+                                          QFileInfo(item.zib).fileName(),
+                                          item.pdf.isEmpty() ? QStringLiteral("Não") : QStringLiteral("Sim")};
+    }
+}
+
+} // namespace
+
+void CarregaArquivoProtocolos(const Sistema& s, EstadoArquivoProtocolos& e) {
+    e = EstadoArquivoProtocolos();
+    e.itens = ListaArquivoProtocolos(s);
+    e.declarantes = {{QString(), kTodos}};
+    const QString daJanela = IeDaJanelaPrincipal(s);
+    for (const ItemArquivoProtocolo& item : std::as_const(e.itens)) {
+        if (e.declarantes.constLast().valor == item.ie) continue; // the list comes by IE
+        const QString nome = RetornaNomeDeclaranteArquivo(s, item.ie);
+        if (!nome.isEmpty()) e.nomes.insert(item.ie, nome);
+        e.declarantes << OpcaoFiltroArquivo{item.ie, nome.isEmpty() ? item.ie
+                                                                    : item.ie + QStringLiteral(" - ") + nome};
+        if (!daJanela.isEmpty() && RetornaSomenteDigitos(item.ie) == daJanela)
+            e.indiceDeclarante = int(e.declarantes.size()) - 1;
+    }
+    EscolheDeclaranteArquivo(e, e.indiceDeclarante);
+}
+
+void EscolheDeclaranteArquivo(EstadoArquivoProtocolos& e, int indice) {
+    e.indiceDeclarante = indice >= 0 && indice < e.declarantes.size() ? indice : 0;
+    const QString periodoAntes = ValorEm(e.periodos, e.indicePeriodo);
+    QStringList periodos;
+    for (const ItemArquivoProtocolo& item :
+         FiltraArquivoProtocolos(e.itens, ValorEm(e.declarantes, e.indiceDeclarante), QString()))
+        if (!periodos.contains(item.periodo)) periodos << item.periodo;
+    periodos.sort();
+    e.periodos = {{QString(), kTodos}};
+    e.indicePeriodo = 0;
+    for (const QString& p : std::as_const(periodos)) {
+        e.periodos << OpcaoFiltroArquivo{p, RetornaPeriodoArquivoExibicao(p)};
+        if (p == periodoAntes) e.indicePeriodo = int(e.periodos.size()) - 1;
+    }
+    MontaLinhas(e);
+}
+
+void EscolhePeriodoArquivo(EstadoArquivoProtocolos& e, int indice) {
+    e.indicePeriodo = indice >= 0 && indice < e.periodos.size() ? indice : 0;
+    MontaLinhas(e);
+}
+
+void SelecionaLinhaArquivo(EstadoArquivoProtocolos& e, int linha) {
+    e.linhaSelecionada = linha >= 0 && linha < e.linhas.size() ? linha : -1;
+}
+
+void AbreMidiaArquivada(Sistema& s, const EstadoArquivoProtocolos& e,
+                        const std::function<void(const QString&)>& abreVisualizador) {
+    const LinhaArquivoProtocolo* l = e.Selecionada();
+    if (!l) return;
+    AbreMidia(
+        s, l->item.zib, -1,
+        [&s](const QString& arquivo) { return s.ui.AbreEndereco(QUrl::fromLocalFile(arquivo).toString()); },
+        abreVisualizador);
+}
+
+void AbrePdfArquivado(Sistema& s, const EstadoArquivoProtocolos& e) {
+    const LinhaArquivoProtocolo* l = e.Selecionada();
+    if (!l || l->item.pdf.isEmpty()) return;
+    if (!QFileInfo::exists(l->item.pdf)) {
+        s.ui.Mensagem(QStringLiteral("Arquivo não localizado!"));
+        return;
+    }
+    if (!s.ui.AbreEndereco(QUrl::fromLocalFile(l->item.pdf).toString()))
+        s.ui.Mensagem(QStringLiteral("Nenhum programa abriu o protocolo em PDF.\n\nArquivo: ") +
+                      QDir::toNativeSeparators(l->item.pdf));
+}
+
+std::optional<PaginaRelatorio> ReimprimeProtocoloArquivado(Sistema& s, const EstadoArquivoProtocolos& e,
+                                                           const ContextoProtocolo& contexto) {
+    const LinhaArquivoProtocolo* l = e.Selecionada();
+    if (!l) return std::nullopt;
+    if (!QFileInfo::exists(l->item.zib)) {
+        s.ui.Mensagem(QStringLiteral("Arquivo não localizado!"));
+        return std::nullopt;
+    }
+    MidiaProtocolo midia;
+    try {
+        midia = CarregaProtocoloDeMidia(l->item.zib);
+    } catch (const Erro& erro) {
+        s.ui.Mensagem(QStringLiteral("Arquivo de protocolos: ") + l->midia + QStringLiteral("\n\n") +
+                      erro.texto());
+        return std::nullopt;
+    }
+    return GeraProtocolo(s.ui, midia.catalogo, *midia.documento, contexto);
 }
 
 } // namespace brenvo

@@ -7,10 +7,12 @@
 #include "viewer/protocolo.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace brenvo {
 
@@ -37,5 +39,76 @@ struct ItemArquivoProtocolo {
 
 // The archive's media, by IE, period and name; only those of the IE given, when one is.
 QList<ItemArquivoProtocolo> ListaArquivoProtocolos(const Sistema& s, const QString& ie = QString());
+
+// The items of one IE and one period ("aaaa-mm"); an empty IE or period keeps them all.
+QList<ItemArquivoProtocolo> FiltraArquivoProtocolos(const QList<ItemArquivoProtocolo>& itens,
+                                                    const QString& ie, const QString& periodo);
+
+// A period folder's name as the user reads it: "aaaa-mm" -> "mm/aaaa"; any other name as it is.
+QString RetornaPeriodoArquivoExibicao(const QString& periodo);
+
+// The register's name of the declarant of an IE (digits compared, points and dashes ignored); empty when
+// the register has none.
+QString RetornaNomeDeclaranteArquivo(const Sistema& s, const QString& ie);
+
+// ---- the archive's window ----
+
+// One entry of a filter box: value empty for "Todos".
+struct OpcaoFiltroArquivo {
+    QString valor;
+    QString texto;
+};
+
+// One row of the archive's grid.
+struct LinhaArquivoProtocolo {
+    ItemArquivoProtocolo item;
+    QString nomeDeclarante;
+    QString periodo;   // "mm/aaaa"
+    QString midia;     // the media file's name
+    QString protocolo; // "Sim" when its PDF is there, else "Não"
+};
+
+// The window's state: the archive read once, the two filter boxes, the grid and its selection.
+struct EstadoArquivoProtocolos {
+    QList<ItemArquivoProtocolo> itens;     // the whole archive
+    QMap<QString, QString> nomes;          // IE -> the register's name, for the IEs the register has
+    QList<OpcaoFiltroArquivo> declarantes; // "Todos", then each IE of the archive
+    QList<OpcaoFiltroArquivo> periodos;    // "Todos", then each period of the chosen declarant
+    int indiceDeclarante = 0;
+    int indicePeriodo = 0;
+    QList<LinhaArquivoProtocolo> linhas;
+    int linhaSelecionada = -1;
+
+    bool ArquivoVazio() const { return itens.isEmpty(); }
+    const LinhaArquivoProtocolo* Selecionada() const {
+        return linhaSelecionada >= 0 && linhaSelecionada < linhas.size() ? &linhas[linhaSelecionada]
+                                                                         : nullptr;
+    }
+    bool AbrirMidiaHabilitado() const { return Selecionada() != nullptr; }
+    bool AbrirPdfHabilitado() const { return Selecionada() && !Selecionada()->item.pdf.isEmpty(); }
+    bool ReimprimirHabilitado() const { return Selecionada() != nullptr; }
+};
+
+inline const QString kTextoArquivoVazio = QStringLiteral("Nenhuma mídia arquivada.");
+
+// Reads the archive and fills the boxes, the declarant preselected when the archive has the one selected
+// in the main window (the one accepted for work, else the list's selected line).
+void CarregaArquivoProtocolos(const Sistema& s, EstadoArquivoProtocolos& e);
+// A declarant chosen: its periods listed, the period kept when the declarant has it, else "Todos".
+void EscolheDeclaranteArquivo(EstadoArquivoProtocolos& e, int indice);
+void EscolhePeriodoArquivo(EstadoArquivoProtocolos& e, int indice);
+void SelecionaLinhaArquivo(EstadoArquivoProtocolos& e, int linha);
+
+// "Abrir mídia": the selected media in the viewer, by the media grid's road (AbreMidia); a media too large
+// for the viewer goes to the desktop's program through s.ui.
+void AbreMidiaArquivada(Sistema& s, const EstadoArquivoProtocolos& e,
+                        const std::function<void(const QString&)>& abreVisualizador);
+// "Abrir protocolo (PDF)": the selected media's PDF through the desktop's program; when none takes it,
+// the message names the file, for the user to reach it otherwise.
+void AbrePdfArquivado(Sistema& s, const EstadoArquivoProtocolos& e);
+// "Reimprimir protocolo": the protocol page laid out again from the archived media, as "Gerar protocolo"
+// does; empty (told through s.ui) when the media cannot be read or the report is given up.
+std::optional<PaginaRelatorio> ReimprimeProtocoloArquivado(Sistema& s, const EstadoArquivoProtocolos& e,
+                                                           const ContextoProtocolo& contexto);
 
 } // namespace brenvo
