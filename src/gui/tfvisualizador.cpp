@@ -344,7 +344,16 @@ void TfVisualizador::Ativa() {
     acFiltrar_->setEnabled(true);
     acDesativarFiltro_->setEnabled(false);
     MostraXml();
+    v_.fechamentoPedido = false;
+    carregando_ = true;
     ExecutaEvento(s_.ui, [&] { CarregaVisualizador(s_, v_, doc_); });
+    carregando_ = false;
+    if (fechamentoPendente_) {
+        const int resultado = *fechamentoPendente_;
+        fechamentoPendente_.reset();
+        done(resultado);
+        return;
+    }
     EspelhaEstado();
 }
 
@@ -421,6 +430,13 @@ void TfVisualizador::keyPressEvent(QKeyEvent* evento) {
 }
 
 void TfVisualizador::done(int resultado) {
+    if (carregando_) {
+        // The reading still holds the document and the tables: it is told to stop, and the window
+        // closes as soon as it has.
+        v_.fechamentoPedido = true;
+        fechamentoPendente_ = resultado;
+        return;
+    }
     ativado_ = false;
     doc_.reset();
     mmXml_->clear();

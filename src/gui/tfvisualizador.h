@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 #include <pugixml.hpp>
 
 class QAction;
@@ -61,6 +63,9 @@ private:
     pugi::xml_document doc_;
     QString arquivoXml_;
     bool ativado_ = false;
+    // While the media is read (events get through), a close waits for the reading to stop.
+    bool carregando_ = false;
+    std::optional<int> fechamentoPendente_;
     Tabela* tabelaEscape_ = nullptr; // the table of the sheet chosen last
 
     QPushButton* btnFechar_;

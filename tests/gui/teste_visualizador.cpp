@@ -163,3 +163,28 @@ TEST_F(Visualizador, GerarProtocoloSoDeMidiaTransmitida) {
     EXPECT_TRUE(a.ui.Mensagens().isEmpty()) << a.ui.Mensagens().join('\n').toStdString();
     w.reject();
 }
+
+// Closed while the producers are read (the reading lets events through): the reading stops at the next
+// producer and only then does the window let go of the document and the tables.
+TEST_F(Visualizador, FechadoDuranteALeituraParaEFechaDepois) {
+    const QString outro = QString(kUmProdutor)
+                              .replace("<mapaRecebimentos>", "")
+                              .replace("</mapaRecebimentos>", "")
+                              .replace("0012345678901", "0098765432109");
+    gui::TfVisualizador w(a.s());
+    ASSERT_TRUE(w.CarregaDocumento(
+        Copia(QString(kUmProdutor).replace("</mapaRecebimentos>", outro + "</mapaRecebimentos>"))));
+    w.show();
+    int lidos = 0;
+    a.ui.aoProgresso = [&](qint64 posicao) {
+        if (posicao == 0) return;
+        ++lidos;
+        if (posicao == 1) w.reject();
+    };
+    w.Ativa();
+    a.ui.aoProgresso = nullptr;
+    EXPECT_EQ(lidos, 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_EQ(w.estado().cdsProdutoresTempo.QuantidadeRegistros(), 1);
+}

@@ -349,7 +349,7 @@ void CarregaMidiaGeradaParaDataSetTempo(Sistema& s, EstadoVisualizador& v, Tabel
     int n = 0;
     for (pugi::xml_node p = mapa.first_child(); p; p = p.next_sibling()) {
         if (p.type() != pugi::node_element) continue;
-        if (Cancelou(s)) break;
+        if (v.fechamentoPedido || Cancelou(s)) break;
         ++n;
         s.ui.Progresso(n, produtores);
         s.ui.ProcessaEventosSeDevido();
@@ -360,7 +360,7 @@ void CarregaMidiaGeradaParaDataSetTempo(Sistema& s, EstadoVisualizador& v, Tabel
             bool parou = false;
             for (pugi::xml_node nf = p.child("notasFiscais").first_child(); nf; nf = nf.next_sibling()) {
                 if (nf.type() != pugi::node_element) continue;
-                if (Cancelou(s)) {
+                if (v.fechamentoPedido || Cancelou(s)) {
                     parou = true;
                     break;
                 }

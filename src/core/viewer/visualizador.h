@@ -66,6 +66,9 @@ struct EstadoVisualizador {
     bool paginaPlanilhasVisivel = true;
     PaginaVisualizador pagina = PaginaVisualizador::Xml;
     bool muitoGrande = false; // the "muito grande" banners
+    // Set when the window is closed while the producers are being read (the reading lets events
+    // through): the reading stops at the next producer or invoice, as a confirmed Escape stops it.
+    bool fechamentoPedido = false;
 
     // Where a layout catalogue is fetched from when none is loaded; none by default, and then (or when
     // it brings nothing) the built-in copy serves.
