@@ -1,11 +1,14 @@
 // Hostile files, made at run time: each is refused with a message and a non-zero exit, inside a
-// gigabyte of address space (the child runs under prlimit --as), and the waiting is bounded.
+// gigabyte of address space (the child runs under prlimit --as), and the waiting is bounded. Built with
+// AddressSanitizer, whose shadow memory alone reserves terabytes of address space, the bound is the
+// sanitizer's own resident-memory ceiling instead, with room for its overhead.
 
 #include "util/gravacao.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,7 +34,14 @@ Saida Executa(const QStringList& args) {
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
     p.setProcessChannelMode(QProcess::MergedChannels);
+#if defined(__SANITIZE_ADDRESS__)
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("ASAN_OPTIONS", ambiente.value("ASAN_OPTIONS") + ":hard_rss_limit_mb=3072");
+    p.setProcessEnvironment(ambiente);
+    p.start(DIR_BIN "/brenvo-cli", args);
+#else
     p.start("prlimit", QStringList{"--as=" + QString::number(kGiB), "--", DIR_BIN "/brenvo-cli"} + args);
+#endif
     Saida s;
     s.terminou = p.waitForFinished(60000);
     if (!s.terminou) p.kill(), p.waitForFinished();
