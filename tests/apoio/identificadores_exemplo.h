@@ -4,6 +4,7 @@
 
 #include "gerador_mes.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace brenvo::teste {
@@ -19,5 +20,10 @@ inline const QString kCpfA = gerador::CompletaCpf(QStringLiteral("123456789"));
 inline const QString kCpfB = gerador::CompletaCpf(QStringLiteral("987654321"));
 inline const QString kChave =
     gerador::CompletaChaveNFe(QStringLiteral("3122011122233300018155001000001000123456789"));
+
+// "Declarantes.txt" with one declarant, LATICINIO SERRA of IE 0623079040081, for the window tests.
+inline const QByteArray kUmDeclarante =
+    "ID|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|CD_CNAE|CD_SEGMENTO|DS_SEGMENTO|\r\n"
+    "1|LATICINIO SERRA|11222333000181|0623079040081|a@b.com|0000000|01|01 - Brenvo|\r\n";
 
 } // namespace brenvo::teste

@@ -2,6 +2,7 @@
 
 #include "ambiente_teste.h"
 #include "arquivo_protocolos_exemplo.h"
+#include "identificadores_exemplo.h"
 #include "layout/carga_leiautes.h"
 #include "sistema/configuracao.h"
 #include "tfarquivoprotocolos.h"
@@ -26,10 +27,6 @@ using namespace brenvo;
 using namespace brenvo::teste;
 
 namespace {
-
-const QByteArray kUmDeclarante =
-    "ID|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|CD_CNAE|CD_SEGMENTO|DS_SEGMENTO|\r\n"
-    "1|LATICINIO SERRA|11222333000181|0623079040081|a@b.com|0000000|01|01 - Brenvo|\r\n";
 
 QStringList Linha(const QTableWidget* grade, int linha) {
     QStringList r;

@@ -4,6 +4,7 @@
 #include "base/compressao.h"
 #include "data/tabela.h"
 #include "grade_midias.h"
+#include "identificadores_exemplo.h"
 #include "modelo_tabela.h"
 #include "sistema/configuracao.h"
 #include "tfprincipal.h"
@@ -35,9 +36,6 @@ using namespace brenvo::teste;
 
 namespace {
 
-const QByteArray kUmDeclarante =
-    "ID|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|CD_CNAE|CD_SEGMENTO|DS_SEGMENTO|\r\n"
-    "1|LATICINIO SERRA|11222333000181|0623079040081|a@b.com|0000000|01|01 - Brenvo|\r\n";
 const QString kIe = QStringLiteral("0623079040081");
 const QString kProducao = QStringLiteral("BRV_P_01_0623079040081_202402.zib");
 const QString kHomologacao = QStringLiteral("BRV_H_01_0623079040081_202401.zib");

@@ -8,6 +8,7 @@
 #include "gerador_mes.h"
 #include "grade_dados.h"
 #include "grafico_barras.h"
+#include "identificadores_exemplo.h"
 #include "modelo_tabela.h"
 #include "painel_conferencia.h"
 #include "sistema/configuracao.h"
@@ -42,9 +43,6 @@ using namespace brenvo::teste;
 namespace {
 
 const QString kIe = "0623079040081";
-const QByteArray kUmDeclarante =
-    "ID|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|CD_CNAE|CD_SEGMENTO|DS_SEGMENTO|\r\n"
-    "1|LATICINIO SERRA|11222333000181|0623079040081|a@b.com|0000000|01|01 - Brenvo|\r\n";
 const QString kVer =
     "Ver tópico \"OBTENDO OS DADOS DAS OPERAÇÕES DE RECEBIMENTOS DIÁRIOS DE LEITE\" no Manual da aplicação.";
 
@@ -196,16 +194,22 @@ namespace {
 const int kProdutores = 3;
 const int kRecebimentos = 4;
 
-QString FonteDoMes(Janela& j) {
+// A generated month of the registered declarant in 2024.
+gerador::OpcoesMes MesDoDeclarante(int mes, int produtores) {
     gerador::OpcoesMes o;
     o.ie = kIe;
     o.cnpj = "11222333000181";
     o.email = "a@b.com";
     o.nome = "LATICINIO SERRA";
     o.ano = 2024;
-    o.mes = 2;
-    o.produtores = kProdutores;
+    o.mes = mes;
+    o.produtores = produtores;
     o.recebimentos = kRecebimentos;
+    return o;
+}
+
+QString FonteDoMes(Janela& j) {
+    const gerador::OpcoesMes o = MesDoDeclarante(2, kProdutores);
     const QString nome = Nome("202402", ".xml");
     j.a.Grava("CONFIG.ini", "[KORMAD30_PARAMETROS]\r\nTipo=1\r\n");
     j.Fonte(nome, gerador::GeraMesXml(o));
@@ -417,17 +421,8 @@ TEST(Preparacao, GerarMidiaComProdutorSemRecebimentosMostraRelatorioSemMidia) {
 // The tabs "Conferência" and "Gráficos": the check against January's load copy (one producer fewer) runs
 // when the tab is shown and leaves February open; the charts show February's figures.
 TEST_F(PreparacaoImportada, ConferenciaEGraficosDoMesImportado) {
-    gerador::OpcoesMes o;
-    o.ie = kIe;
-    o.cnpj = "11222333000181";
-    o.email = "a@b.com";
-    o.nome = "LATICINIO SERRA";
-    o.ano = 2024;
-    o.mes = 1;
-    o.produtores = kProdutores - 1;
-    o.recebimentos = kRecebimentos;
     const QString janeiro = "Arquivos_Salvos/BRV_H_01_" + kIe + "_202401_Carga.xml";
-    j.a.Grava(janeiro, gerador::GeraMesXml(o));
+    j.a.Grava(janeiro, gerador::GeraMesXml(MesDoDeclarante(1, kProdutores - 1)));
 
     auto* abas = Filho<QTabWidget>(w, "pgcMovimentacao");
     auto* painel = Filho<gui::PainelConferencia>(w, "tsConferencia");

@@ -6,6 +6,7 @@
 #include "app/janela_principal.h"
 #include "declarants/registro_declarantes.h"
 #include "estilo_abas.h"
+#include "identificadores_exemplo.h"
 #include "interacao_qt.h"
 #include "tfprincipal.h"
 #include "util/codificacao.h"
@@ -33,10 +34,6 @@ using namespace brenvo;
 using namespace brenvo::teste;
 
 namespace {
-
-const QByteArray kUmDeclarante =
-    "ID|NM_DECLARANTE|CD_CNPJ|CD_IE|DS_EMAIL|CD_CNAE|CD_SEGMENTO|DS_SEGMENTO|\r\n"
-    "1|LATICINIO SERRA|11222333000181|0623079040081|a@b.com|0000000|01|01 - Brenvo|\r\n";
 
 template <class T> T* Filho(QWidget& janela, const char* nome) {
     T* w = janela.findChild<T*>(QLatin1String(nome));
