@@ -154,17 +154,15 @@ public:
 
 // The declarant row of the IE in s's register, appended to t; false when the register has none.
 bool CopiaDeclarante(const Tabela& origem, Tabela& t, const QString& ie) {
-    for (int i = 0, n = origem.QuantidadeRegistros(); i < n; ++i) {
-        if (origem.TextoEm(i, QStringLiteral("CD_IE")).trimmed() != ie) continue;
-        t.Anexa();
-        for (int c = 0; c < origem.QuantidadeCampos(); ++c) {
-            const int destino = t.ProcuraCampo(origem.CampoDef(c).Nome());
-            if (destino >= 0) t.DefineValor(destino, origem.ValorEm(i, c));
-        }
-        t.Grava();
-        return true;
+    const int i = ProcuraPosicaoDeclarantePorIe(origem, ie);
+    if (i < 0) return false;
+    t.Anexa();
+    for (int c = 0; c < origem.QuantidadeCampos(); ++c) {
+        const int destino = t.ProcuraCampo(origem.CampoDef(c).Nome());
+        if (destino >= 0) t.DefineValor(destino, origem.ValorEm(i, c));
     }
-    return false;
+    t.Grava();
+    return true;
 }
 
 } // namespace

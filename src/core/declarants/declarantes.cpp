@@ -212,6 +212,14 @@ int ProcuraLinhaDeclarantePorIe(const QStringList& linhas, const QString& ie) {
     return -1;
 }
 
+int ProcuraPosicaoDeclarantePorIe(const Tabela& declarantes, const QString& ie) {
+    const QString procurada = RetornaSomenteDigitos(ie);
+    if (procurada.isEmpty()) return -1;
+    for (int i = 0; i < declarantes.QuantidadeRegistros(); ++i)
+        if (RetornaSomenteDigitos(declarantes.TextoEm(i, QStringLiteral("CD_IE"))) == procurada) return i;
+    return -1;
+}
+
 void GeraListaDeclarantes(Sistema& s) {
     s.ui.Status(QStringLiteral("Gerando lista de declarantes..."));
     s.ConsiderarProcedimentoDados = false;

@@ -44,6 +44,9 @@ QString RetornaIeLinhaDeclarante(const QString& linha);
 // dashes are ignored); -1 when no line has it.
 int ProcuraLinhaDeclarantePorId(const QStringList& linhas, int id);
 int ProcuraLinhaDeclarantePorIe(const QStringList& linhas, const QString& ie);
+// The position, in the declarant table's natural order, of the row of an IE (digits compared); -1 when
+// none has it. The table's current row stays where it is.
+int ProcuraPosicaoDeclarantePorIe(const Tabela& declarantes, const QString& ie);
 
 // Rebuilds the list lines and the registered companies list, reselects the line saved in
 // "PosListEmp" and makes its declarant current.

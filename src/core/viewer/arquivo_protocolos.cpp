@@ -106,14 +106,9 @@ QString RetornaPeriodoArquivoExibicao(const QString& periodo) {
 }
 
 QString RetornaNomeDeclaranteArquivo(const Sistema& s, const QString& ie) {
-    const QString digitos = RetornaSomenteDigitos(ie);
-    if (digitos.isEmpty()) return QString();
     const Tabela& t = s.dados->cdsDeclarantes;
-    // Read by position: the register's current row is the main window's and stays where it is.
-    for (int i = 0; i < t.QuantidadeRegistros(); ++i)
-        if (RetornaSomenteDigitos(t.TextoEm(i, QStringLiteral("CD_IE"))) == digitos)
-            return t.TextoEm(i, QStringLiteral("NM_DECLARANTE")).trimmed();
-    return QString();
+    const int i = ProcuraPosicaoDeclarantePorIe(t, ie);
+    return i < 0 ? QString() : t.TextoEm(i, QStringLiteral("NM_DECLARANTE")).trimmed();
 }
 
 namespace {
