@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything in build/ and runs every test; then runs each fuzzing
-# harness briefly when clang's libFuzzer is at hand.
+# Installs what is missing, builds everything in build/ and runs every test. The fuzzing harnesses have
+# their own command, scripts/fuzz.sh, which CI runs after this one.
 #   ./test.sh --sanitize   (or BRENVO_SANITIZE=1): the whole suite instead built with AddressSanitizer and
 #                          UndefinedBehaviorSanitizer in build-asan/ and run under them, leaks included.
 set -euo pipefail
@@ -37,9 +37,3 @@ fi
 ./scripts/build.sh
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 
-if command -v clang++-14 >/dev/null && ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a \
-    >/dev/null 2>&1; then
-    ./scripts/fuzz.sh "${BRENVO_FUZZ_SEGUNDOS:-10}"
-else
-    echo "Sem o libFuzzer do clang-14: harnesses não executados."
-fi

@@ -7,6 +7,7 @@
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$raiz"
+./scripts/install-deps.sh --fuzz
 segundos="${1:-60}"
 shift || true
 todos=(leitor_xml leitor_txt leitor_xlsx descomprimir catalogo_leiautes declarantes config_ini cabecalho_midia)

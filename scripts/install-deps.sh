@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian packages, whatever the build, the tests and the tools still lack.
 # A warm machine only runs dpkg-query and spends no time on apt.
+#   scripts/install-deps.sh           what the build and the tests need
+#   scripts/install-deps.sh --fuzz    also clang's libFuzzer, for scripts/fuzz.sh
 set -euo pipefail
 
 pacotes=(
@@ -11,8 +13,10 @@ pacotes=(
     xvfb xauth libxml2-utils unzip time clang-format
     fonts-dejavu-core fonts-liberation2 poppler-utils
     lintian desktop-file-utils librsvg2-bin dpkg-dev python3-jsonschema
-    clang-14 libclang-rt-14-dev llvm-14
 )
+if [ "${1:-}" = "--fuzz" ]; then
+    pacotes+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
 
 faltam=()
 for p in "${pacotes[@]}"; do
