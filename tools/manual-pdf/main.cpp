@@ -318,10 +318,37 @@ int PaginaDoBloco(const QTextDocument& doc, const QTextBlock& b, double altura) 
     return static_cast<int>(r.top() / altura);
 }
 
-// A title alone at the foot of a page goes to the next page with what follows it.
+// A table whose title row would stand alone at the foot of a page starts on the next page.
+bool TabelaSeparadaDoTitulo(QTextDocument& doc, double altura) {
+    for (QTextFrame* fr : doc.rootFrame()->childFrames()) {
+        auto* t = qobject_cast<QTextTable*>(fr);
+        if (!t || t->rows() < 2 || t->format().pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore)
+            continue;
+        const QTextBlock titulo = t->cellAt(0, 0).firstCursorPosition().block();
+        const QTextBlock primeira = t->cellAt(1, 0).firstCursorPosition().block();
+        if (PaginaDoBloco(doc, primeira, altura) > PaginaDoBloco(doc, titulo, altura)) {
+            // A title right above the table goes with it.
+            const QTextBlock antes = titulo.previous();
+            if (antes.isValid() && antes.blockFormat().headingLevel() > 0) {
+                QTextBlockFormat f = antes.blockFormat();
+                if (f.pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore) continue;
+                f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                QTextCursor(antes).setBlockFormat(f);
+            } else {
+                QTextTableFormat f = t->format();
+                f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                t->setFormat(f);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// A title alone at the foot of a page goes to the next page with what follows it (a table too).
 void MantemTitulosComTexto(QTextDocument& doc, double altura) {
     for (int volta = 0; volta < 50; ++volta) {
-        bool mudou = false;
+        bool mudou = TabelaSeparadaDoTitulo(doc, altura);
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
             if (b.blockFormat().headingLevel() == 0 || !b.next().isValid()) continue;
             const QRectF r = doc.documentLayout()->blockBoundingRect(b.next());
@@ -488,7 +515,7 @@ int main(int argc, char* argv[]) {
             t.doc->documentLayout()->draw(&p, ctx);
             p.restore();
             // The cover goes without a foot.
-            if (t.paginaInicial + i > 1) DesenhaRodape(p, pagina, t.paginaInicial + i, textoRodape);
+            if (!t.capa) DesenhaRodape(p, pagina, t.paginaInicial + i, textoRodape);
         }
     }
     if (!p.end()) Falha(QStringLiteral("não foi possível gravar ") + temporario);
