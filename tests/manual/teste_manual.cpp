@@ -5,11 +5,13 @@
 #include "ambiente_teste.h"
 #include "executa_cli.h"
 
+#include "app/atualizacao.h"
 #include "import/nome_arquivo_fonte.h"
 #include "layout/carga_leiautes.h"
 #include "layout/tabela_dados.h"
 #include "validation/lista_erros.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,7 +24,16 @@ using namespace brenvo::teste;
 
 namespace {
 
-const QString kPastaAjuda = QStringLiteral(DIR_BIN "/../share/brenvo/ajuda/");
+// Where the help buttons look, from this test program's place beside brenvo in bin/: the build puts the
+// documents there.
+QString PastaAjuda() {
+    static int argc = 1;
+    static char nome[] = "teste_manual";
+    static char* argv[] = {nome, nullptr};
+    static QCoreApplication app(argc, argv);
+    return PastaAjudaInstalada() + QLatin1Char('/');
+}
+
 const QString kPastaManual = QStringLiteral(DIR_DADOS_TESTE "/../docs/manual/");
 
 // The text of a PDF's pages (all when primeira is 0), every run of blanks and line ends as one blank:
@@ -54,7 +65,7 @@ QString Celula(QString c) {
 
 TEST(Manual, PaginaQuatroEnsinaAMoverAPastaDoProgramaParaUmCaminhoSemEspacos) {
     // The transmission's message sends the user there.
-    const QString pdf = kPastaAjuda + QStringLiteral("brenvo_manual.pdf");
+    const QString pdf = PastaAjuda() + QStringLiteral("brenvo_manual.pdf");
     ASSERT_TRUE(QFile::exists(pdf)) << qPrintable(pdf);
     const QString pagina4 = TextoPdf(pdf, 4, 4);
     for (const char* trecho :
@@ -67,8 +78,8 @@ TEST(Manual, PaginaQuatroEnsinaAMoverAPastaDoProgramaParaUmCaminhoSemEspacos) {
 }
 
 TEST(Manual, TopicosQueAsMensagensCitamEstaoNosDocumentosDeAjuda) {
-    const QString manual = TextoPdf(kPastaAjuda + QStringLiteral("brenvo_manual.pdf"));
-    const QString ajudaSelecao = TextoPdf(kPastaAjuda + QStringLiteral("fSelecionaArquivoFonte.pdf"));
+    const QString manual = TextoPdf(PastaAjuda() + QStringLiteral("brenvo_manual.pdf"));
+    const QString ajudaSelecao = TextoPdf(PastaAjuda() + QStringLiteral("fSelecionaArquivoFonte.pdf"));
     ASSERT_FALSE(manual.isEmpty());
     ASSERT_FALSE(ajudaSelecao.isEmpty());
 
