@@ -3,9 +3,10 @@
 // Each file starts on a new page; inside a file a line "<!-- nova-pagina -->" starts another one, and
 // "<!-- nova-pagina N -->" also requires that page to be page N (the build fails otherwise: the
 // program's messages send the user to a given page). A file holding "<!-- sumario -->" gets, in its place,
-// the chapters (first-level titles) with their pages. Pictures are PNG files named relative to their
-// Markdown file, drawn at most as wide as the text. Only Qt: QTextDocument reads the Markdown,
-// QPdfWriter writes the pages.
+// the chapters (first-level titles) with their pages; "<!-- capa -->" makes a stretch the cover (centred,
+// no foot). Pictures are PNG files named relative to their Markdown file, drawn at most as wide as the
+// text. HTML is never read: "<Cadastro>" is the program's own text. Only Qt: QTextDocument reads the
+// Markdown, QPdfWriter writes the pages.
 
 #include <QAbstractTextDocumentLayout>
 #include <QCommandLineParser>
@@ -23,6 +24,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -212,18 +214,17 @@ void Estiliza(QTextDocument& doc, QPaintDevice* dispositivo, const QString& past
             fb.setNonBreakableLines(false);
             fb.setLeftMargin(Px(2));
             QTextCursor(b).setBlockFormat(fb);
-        } else if (!b.textList() && QTextCursor(b).currentFrame() == doc.rootFrame()) {
+        } else if (!b.textList() && !QTextCursor(b).currentTable()) {
             // Paragraphs a little apart.
             fb.setTopMargin(0);
             fb.setBottomMargin(Px(1.6));
             QTextCursor(b).setBlockFormat(fb);
         }
-        // Inline code and pictures.
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fr = it.fragment();
-            const QTextCharFormat cf = fr.charFormat();
-            if (cf.isImageFormat()) {
-                QTextImageFormat img = cf.toImageFormat();
+        // Inline code and pictures (a title's code keeps the title's size).
+        if (fb.hasProperty(QTextFormat::BlockCodeFence)) continue;
+        AjustaBloco(doc, b, [&](QTextCharFormat& f) {
+            if (f.isImageFormat()) {
+                QTextImageFormat img = f.toImageFormat();
                 const QString nome = img.name();
                 const QImage imagem(QDir(pasta).filePath(nome));
                 if (imagem.isNull()) Falha(QStringLiteral("figura não encontrada: ") + nome);
@@ -231,24 +232,15 @@ void Estiliza(QTextDocument& doc, QPaintDevice* dispositivo, const QString& past
                 // Picture sizes are taken in pixels of 96 dpi and scaled to the page's resolution:
                 // a screen pixel drawn a little smaller than that, never wider than the text.
                 const double larguraTexto = largura * 96.0 / kResolucao;
-                double w = imagem.width() * 96.0 / 130.0;
-                if (w > larguraTexto) w = larguraTexto;
+                const double w = qMin(imagem.width() * 96.0 / 130.0, larguraTexto);
                 img.setWidth(w);
                 img.setHeight(w * imagem.height() / imagem.width());
-                QTextCursor c(&doc);
-                c.setPosition(fr.position());
-                c.setPosition(fr.position() + fr.length(), QTextCursor::KeepAnchor);
-                c.setCharFormat(img);
-            } else if (cf.fontFixedPitch() && !fb.hasProperty(QTextFormat::BlockCodeFence)) {
-                QTextCharFormat f;
-                f.setFontFamilies({kFonteMono});
-                f.setFontPointSize(9);
-                QTextCursor c(&doc);
-                c.setPosition(fr.position());
-                c.setPosition(fr.position() + fr.length(), QTextCursor::KeepAnchor);
-                c.mergeCharFormat(f);
+                f = img;
+            } else if (f.fontFixedPitch()) {
+                f.setFontFamilies(QStringList{kFonteMono});
+                if (nivel == 0) f.setFontPointSize(9);
             }
-        }
+        });
     }
     // Tables: thin lines, the title row shaded, columns as wide as their contents ask.
     QList<QTextTable*> tabelas;
@@ -265,11 +257,26 @@ void Estiliza(QTextDocument& doc, QPaintDevice* dispositivo, const QString& past
         tf.setTopMargin(Px(1));
         tf.setBottomMargin(Px(2));
         t->setFormat(tf);
+        // After a code block the reader starts the table's first cell with an empty line and leaves its
+        // title plain: the line goes, the title row is bold throughout.
+        for (int l = 0; l < t->rows(); ++l)
+            for (int col = 0; col < t->columns(); ++col) {
+                const QTextTableCell cel = t->cellAt(l, col);
+                QTextCursor inicio = cel.firstCursorPosition();
+                while (inicio.block().length() == 1 &&
+                       inicio.position() + 1 < cel.lastCursorPosition().position())
+                    inicio.deleteChar();
+            }
         for (int col = 0; col < t->columns(); ++col) {
             QTextTableCell cel = t->cellAt(0, col);
             QTextCharFormat cf = cel.format();
             cf.setBackground(QColor(0xdd, 0xe4, 0xee));
             cel.setFormat(cf);
+            QTextCursor c = cel.firstCursorPosition();
+            c.setPosition(cel.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            QTextCharFormat negrito;
+            negrito.setFontWeight(QFont::Bold);
+            c.mergeCharFormat(negrito);
         }
         QTextCursor c = t->firstCursorPosition();
         c.setPosition(t->lastPosition(), QTextCursor::KeepAnchor);
@@ -319,11 +326,11 @@ int PaginaDoBloco(const QTextDocument& doc, const QTextBlock& b, double altura) 
 }
 
 // A table whose title row would stand alone at the foot of a page starts on the next page.
+constexpr int kEmpurrada = QTextFormat::UserProperty + 1;
 bool TabelaSeparadaDoTitulo(QTextDocument& doc, double altura) {
     for (QTextFrame* fr : doc.rootFrame()->childFrames()) {
         auto* t = qobject_cast<QTextTable*>(fr);
-        if (!t || t->rows() < 2 || t->format().pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore)
-            continue;
+        if (!t || t->rows() < 2 || t->format().boolProperty(kEmpurrada)) continue;
         const QTextBlock titulo = t->cellAt(0, 0).firstCursorPosition().block();
         const QTextBlock primeira = t->cellAt(1, 0).firstCursorPosition().block();
         if (PaginaDoBloco(doc, primeira, altura) > PaginaDoBloco(doc, titulo, altura)) {
@@ -335,8 +342,13 @@ bool TabelaSeparadaDoTitulo(QTextDocument& doc, double altura) {
                 f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
                 QTextCursor(antes).setBlockFormat(f);
             } else {
+                // Pushed down by a margin as tall as the rest of the page: a page break on a table lowers
+                // its first cell's text.
+                const double topo = doc.documentLayout()->frameBoundingRect(t).top();
+                const double resto = (std::floor(topo / altura) + 1) * altura - topo;
                 QTextTableFormat f = t->format();
-                f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                f.setTopMargin(f.topMargin() + resto * 96.0 / kResolucao + 1);
+                f.setProperty(kEmpurrada, true);
                 t->setFormat(f);
             }
             return true;
