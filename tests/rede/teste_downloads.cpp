@@ -120,8 +120,39 @@ TEST_F(Downloads, CatalogoDeLeiautesEExemplosVemDaPastaDoSite) {
     EXPECT_EQ(abertos.size(), 1);
     EXPECT_EQ(a.ui.Mensagens(), QStringList{QStringLiteral("Funcionalidade suspensa!")});
     a.ui.Limpa();
-    CarregaAjuda(a.s(), kManualAplicativo, g);
+    CarregaAjuda(a.s(), kManualAplicativo, g, QString());
     EXPECT_EQ(a.ui.Mensagens(), QStringList{QStringLiteral("Arquivo de ajuda não disponível!")});
+}
+
+// The help installed with the program is opened as it is, without the site; only a name it lacks is
+// fetched. A desktop that opens nothing is told, with the path.
+TEST_F(Downloads, AjudaInstaladaAbertaAntesDaDoSite) {
+    a.Grava(QStringLiteral("ajuda/") + kManualAplicativo, "%PDF-1.4 local");
+    const QString pasta = a.Caminho(QStringLiteral("ajuda"));
+    srv.Define(QStringLiteral("/empresas/sistemas/brenvo/files/fSelecionaArquivoFonte.pdf"), "%PDF-1.4 site");
+    QStringList abertos;
+    bool abre = true;
+    GanchosRede g;
+    g.abreNoSistema = [&](const QString& alvo) {
+        abertos << alvo;
+        return abre;
+    };
+
+    CarregaAjuda(a.s(), kManualAplicativo, g, pasta);
+    EXPECT_TRUE(srv.ultimoCaminho.isEmpty());
+    CarregaAjuda(a.s(), QStringLiteral("fSelecionaArquivoFonte.pdf"), g, pasta);
+    EXPECT_EQ(srv.ultimoCaminho,
+              QStringLiteral("/empresas/sistemas/brenvo/files/fSelecionaArquivoFonte.pdf"));
+    EXPECT_EQ(abertos, (QStringList{QDir(pasta).filePath(kManualAplicativo),
+                                    a.s().DirCorrente + QStringLiteral("fSelecionaArquivoFonte.pdf")}));
+    EXPECT_TRUE(a.ui.Mensagens().isEmpty());
+
+    abre = false;
+    CarregaAjuda(a.s(), kManualAplicativo, g, pasta);
+    EXPECT_EQ(a.ui.Mensagens(),
+              QStringList{QStringLiteral("Nenhum programa abriu o arquivo de ajuda em "
+                                         "PDF.\n\nArquivo: ") +
+                          QDir::toNativeSeparators(QDir(pasta).filePath(kManualAplicativo))});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "sistema/configuracao.h"
 #include "util/codificacao.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -265,7 +266,19 @@ void ExibeComunicado(Sistema& s) {
     if (s.tela.comunicadosAtivos > 0) s.tela.exibirComunicado = true;
 }
 
-void CarregaAjuda(Sistema& s, const QString& NomePDF, const GanchosRede& g) {
+QString PastaAjudaInstalada() {
+    if (!QCoreApplication::instance()) return QString();
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/brenvo/ajuda"));
+}
+
+void CarregaAjuda(Sistema& s, const QString& NomePDF, const GanchosRede& g, const QString& pastaLocal) {
+    const QString local = pastaLocal.isEmpty() ? QString() : QDir(pastaLocal).filePath(NomePDF);
+    if (!local.isEmpty() && QFileInfo(local).isFile()) {
+        if (!Abre(g, local))
+            s.ui.Mensagem(QStringLiteral("Nenhum programa abriu o arquivo de ajuda em PDF.\n\nArquivo: ") +
+                          QDir::toNativeSeparators(local));
+        return;
+    }
     const QString destino = s.DirCorrente + NomePDF;
     if (!BaixarArquivo(s.ui, EnderecoSitePastaArquivos(s) + NomePDF, destino) ||
         QFileInfo(destino).size() == 0 || !Abre(g, destino))

@@ -77,8 +77,16 @@ DesfechoVersao AtualizaVersaoAplicativo(Sistema& s, const QString& parametros, c
 // Shows the announcement when the version check collected one (the desktop opens the window).
 void ExibeComunicado(Sistema& s);
 
-// "&Manual" and the source-file dialog's help button: the document downloaded from the site and opened.
-void CarregaAjuda(Sistema& s, const QString& NomePDF, const GanchosRede& g);
+// The help documents installed with the program: "<the executable's folder>/../share/brenvo/ajuda"
+// (/usr/share/brenvo/ajuda installed, build/share/brenvo/ajuda in a build); empty before the application
+// object exists.
+QString PastaAjudaInstalada();
+
+// "&Manual" and the source-file dialog's help button: the copy in pastaLocal opened (told with its path
+// when the desktop opens nothing); only without that copy, the document downloaded from the site and
+// opened. An empty pastaLocal means no local copy.
+void CarregaAjuda(Sistema& s, const QString& NomePDF, const GanchosRede& g,
+                  const QString& pastaLocal = PastaAjudaInstalada());
 
 // The example source files of the import button's pop-up menu, in item order.
 inline const QStringList kItensExemplos = {QStringLiteral("Exemplo Arquivo-Fonte Excel (.xlsx)"),
