@@ -10,6 +10,7 @@
 // back by openpyxl and the CSV files by Python's csv module (le_exportacao.py).
 
 #include "ambiente_teste.h"
+#include "dialogo_fonte_teste.h"
 
 #include "app/tabelas_exemplo.h"
 #include "declarants/declarantes.h"
@@ -18,7 +19,6 @@
 #include "import/leitor_txt.h"
 #include "import/leitor_xlsx.h"
 #include "import/leitor_xml.h"
-#include "layout/carga_leiautes.h"
 #include "media/envelope_midia.h"
 #include "media/geracao_midia.h"
 #include "sistema/configuracao.h"
@@ -91,14 +91,29 @@ Tipo TipoDe(const QString& campo) {
     return Tipo::Texto;
 }
 
-// A value compared by what it is: a text by its characters, a number by its value, a date by its day.
+// A number compared by its value.
 QString Numero(double v) {
     return "N:" + QString::number(v, 'g', 17);
+}
+
+// A value compared by what it is: a text by its characters, a number by its value (with or without the
+// grid's thousands), a date by its day.
+QString Comparado(const QString& campo, const QString& texto) {
+    switch (TipoDe(campo)) {
+    case Tipo::Texto:
+        break;
+    case Tipo::Numero:
+        return Numero(LeDecimalComMilhar(texto));
+    case Tipo::Data:
+        return "D:" + texto;
+    }
+    return "S:" + texto;
 }
 
 // What the CSV export makes of a text: the grid's text (the freight flag by name), neither separator
 // inside a value, and a leading "'" on a long text that starts with a digit.
 QString TextoCsv(const QString& campo, QString v) {
+    if (TipoDe(campo) != Tipo::Texto) return v;
     if (campo == "FL_RESPONSABILIDADE") v = v == "P" ? "Produtor" : v == "L" ? "Laticínio" : v;
     v.replace(';', '!').replace('|', '!');
     if (v.trimmed().size() > 14 && v.at(0).isDigit()) v.prepend('\'');
@@ -116,20 +131,8 @@ std::string Esperadas(const Tabelado& t, bool csv = false) {
     QStringList linhas;
     for (const QJsonObject& r : t.registros) {
         QStringList valores;
-        for (const QString& c : t.campos) {
-            const QString v = r[c].toString();
-            switch (TipoDe(c)) {
-            case Tipo::Texto:
-                valores << "S:" + (csv ? TextoCsv(c, v) : v);
-                break;
-            case Tipo::Numero:
-                valores << Numero(LeDecimal(v));
-                break;
-            case Tipo::Data:
-                valores << "D:" + v;
-                break;
-            }
-        }
+        for (const QString& c : t.campos)
+            valores << Comparado(c, csv ? TextoCsv(c, r[c].toString()) : r[c].toString());
         linhas << valores.join(" | ");
     }
     return Texto(linhas);
@@ -140,20 +143,8 @@ std::string Linhas(const Tabela& t, const Tabelado& esperado) {
     QStringList linhas;
     for (int p = 0; p < t.QuantidadeRegistros(); ++p) {
         QStringList valores;
-        for (const QString& c : esperado.campos) {
-            const int i = t.IndiceCampo(c);
-            switch (TipoDe(c)) {
-            case Tipo::Texto:
-                valores << "S:" + t.TextoEm(p, i);
-                break;
-            case Tipo::Numero:
-                valores << Numero(t.ValorEm(p, i).toDouble());
-                break;
-            case Tipo::Data:
-                valores << "D:" + FormataData(t.ValorEm(p, i).toDate());
-                break;
-            }
-        }
+        for (const QString& c : esperado.campos)
+            valores << Comparado(c, t.TextoEm(p, t.IndiceCampo(c)));
         linhas << valores.join(" | ");
     }
     return Texto(linhas);
@@ -178,24 +169,11 @@ std::string Linhas(const QJsonArray& lidas, const Tabelado& esperado, bool csv) 
         QStringList valores;
         for (std::size_t k = 0; k < colunas.size(); ++k) {
             const QJsonValue v = linha[colunas[k]];
-            const QString campo = esperado.campos[int(k)];
-            if (!csv) {
+            // openpyxl's cells come typed; the CSV holds the grid's texts.
+            if (csv)
+                valores << Comparado(esperado.campos[int(k)], v.toString());
+            else
                 valores << (v.isDouble() ? Numero(v.toDouble()) : v.toString());
-                continue;
-            }
-            // The CSV holds the grid's texts: numbers with their thousands, dates as the day.
-            const QString texto = v.toString();
-            switch (TipoDe(campo)) {
-            case Tipo::Texto:
-                valores << "S:" + texto;
-                break;
-            case Tipo::Numero:
-                valores << Numero(LeDecimalComMilhar(texto));
-                break;
-            case Tipo::Data:
-                valores << "D:" + texto;
-                break;
-            }
         }
         linhas << valores.join(" | ");
     }
@@ -249,18 +227,7 @@ struct Ida {
                 "[KORMAD30_PARAMETROS]\r\nTipo=" + QByteArray::number(tipo) + "\r\nAno=0\r\nMes=0\r\n");
         a.Grava("Arquivos_FonteDados/BRV_H_01_0000000000183_202201" + extensao, bytes);
         a.ui.respostas = {true};
-        return ImportaArquivoFonte(s, [this](EstadoSelecaoArquivoFonte& e) {
-            GanchosSelecaoArquivoFonte g;
-            g.LinhaDeclaranteSelecionada = [this] { return s.tela.LinhaDeclaranteSelecionada(); };
-            g.LocalizaRegistroDeclarante = [this] { LocalizaRegistroDeclarante(s); };
-            g.CarregaLeiautes = [this] { return CarregaLeiautes(s); };
-            SelecaoArquivoFonte sel(s, g);
-            sel.Abre();
-            const bool ok = sel.Confirma();
-            e = sel.estado;
-            sel.Fecha();
-            return ok;
-        });
+        return ImportaArquivoFonte(s, DialogoFonteTeste(s));
     }
 
     void ConfereTabelasDeTrabalho(const std::string& onde) {
