@@ -12,7 +12,7 @@ pacotes=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libxml2-utils unzip time clang-format
     fonts-dejavu-core fonts-liberation2 poppler-utils
-    lintian desktop-file-utils librsvg2-bin dpkg-dev python3-jsonschema
+    lintian desktop-file-utils librsvg2-bin dpkg-dev python3-jsonschema python3-openpyxl
 )
 if [ "${1:-}" = "--fuzz" ]; then
     pacotes+=(clang-14 libclang-rt-14-dev llvm-14)

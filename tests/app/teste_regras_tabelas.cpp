@@ -116,6 +116,12 @@ TEST(RegrasDeclarantes, InclusaoNoFormulario) {
               "controle!\n"
               "Campo <email> não pode conter quebra de linha, tabulação ou outro caractere de controle!\n");
     t.Cancela();
+    // The register file and the media are Windows-1252: a character it lacks would become "?".
+    EXPECT_EQ(Inclui(a, "LATICÍNIO ŁÓDŹ", CnpjValido("443332220001"), IeValida("06230790401"), "a@b.com"),
+              "Favor informar ou corrigir os valores abaixo: \n\n"
+              "Campo <Nome do declarante> não pode conter o caractere U+0141 não representável em "
+              "Windows-1252!\n");
+    t.Cancela();
     EXPECT_EQ(t.QuantidadeRegistros(), 1);
 }
 

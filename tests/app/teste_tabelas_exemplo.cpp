@@ -2,6 +2,7 @@
 // its own reader into the very same tables.
 
 #include "ambiente_teste.h"
+#include "dialogo_fonte_teste.h"
 #include "gerador_mes.h"
 
 #include "app/tabelas_exemplo.h"
@@ -38,18 +39,7 @@ struct MesImportado {
         PreparaListaDeclarantes(s);
         a.Grava("Arquivos_FonteDados/" + kNomeFonte, gerador::GeraMesXml(o));
         a.ui.respostas = {true};
-        const DesfechoImportacao d = ImportaArquivoFonte(s, [this](EstadoSelecaoArquivoFonte& e) {
-            GanchosSelecaoArquivoFonte g;
-            g.LinhaDeclaranteSelecionada = [this] { return s.tela.LinhaDeclaranteSelecionada(); };
-            g.LocalizaRegistroDeclarante = [this] { LocalizaRegistroDeclarante(s); };
-            g.CarregaLeiautes = [this] { return CarregaLeiautes(s); };
-            SelecaoArquivoFonte sel(s, g);
-            sel.Abre();
-            const bool ok = sel.Confirma();
-            e = sel.estado;
-            sel.Fecha();
-            return ok;
-        });
+        const DesfechoImportacao d = ImportaArquivoFonte(s, DialogoFonteTeste(s));
         EXPECT_EQ(d, DesfechoImportacao::Importada) << a.ui.Mensagens().join("\n").toStdString();
         a.ui.Limpa();
     }

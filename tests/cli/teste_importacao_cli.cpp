@@ -141,8 +141,8 @@ TEST_F(ImportacaoCli, FonteIlegivelSaiComUm) {
         << r.saidaErro.toStdString();
 }
 
-// The text reader always leaves its closing line in the error list: a clean month is still imported
-// (without a load copy), a faulty one refused with its report.
+// The text reader always leaves its closing line in the error list: a clean month is still imported,
+// with its load copy as every format, a faulty one refused with its report.
 TEST_F(ImportacaoCli, MesEmTexto) {
     const QString nome = "BRV_H_01_0000000000183_202201.txt";
     const QString fonte = fora.filePath(nome);
@@ -154,7 +154,7 @@ TEST_F(ImportacaoCli, MesEmTexto) {
                                        "\nRegistros de movimentações de entrega: 12"
                                        "\nRegistros de Notas Fiscais Globais: 4"))
         << r.saidaPadrao.toStdString();
-    EXPECT_TRUE(NoEspaco("Arquivos_Salvos/BRV_H_01_0000000000183_202201_Carga.xml").isEmpty());
+    EXPECT_FALSE(NoEspaco("Arquivos_Salvos/BRV_H_01_0000000000183_202201_Carga.xml").isEmpty());
 
     o.falhas = {{"ie-invalida", 1}};
     gerador::GravaMesTxt(o, fonte);

@@ -1,6 +1,7 @@
 // The import button's road over a workspace: the real dialog rules, the real XML reader, real files.
 
 #include "ambiente_teste.h"
+#include "dialogo_fonte_teste.h"
 #include "gerador_mes.h"
 
 #include "app/inicializacao.h"
@@ -43,18 +44,9 @@ struct Despacho {
 
     // The dialog's own rules, opened, confirmed (or cancelled) and closed as the desktop does.
     DialogoArquivoFonte Dialogo(bool confirma = true) {
-        return [this, confirma](EstadoSelecaoArquivoFonte& e) {
+        return [this, dialogo = DialogoFonteTeste(s, confirma)](EstadoSelecaoArquivoFonte& e) {
             ++dialogos;
-            GanchosSelecaoArquivoFonte g;
-            g.LinhaDeclaranteSelecionada = [this] { return s.tela.LinhaDeclaranteSelecionada(); };
-            g.LocalizaRegistroDeclarante = [this] { LocalizaRegistroDeclarante(s); };
-            g.CarregaLeiautes = [this] { return CarregaLeiautes(s); };
-            SelecaoArquivoFonte sel(s, g);
-            sel.Abre();
-            const bool ok = confirma && sel.Confirma();
-            e = sel.estado;
-            sel.Fecha();
-            return ok;
+            return dialogo(e);
         };
     }
     DesfechoImportacao Importa(bool confirma = true) { return ImportaArquivoFonte(s, Dialogo(confirma)); }

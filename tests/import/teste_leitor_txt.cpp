@@ -147,7 +147,7 @@ TEST(LeitorTxt, ArquivoPerfeitoDaUmaLinhaVaziaEContaComoSucesso) {
     gerador::OpcoesMes o = MesDoDeclarante();
     o.produtores = 40;
     o.recebimentos = 5;
-    EXPECT_FALSE(b.Importa(gerador::GeraMesTxt(o))); // false even so: the dispatcher judges by the list
+    EXPECT_TRUE(b.Importa(gerador::GeraMesTxt(o))); // its closing empty line is no problem
     EXPECT_EQ(b.Erros(), QStringList({""}));
     EXPECT_TRUE(b.Aceita());
     EXPECT_EQ(b.Produtores(), 40);

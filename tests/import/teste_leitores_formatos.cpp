@@ -112,7 +112,7 @@ struct Regra {
 struct Caso {
     Valor campo;
     const char* texto;
-    std::optional<Regra> txt, xlsx;
+    std::optional<Regra> txt, xlsx, xml;
 };
 
 } // namespace
@@ -120,11 +120,12 @@ struct Caso {
 TEST(LeitoresFormatos, NumerosEDatasComoFormatos) {
     const Regra txtSoVirgula{std::nullopt, "texto: só algarismos e a vírgula decimal"};
     const Regra xlsxCelulaVazia{QVariant(), "planilha: célula vazia encerra a linha; o campo fica nulo"};
+    const Regra semSinal{std::nullopt, "leiaute: número sem sinal"};
     const Caso casos[] = {
         {Valor::Litros, "1234,5"},
         {Valor::Litros, "1.234,56"},
         {Valor::Litros, "1,5E3", txtSoVirgula},
-        {Valor::Litros, "-0,5", txtSoVirgula},
+        {Valor::Litros, "-0,5", txtSoVirgula, semSinal, semSinal},
         {Valor::Litros, "12,"},
         {Valor::Litros, ",5"},
         {Valor::Litros, "12,3,4"},
@@ -139,7 +140,8 @@ TEST(LeitoresFormatos, NumerosEDatasComoFormatos) {
         SCOPED_TRACE(std::string(c.campo == Valor::Litros ? "QT_LITROS " : "DT_RECEBIMENTO ") + "\"" +
                      c.texto + "\"");
         const Lido esperado = Formatos(c.campo, c.texto);
-        EXPECT_EQ(Descreve(LeXml(c.campo, c.texto)), Descreve(esperado)) << "xml";
+        EXPECT_EQ(Descreve(LeXml(c.campo, c.texto)), Descreve(c.xml ? c.xml->lido : esperado))
+            << "xml" << (c.xml ? std::string(" - ") + c.xml->porque : "");
         EXPECT_EQ(Descreve(LeTxt(c.campo, c.texto)), Descreve(c.txt ? c.txt->lido : esperado))
             << "txt" << (c.txt ? std::string(" - ") + c.txt->porque : "");
         EXPECT_EQ(Descreve(LeXlsx(c.campo, c.texto)), Descreve(c.xlsx ? c.xlsx->lido : esperado))

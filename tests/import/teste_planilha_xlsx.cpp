@@ -59,9 +59,13 @@ TEST(PlanilhaXlsx, PastasDeOutrosProgramasComoAListaEsperada) {
         for (int i = 1; i <= 3; ++i) {
             const std::string nome = pasta.NomeFolha(i).toStdString();
             auto celulas = esperado[nome];
-            // openpyxl keeps the formula without a stored result: an empty cell.
-            if (std::string(programa) == "openpyxl" && nome == "Tipos") celulas.erase({6, 2});
-            EXPECT_EQ(Celulas(pasta.LeFolha(i)), celulas) << nome;
+            // openpyxl keeps the formula with an empty stored result: no cell, a formula without value.
+            const bool formula = std::string(programa) == "openpyxl" && nome == "Tipos";
+            if (formula) celulas.erase({6, 2});
+            const GradePlanilha g = pasta.LeFolha(i);
+            EXPECT_EQ(Celulas(g), celulas) << nome;
+            using Posicoes = std::vector<std::pair<int, int>>;
+            EXPECT_EQ(g.FormulasSemValor(), (formula ? Posicoes{{6, 2}} : Posicoes{})) << nome;
         }
     }
     EXPECT_EQ(esperado.size(), 3u);
@@ -174,7 +178,8 @@ TEST(PlanilhaXlsx, PacoteFeitoAMao) {
          "<row r=\"3\"><c s=\"1\"><v>43894</v></c><c s=\"2\"><v>43894.5</v></c><c t=\"b\"><v>1</v></c>"
          "<c t=\"b\"><v>0</v></c><c t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c><f>A1</f></c>"
          "<c t=\"str\"><f>A1</f><v>x_x005F_x0041_</v></c><c t=\"d\"><v>2024-03-05T14:30:15</v></c></row>"
-         "<row><c r=\"B4\"><v>7</v></c><c r=\"A4\"><v>6</v></c></row>"
+         "<row><c r=\"B4\"><v>7</v></c><c r=\"A4\"><v>6</v></c><c r=\"C4\"><f>A1</f><v/></c>"
+         "<c r=\"D4\"><f>A1</f><v></v></c></row>"
          "<row r=\"1000000\" s=\"1\" customFormat=\"1\"><c r=\"XFD1000000\" s=\"1\"/></row>"},
     };
     // A chart sheet stands first in the workbook; the spreadsheet does not count it.
@@ -215,6 +220,8 @@ TEST(PlanilhaXlsx, PacoteFeitoAMao) {
     EXPECT_EQ(Celulas(g), esperado);
     EXPECT_EQ(g.Utf8(3, 5), "#DIV/0!");
     EXPECT_EQ(g.QuantidadeErros(), 1);
+    // A formula's value missing or empty: nobody calculated it.
+    EXPECT_EQ(g.FormulasSemValor(), (std::vector<std::pair<int, int>>{{3, 6}, {4, 3}, {4, 4}}));
 }
 
 // A sheet whose rows down to the grid's end carry only a format costs neither memory nor rows.

@@ -61,6 +61,6 @@ TEST(BytesGerados, CopiaDeCargaTextoEMidiaDeUmMesFixo) {
     xml.replace(QRegularExpression("<verificador_integridade>[0-9A-F]{40}</verificador_integridade>"),
                 "<verificador_integridade/>");
     EXPECT_EQ(Sha1(carga.readAll()), "843d861ab6aac80de90fdedb4bb9ada7cd5190a5");
-    EXPECT_EQ(Sha1(m.a.Le("carga.txt")), "a3e607dd6e59bff437f6b78589aa132d1f1b27c9");
+    EXPECT_EQ(Sha1(m.a.Le("carga.txt")), "f5f2917634c97f46f9a36665100b8e6c10f6a390");
     EXPECT_EQ(Sha1(xml.toLatin1()), "b2cd8f8f58c008d3df7af6b7ef90388499732a59");
 }

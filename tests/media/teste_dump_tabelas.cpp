@@ -220,17 +220,17 @@ TEST(DumpTabelas, TextoComInstrucoes) {
         "MERCADORIA|"
         "VR_FRETE|VR_BC|VR_INCENTIVO|VR_DEDUCOES|VR_ICMS|",
         "400|CD_PRODUTOR_IE|CD_PRODUTOR_CPF|NM_PRODUTOR|",
-        "111|LATICÍNIO &amp; CIA <SUL>|" + kCnpj + "|" + kIeDecl + "|" + kEmail + "|",
+        "111|LATICÍNIO & CIA <SUL>|" + kCnpj + "|" + kIeDecl + "|" + kEmail + "|",
         // The tables' current order: receipts as added, producers by IE.
         "211|" + kIeA + "|05/01/2022|100,5|ABC1234|",
         "211|" + kIeA + "|03/01/2022|200|ABC1D23|",
         "211|" + kIeA + "|05/01/2022|50|ABC1234|",
         "211|" + kIeC + "|02/01/2022|10|XYZ9876|",
         "299|4|",
-        "311|" + kIeA + "|31/01/2022|10|A&amp;<|" + kChave + "|P|3000|7050,5|7050,5||7050,5|176,2625|0|0|",
+        "311|" + kIeA + "|31/01/2022|10|A&<|" + kChave + "|P|3000|7050,5|7050,5||7050,5|176,2625|0|0|",
         "311|" + kIeB + "||11||||||||||||",
         "399|2|",
-        "411|" + kIeA + "|" + kCpfA + "|JOSÉ <DA> SILVA &amp; FILHOS|",
+        "411|" + kIeA + "|" + kCpfA + "|JOSÉ <DA> SILVA & FILHOS|",
         "411|" + kIeB + "|" + kCpfB + "|MARIA|",
         "411|" + kIeC + "||SEM NOTA|",
         "499|3|",
@@ -261,7 +261,7 @@ TEST(DumpTabelas, RetornaColunas) {
     const Tabela& d = b.s().dados->cdsDeclarantes;
     EXPECT_EQ(RetornaColunas(d, 1, ";"), "NM_DECLARANTE;CD_CNPJ;CD_IE;DS_EMAIL;");
     EXPECT_EQ(RetornaColunas(d, 2, "|"),
-              "LATICÍNIO &amp; CIA <SUL>|" + kCnpj + "|" + kIeDecl + "|" + kEmail + "|");
+              "LATICÍNIO & CIA <SUL>|" + kCnpj + "|" + kIeDecl + "|" + kEmail + "|");
     Tabela vazia;
     EXPECT_EQ(RetornaColunas(vazia, 2, "|"), "");
 }

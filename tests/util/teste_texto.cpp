@@ -107,3 +107,84 @@ TEST(Texto, TiraAcentos) {
     for (const auto& c : casos)
         EXPECT_EQ(TiraAcentos(c.texto), c.esperado) << c.texto.toStdString();
 }
+
+// What a declaration's text may not hold, told alike from text, UTF-8 bytes and Windows-1252 bytes.
+TEST(Texto, CaractereIndevido) {
+    struct {
+        QString texto;
+        int esperado;
+    } casos[] = {
+        {QString::fromUtf8("JOSÉ D'ÁVILA & CIA <SUL> \"ZÉ\" ß € “x” — ŠŽ"), -1},
+        {"tab\tlinha\r\n", -1},
+        {QString("a") + QChar(0x01), 0x01},
+        {"a\x7f", 0x7F},
+        {QString("a") + QChar(0x81), 0x81}, // a C1 control, also where Windows-1252 has no character
+        {QString("a") + QChar(0x80), 0x80},
+        {QString::fromUtf8("ŁUKASZ"), 0x141},
+        {QString::fromUtf8("a😀"), 0x1F600}, // the whole character, not half of it
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        EXPECT_EQ(CaractereIndevido(c.texto), c.esperado);
+        const QByteArray utf8 = c.texto.toUtf8();
+        EXPECT_EQ(CaractereIndevidoUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size()))),
+                  c.esperado);
+    }
+    // Windows-1252: every byte is a character but the controls and the five the code page leaves out.
+    for (int b = 0; b < 256; ++b) {
+        const char c = char(b);
+        const bool indevido = (b < 0x20 && b != 9 && b != 10 && b != 13) || b == 0x7F || b == 0x81 ||
+                              b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        EXPECT_EQ(CaractereIndevidoWindows1252(std::string_view(&c, 1)), indevido ? b : -1) << b;
+    }
+    // Bytes that are no UTF-8: a lone continuation, an overlong form, a cut sequence, a surrogate.
+    for (const char* b : {"a\x81", "\xc0\xaf", "\xc3", "\xed\xa0\x80"})
+        EXPECT_EQ(CaractereIndevidoUtf8(b), 0xFFFD) << b;
+
+    EXPECT_EQ(TextoCaractereIndevido(0x7F), "caractere de controle 0x7F não permitido");
+    EXPECT_EQ(TextoCaractereIndevido(0x01), "caractere de controle 0x01 não permitido");
+    EXPECT_EQ(TextoCaractereIndevido(0x141), QString::fromUtf8("caractere U+0141 não representável em "
+                                                               "Windows-1252"));
+}
+
+// The text format's escape: written, split and undone, every value comes back as it was; a value without
+// "|" and without a "\" that needs it is written as it is.
+TEST(Texto, EscapaBarraVertical) {
+    struct {
+        QString valor, escrito;
+    } casos[] = {
+        {"MARIA SILVA", "MARIA SILVA"},
+        {"MARIA|PIPE", "MARIA\\|PIPE"},
+        {"C:\\DADOS\\X", "C:\\DADOS\\X"},
+        {"FIM\\", "FIM\\\\"},
+        {"A\\|B", "A\\\\\\|B"},
+        {"A\\\\B", "A\\\\\\B"},
+        {"||", "\\|\\|"},
+        {"", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor.toStdString());
+        const QString escrito = EscapaBarraVertical(c.valor);
+        EXPECT_EQ(escrito, c.escrito);
+        // The value between two others, as a data line holds it.
+        const std::string linha = "X|" + escrito.toStdString() + "|Y|";
+        std::string_view resto(linha);
+        resto.remove_prefix(FimValorBarraVertical(resto) + 1);
+        const std::size_t fim = FimValorBarraVertical(resto);
+        const std::string_view lido = resto.substr(0, fim);
+        std::string desfeito(lido);
+        DesfazEscapaBarraVertical(lido, desfeito);
+        EXPECT_EQ(QString::fromStdString(desfeito), c.valor);
+        EXPECT_EQ(resto.substr(fim + 1), "Y|");
+    }
+    std::string d = "intocado";
+    EXPECT_FALSE(DesfazEscapaBarraVertical("sem escape", d));
+    EXPECT_FALSE(DesfazEscapaBarraVertical("C:\\DADOS", d)); // a "\" before another letter is itself
+    EXPECT_EQ(d, "intocado");
+}
+
+// Upper case one character at a time, within Windows-1252: nothing grows, nothing leaves the code page.
+TEST(Texto, Maiusculas8Bits) {
+    EXPECT_EQ(Maiusculas8Bits(QString::fromUtf8("straße ção ÿ µ d'ávila")),
+              QString::fromUtf8("STRAßE ÇÃO Ÿ µ D'ÁVILA"));
+}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <ostream>
 
 using namespace brenvo;
@@ -283,4 +285,33 @@ TEST_F(ValidaCampo, HaMensagemDeErroSoMostraTextoNaoVazio) {
     EXPECT_TRUE(a.ui.Mensagens().isEmpty());
     EXPECT_TRUE(HaMensagemDeErro(a.ui, "Campo X(Y) não informado!"));
     EXPECT_EQ(a.ui.Mensagens(), QStringList{"Campo X(Y) não informado!"});
+}
+
+// The layout's numbers: no sign, eleven integer digits.
+TEST(LimitesNumericos, SemSinalEOnzeDigitosInteiros) {
+    struct {
+        TipoCampo tipo;
+        double valor;
+        LimiteNumero esperado;
+    } casos[] = {
+        {TipoCampo::Decimal, 0, LimiteNumero::Dentro},
+        {TipoCampo::Decimal, 99999999999.99, LimiteNumero::Dentro},
+        {TipoCampo::Decimal, 99999999999.991, LimiteNumero::Excede},
+        {TipoCampo::Decimal, 1e20, LimiteNumero::Excede},
+        {TipoCampo::Decimal, std::numeric_limits<double>::infinity(), LimiteNumero::Excede},
+        {TipoCampo::Decimal, std::nan(""), LimiteNumero::Excede},
+        {TipoCampo::Decimal, -0.01, LimiteNumero::Negativo},
+        {TipoCampo::Decimal, -0.0, LimiteNumero::Dentro},
+        {TipoCampo::Inteiro, 99999999999, LimiteNumero::Dentro},
+        {TipoCampo::Inteiro, 99999999999.5, LimiteNumero::Excede},
+        {TipoCampo::Inteiro, -1, LimiteNumero::Negativo},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ConfereLimiteNumero(c.tipo, c.valor), c.esperado) << c.valor;
+    EXPECT_EQ(TextoLimiteNumero(LimiteNumero::Excede, TipoCampo::Decimal),
+              "valor excede o máximo do leiaute (99999999999,99)");
+    EXPECT_EQ(TextoLimiteNumero(LimiteNumero::Excede, TipoCampo::Inteiro),
+              "valor excede o máximo do leiaute (99999999999)");
+    EXPECT_EQ(TextoLimiteNumero(LimiteNumero::Negativo, TipoCampo::Decimal),
+              "valor negativo: o leiaute não admite sinal");
 }

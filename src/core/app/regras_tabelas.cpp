@@ -204,7 +204,7 @@ void AntesGravarProdutor::operator()(Tabela& t) {
             s.slErros.append(inicioLista() + rotulo(campo) + lista);
     };
 
-    const QString nome = t.Texto(iNome).toUpper();
+    const QString nome = Maiusculas8Bits(t.Texto(iNome));
     if (!t.Nulo(iNome)) t.DefineTexto(iNome, nome);
     const qsizetype tamanhoNome = nome.trimmed().size();
     if (tamanhoNome == 0)

@@ -174,6 +174,10 @@ QString ProblemasSeparadorDeclarante(const Tabela& t) {
             msg += QStringLiteral("Campo <") + c.RotuloExibicao() +
                    QStringLiteral("> não pode conter quebra de linha, tabulação ou outro caractere de "
                                   "controle!\n");
+        // The register file and the media are Windows-1252: any other character would become "?".
+        else if (const int indevido = CaractereIndevido(v); indevido >= 0)
+            msg += QStringLiteral("Campo <") + c.RotuloExibicao() + QStringLiteral("> não pode conter o ") +
+                   TextoCaractereIndevido(indevido) + QStringLiteral("!\n");
     }
     return msg;
 }

@@ -28,8 +28,9 @@ QString ValidaDadosDeclarante(Sistema& s);
 // the segment list with its default entry selected when it was empty or held one entry.
 QString ValidacaoBasicaDeclarante(Sistema& s, Tabela& t);
 
-// The problems of a "|", a line break or another control character in any text of the current row (the
-// register file has no escaping and one line per declarant); empty when there is none.
+// The problems of a "|", a line break or another control character, or a character Windows-1252 cannot
+// hold, in any text of the current row (the register file has no escaping, one line per declarant, and
+// is written in that code page, as the media is); empty when there is none.
 QString ProblemasSeparadorDeclarante(const Tabela& t);
 
 // The list line of the current row, and of the row at a position of the current order.

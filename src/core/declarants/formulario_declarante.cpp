@@ -2,6 +2,7 @@
 
 #include "declarants/declarantes.h"
 #include "declarants/registro_declarantes.h"
+#include "util/texto.h"
 
 namespace brenvo {
 
@@ -62,7 +63,7 @@ void DigitaCampoDeclarante(Sistema& s, const QString& campo, const QString& text
     if (!t.EmEdicao() || t.ProcuraCampo(campo) < 0) return;
     s.ConsiderarProcedimentoDados = true;
     try {
-        t.DefineTexto(campo, campo == QLatin1String("NM_DECLARANTE") ? texto.toUpper() : texto);
+        t.DefineTexto(campo, campo == QLatin1String("NM_DECLARANTE") ? Maiusculas8Bits(texto) : texto);
     } catch (const ErroTabela&) {
         // A read-only field keeps its value; the box shows it again.
     }

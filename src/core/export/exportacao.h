@@ -33,8 +33,8 @@ QString AplicaExtensaoCsv(const QString& nome);
 
 // The text export: a title line of the visible fields' names (NomeEstrutural) or display labels, then
 // one line per row of the table's current order with each visible field's display text; every value is
-// followed by "|". Text fields have ";" turned into "!" and a leading "'" when the trimmed value is longer
-// than 14 characters and the shown text starts with a digit; unlimited text fields (the table's memos)
+// followed by "|". Text fields have ";" and "|" turned into "!" and a leading "'" when the trimmed value is
+// longer than 14 characters and the shown text starts with a digit; unlimited text fields (the table's memos)
 // always take the leading "'". Escape asks "Confirma cancelamento?"; a confirmed cancellation keeps the
 // rows read so far, the cut one included, and sets s.Cancelado. Written in Windows-1252 with CR LF; then
 // the closing message. The table returns to its row. False when nothing was written.

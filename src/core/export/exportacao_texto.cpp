@@ -26,7 +26,9 @@ QString ValorCsv(const Tabela& t, int posicao, int campo) {
     QString exibido = t.TextoExibicaoEm(posicao, campo);
     if (EhMemo(c)) return QLatin1Char('\'') + exibido;
     if (c.Tipo() != TipoCampo::Texto) return exibido;
+    // Neither separator may stand inside a value: the file keeps one column per field.
     exibido.replace(QLatin1Char(';'), QLatin1Char('!'));
+    exibido.replace(QLatin1Char('|'), QLatin1Char('!'));
     // A long digit text (a key, a CPF) must stay text in a spreadsheet that opens the file.
     if (t.TextoEm(posicao, campo).trimmed().size() > 14 && !exibido.isEmpty() && exibido.at(0).isDigit() &&
         exibido.at(0).unicode() < 0x80)

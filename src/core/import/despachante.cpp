@@ -254,8 +254,8 @@ private:
         if (data >= 0) d_.cdsDados.EditaCampo(data).mascaraEdicao = QStringLiteral("!99/99/9999;1;_");
         if (lido || (s_.slErros.isEmpty() && !d_.cdsDados.Vazia()))
             s_.tela.pagina = PaginaPrincipal::Preparacao;
-        // The text reader answers false even for a flawless file (it always leaves its closing line in
-        // slErros): a reading not cancelled whose list does not fail by its first line went to the end.
+        // A reading not cancelled whose list does not fail by its first line went to the end, whatever
+        // the reader answered.
         const bool ateOFim = lido || (!s_.Cancelado && !ImportacaoFalhou(s_));
         desfecho_ = ateOFim ? DesfechoImportacao::Importada : DesfechoImportacao::Incompleta;
     }

@@ -22,8 +22,7 @@ enum class DesfechoImportacao {
     Cancelada,       // the dialog was cancelled: the tables as they were
     ArquivoAusente,  // the confirmed file is gone: its message shown, the tables empty
     Declinada,       // "Importações" answered No: the tables empty, no report
-    Importada,       // read to its end with nothing to report; the page "Preparação" (a text file
-                     // gets no load copy)
+    Importada,       // read to its end with nothing to report; the page "Preparação"
     Incompleta,      // the reader stopped without a report (reading cancelled or a media file): the tables
                      // keep what was read
     Ilegivel,        // the source file could not be read (empty, malformed, of another kind): its reason

@@ -5,6 +5,7 @@
 #include "util/formatos.h"
 #include "util/texto.h"
 #include "validation/lista_erros.h"
+#include "validation/valida_campo.h"
 #include "validation/validadores.h"
 
 #include <QFile>
@@ -270,16 +271,12 @@ int TipoDaLinha(std::string_view l) {
     return (l[0] - '0') * 100 + (l[1] - '0') * 10 + (l[2] - '0');
 }
 
-// The next value of a record line: up to the next "|", or the rest; values missing at the end are empty.
+// The next value of a record line as written: up to the "|" that closes it (escaped ones skipped), or the
+// rest; values missing at the end are empty.
 std::string_view ProximoValor(std::string_view& resto) {
-    const std::size_t barra = resto.find('|');
-    if (barra == std::string_view::npos) {
-        const std::string_view v = resto;
-        resto = {};
-        return v;
-    }
-    const std::string_view v = resto.substr(0, barra);
-    resto.remove_prefix(barra + 1);
+    const std::size_t fim = FimValorBarraVertical(resto);
+    const std::string_view v = resto.substr(0, fim);
+    resto.remove_prefix(fim < resto.size() ? fim + 1 : fim);
     return v;
 }
 
@@ -352,7 +349,8 @@ private:
     bool ultimaIeEmDados_ = false; // already looked up in iesDados_
     QString ultimaIeTexto_;
     QSet<QString> iesDados_;
-    QString valor_; // reused for the text values
+    QString valor_;        // reused for the text values
+    std::string desfeito_; // a value with its escapes undone
 };
 
 int LeitorTxt::BlocoDeclaracao(std::string_view l) {
@@ -445,10 +443,14 @@ bool LeitorTxt::ConfereDeclarante(std::string_view l) {
 
 void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor) {
     QStringList& erros = s_.slErros;
-    // XML 1.0 cannot carry it: the media would not be readable.
-    if (const int controle = c.campo >= 0 ? ControleProibido(valor) : -1; controle >= 0) {
-        erros << Cabecalho(c) + QStringLiteral(" - ") + TextoControleProibido(controle);
-        return;
+    // A character the media cannot carry.
+    if (c.campo >= 0) {
+        const int indevido =
+            conteudo_.utf8 ? CaractereIndevidoUtf8(valor) : CaractereIndevidoWindows1252(valor);
+        if (indevido >= 0) {
+            erros << Cabecalho(c) + QStringLiteral(" - ") + TextoCaractereIndevido(indevido);
+            return;
+        }
     }
     std::string preenchida;
     if (c.papel == Papel::Ie) {
@@ -522,25 +524,27 @@ void LeitorTxt::LeValor(IndiceBloco ib, const Coluna& c, std::string_view valor)
         bool permitido = true;
         for (char ch : valor)
             if (!Digito(ch) && !(decimal && ch == ',')) permitido = false;
+        // The layout's size is its digits: eleven before the comma, whatever the zeros in front.
+        const std::size_t virgula = std::min(valor.find(','), valor.size());
+        const std::size_t zeros = std::min(valor.find_first_not_of('0'), virgula);
+        double v = 0;
+        int inteiro = 0;
         if (!permitido) {
             erros << linhaValor(
                 ") deve conter somente a vírgula como separador de decimais e SEM separador de milhares");
-        } else if (valor.size() >= 14) {
+        } else if (virgula - zeros > 11) {
             erros << linhaValor(
                 decimal ? ") quantidade de dígitos excede o tamanho esperado para um tipo decimal"
                         : ") quantidade de dígitos excede o tamanho esperado para um tipo inteiro");
+        } else if (decimal ? !LeDecimalBytes(valor, v) : !LeInteiroBytes(valor, inteiro)) {
+            erros << linhaValor(") inválido: use o formato 999999999,99 (sem separador de milhares)");
+        } else if (const LimiteNumero l = ConfereLimiteNumero(c.tipo, decimal ? v : inteiro);
+                   l != LimiteNumero::Dentro) {
+            erros << linhaValor(") ") + TextoLimiteNumero(l, c.tipo);
         } else if (decimal) {
-            double v = 0;
-            if (LeDecimalBytes(valor, v))
-                t.DefineDecimal(c.campo, v);
-            else
-                erros << linhaValor(") inválido: use o formato 999999999,99 (sem separador de milhares)");
+            t.DefineDecimal(c.campo, v);
         } else {
-            int v = 0;
-            if (LeInteiroBytes(valor, v))
-                t.DefineInteiro(c.campo, v);
-            else
-                erros << linhaValor(") inválido: use o formato 999999999,99 (sem separador de milhares)");
+            t.DefineInteiro(c.campo, inteiro);
         }
         break;
     }
@@ -587,8 +591,27 @@ void LeitorTxt::LeRegistro(IndiceBloco ib, std::string_view l, qint64 n) {
     errosAntesDaLinha_ = s_.slErros.size();
     t.Anexa();
     std::string_view resto = l.substr(4);
-    for (const Coluna& c : colunas.lista)
-        LeValor(ib, c, ProximoValor(resto));
+    for (const Coluna& c : colunas.lista) {
+        std::string_view valor = ProximoValor(resto);
+        if (DesfazEscapaBarraVertical(valor, desfeito_)) valor = desfeito_;
+        LeValor(ib, c, valor);
+    }
+    // Values beyond the declared columns: a "|" inside a value that was not written "\|" shifts the rest
+    // of the line, so the line is not taken by its first values.
+    if (resto.find_first_not_of(' ') != std::string_view::npos) {
+        qsizetype valores = colunas.lista.size();
+        while (!resto.empty()) {
+            ProximoValor(resto);
+            ++valores;
+        }
+        s_.slErros << QStringLiteral("Linha ") + Num(n) + QStringLiteral(" Tipo ") + Inicio(l) +
+                          QStringLiteral(" - a linha tem ") + QString::number(valores) +
+                          QStringLiteral(" valores e a declaração de colunas tipo ") +
+                          QString::number((ib + 1) * 100) + QStringLiteral(" tem ") +
+                          QString::number(colunas.lista.size()) +
+                          QStringLiteral(" (dentro de um valor, \"|\" se escreve \"\\|\"): ") +
+                          CortaValorEcoado(Texto(l));
+    }
     if (s_.slErros.size() == errosAntesDaLinha_)
         t.Grava();
     else
@@ -792,7 +815,9 @@ bool LeitorTxt::Importa(const QString& caminho) {
         throw;
     }
     Finaliza();
-    return s_.slErros.isEmpty() && !s_.Cancelado;
+    // A flawless file leaves its closing empty line and nothing else.
+    return !s_.Cancelado &&
+           std::all_of(s_.slErros.cbegin(), s_.slErros.cend(), [](const QString& l) { return l.isEmpty(); });
 }
 
 } // namespace

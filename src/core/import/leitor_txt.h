@@ -23,6 +23,16 @@
 // - the last value of a data line may go without its closing "|";
 // - a line with a bad record type gets one line: the leading "|" first, then the short line, then the
 //   unknown type.
+//
+// Where we depart from the format as first written, so that what the text dump writes reads back:
+// - a value may hold "|" written "\|" (and a "\" before "\" or "|", or ending the value, written "\\";
+//   EscapaBarraVertical); the escapes are undone before the value is read;
+// - a data line with more values than its block's declaration names is a problem line, not read by its
+//   first values;
+// - a number is refused beyond the layout's eleven integer digits (ConfereLimiteNumero), not by its
+//   length in characters;
+// - a value holding a character the media cannot carry (a control, DEL, a C1 control, a character
+//   outside Windows-1252) is a problem line.
 
 #include "import/leitor_fonte.h"
 
@@ -32,11 +42,10 @@ namespace brenvo {
 
 class Sistema;
 
-// Reads the file at caminho. True only when nothing was appended to slErros and the reading was not
-// cancelled, which never happens: the reading always ends with an empty line in slErros (followed by
-// the structure lines, if any). The dispatcher judges the import by the first line of slErros, so a
-// flawless file still counts as a success there. Throws std::runtime_error when the file cannot be
-// opened or read; the tables are then left as a finished reading leaves them.
+// Reads the file at caminho. The reading always ends with an empty line in slErros (followed by the
+// structure lines, if any); true when that line is all it left and the reading was not cancelled, so that
+// a flawless text month gets its load copy like the other formats. Throws std::runtime_error when the file
+// cannot be opened or read; the tables are then left as a finished reading leaves them.
 bool ImportaTabelasDoTxt(Sistema& s, const QString& caminho);
 
 } // namespace brenvo

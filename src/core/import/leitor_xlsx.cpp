@@ -5,6 +5,7 @@
 #include "util/formatos.h"
 #include "util/texto.h"
 #include "validation/lista_erros.h"
+#include "validation/valida_campo.h"
 #include "validation/validadores.h"
 
 #include <QSet>
@@ -295,12 +296,12 @@ bool ImportacaoPlanilha::LeLinha(const GradePlanilha& g, int posicao, int r, Tab
         if (texto.empty() && c < ultima - 1) break;
         Coluna& col = colunas_[static_cast<std::size_t>(c)];
         if (col.campo < 0 || texto == "#N/D") continue;
-        // XML 1.0 cannot carry it: the media would not be readable.
-        if (const int controle = ControleProibido(texto); controle >= 0) {
+        // A character the media cannot carry.
+        if (const int indevido = CaractereIndevidoUtf8(texto); indevido >= 0) {
             s_.slErros << folha_ + QStringLiteral(": Erro ao importar linha ") + QString::number(r + 1) +
                               QStringLiteral(" coluna ") + QString::number(c + 1) + QStringLiteral(" (") +
                               col.nome + QLatin1Char(' ') + col.rotulo + QStringLiteral(") - ") +
-                              TextoControleProibido(controle);
+                              TextoCaractereIndevido(indevido);
             continue;
         }
 
@@ -395,6 +396,12 @@ void ImportacaoPlanilha::Converte(const Coluna& col, std::string_view texto, int
     case Papel::Inteiro: {
         double v = 0;
         if (!LeDecimalBytes(texto, v)) return falha();
+        const TipoCampo tipo = col.papel == Papel::Inteiro ? TipoCampo::Inteiro : TipoCampo::Decimal;
+        if (const LimiteNumero limite = ConfereLimiteNumero(tipo, v); limite != LimiteNumero::Dentro) {
+            s_.slErros << Erro(r, c, col, QString::fromUtf8(texto)) + QStringLiteral(")) ") +
+                              TextoLimiteNumero(limite, tipo);
+            return;
+        }
         if (col.papel == Papel::Inteiro)
             t.DefineInteiro(col.campo, ArredondaParaPar(v));
         else

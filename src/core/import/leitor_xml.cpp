@@ -7,11 +7,13 @@
 #include "util/codificacao.h"
 #include "util/formatos.h"
 #include "util/texto.h"
+#include "validation/valida_campo.h"
 #include "validation/validadores.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -34,12 +36,46 @@ constexpr unsigned kOpcoesAnalise = pugi::parse_default | pugi::parse_embed_pcda
 
 // ---- the file's bytes --------------------------------------------------------------------------
 
-// The file as it will be scanned: read from disk as it is (Windows-1252, or UTF-8 after its mark), or
-// held converted to UTF-8 when it came in UTF-16.
+// A file that declares UTF-8 is read as UTF-8 when its bytes are UTF-8. Older systems declare UTF-8
+// over Windows-1252 bytes, and such a file reads as it always did: its bytes are checked as they stream
+// through the scan, before any value is taken.
+class OrigemUtf8Declarada : public OrigemXml {
+public:
+    explicit OrigemUtf8Declarada(std::unique_ptr<OrigemXml> base) : base_(std::move(base)) {}
+    std::size_t Le(char* destino, std::size_t maximo) override {
+        const std::size_t n = base_->Le(destino, maximo);
+        for (std::size_t i = 0; i < n && valido_; ++i)
+            valido_ = utf8_.Byte(static_cast<unsigned char>(destino[i])) != DecodificadorUtf8::kInvalido;
+        if (n == 0 && utf8_.NoMeio()) valido_ = false; // the file ends inside a character
+        return n;
+    }
+    void LeTrecho(std::size_t inicio, std::size_t tamanho, std::string& destino) override {
+        base_->LeTrecho(inicio, tamanho, destino);
+    }
+    bool Valido() const { return valido_; }
+
+private:
+    std::unique_ptr<OrigemXml> base_;
+    DecodificadorUtf8 utf8_;
+    bool valido_ = true;
+};
+
+// The encoding the XML declaration at the very start of the file names; empty when it names none.
+QByteArray CodificacaoDeclarada(const QByteArray& inicio) {
+    if (!inicio.startsWith("<?xml")) return QByteArray();
+    const QByteArray declaracao = inicio.left(inicio.indexOf("?>"));
+    static const QRegularExpression re(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z0-9._-]+)\\1"));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(declaracao));
+    return m.hasMatch() ? m.captured(2).toLatin1().toUpper() : QByteArray();
+}
+
+// The file as it will be scanned: read from disk as it is (Windows-1252, or UTF-8 after its mark or
+// when it declares UTF-8), or held converted to UTF-8 when it came in UTF-16.
 struct Fonte {
     std::unique_ptr<OrigemXml> origem;
     QByteArray convertido;
     bool windows1252 = true;
+    OrigemUtf8Declarada* declarada = nullptr; // in origem, when the file declares UTF-8
 };
 
 // Throws ErroLeituraXml when the file cannot be read.
@@ -62,6 +98,14 @@ void AbreFonte(const QString& caminho, Fonte& f) {
             std::string_view(f.convertido.constData(), static_cast<std::size_t>(f.convertido.size())));
     } else {
         f.origem = std::make_unique<OrigemArquivo>(caminho, 0);
+        // Without a mark the declaration decides: UTF-8 when it says so (and the bytes agree, see
+        // OrigemUtf8Declarada); ISO-8859-1, as our own files declare, or none: Windows-1252.
+        const QByteArray codificacao = CodificacaoDeclarada(marca + arquivo.read(1021));
+        if (codificacao == "UTF-8" || codificacao == "UTF8") {
+            auto declarada = std::make_unique<OrigemUtf8Declarada>(std::move(f.origem));
+            f.declarada = declarada.get();
+            f.origem = std::move(declarada);
+        }
     }
 }
 
@@ -279,8 +323,10 @@ private:
     void LeRecebimentos(const pugi::xml_node& produtor, const QString& ie, int p);
     void CriaRegistroProdutor(const pugi::xml_node& no, int p);
     // onde: where the value stands, for the message of a value that does not convert (built only then).
+    // False when the value is a problem line (a character the media cannot carry, a number out of the
+    // layout's limits) and was not stored.
     template <typename Onde>
-    void Preenche(Tabela& t, const CampoMapeado& c, const char* texto, const Onde& onde);
+    bool Preenche(Tabela& t, const CampoMapeado& c, const char* texto, const QString& ie, const Onde& onde);
     void Finaliza();
     void ErroAnalise(const QString& texto);
     // Shows the reason and refuses the file.
@@ -354,6 +400,7 @@ bool LeitorXml::Abre(const QString& caminho) {
     } catch (const ErroLeituraXml& e) {
         Ilegivel(e.Texto());
     }
+    if (fonte_.declarada) fonte_.windows1252 = !fonte_.declarada->Valido();
     // A generated media file carries its digest in the header.
     try {
         const pugi::xml_node cabecalho = AnalisaFilho("cabecalho");
@@ -493,6 +540,9 @@ void LeitorXml::CriaRegistroProdutor(const pugi::xml_node& no, int p) {
     const QString nome = Texto(no.child("nm_produtor"));
     if (nome.isEmpty())
         s_.slErros << QStringLiteral("Produtor IE ") + ie + QStringLiteral(" - Nome não informado!");
+    else if (const int indevido = CaractereIndevido(nome); indevido >= 0)
+        s_.slErros << pos + QStringLiteral(" - campo NM_PRODUTOR - ") + TextoCaractereIndevido(indevido) +
+                          QStringLiteral(" (produtor IE ") + ie + QLatin1Char(')');
     else
         produtores_.DefineTexto(iProdNome_, nome);
     produtores_.Grava();
@@ -523,22 +573,38 @@ void LeitorXml::LeCadastro() {
 }
 
 template <typename Onde>
-void LeitorXml::Preenche(Tabela& t, const CampoMapeado& c, const char* texto, const Onde& onde) {
+bool LeitorXml::Preenche(Tabela& t, const CampoMapeado& c, const char* texto, const QString& ie,
+                         const Onde& onde) {
+    const auto problema = [&](const QString& valor, const QString& motivo) {
+        s_.slErros << QStringLiteral("Produtor IE ") + ie + QStringLiteral(" - campo ") +
+                          t.CampoDef(c.indice).Nome() + valor + QStringLiteral(" - ") + motivo +
+                          QStringLiteral(" - ") + onde();
+        return false;
+    };
     if (c.tipo == TipoCampo::Texto) {
+        if (const int indevido = CaractereIndevidoUtf8(texto); indevido >= 0)
+            return problema(QString(), TextoCaractereIndevido(indevido));
         AtribuiUtf8(valor_, texto);
         t.DefineTexto(c.indice, valor_);
-        return;
+        return true;
     }
     // As the client dataset takes a text: an empty one clears the field, any other must convert.
     if (*texto == '\0') {
         t.DefineNulo(c.indice);
-        return;
+        return true;
     }
+    const auto numero = [&](double v) {
+        const LimiteNumero limite = ConfereLimiteNumero(c.tipo, v);
+        if (limite == LimiteNumero::Dentro) return true;
+        return problema(QStringLiteral(" (") + CortaValorEcoado(std::string_view(texto)) + QLatin1Char(')'),
+                        TextoLimiteNumero(limite, c.tipo));
+    };
     switch (c.tipo) {
     case TipoCampo::Decimal: {
         double v = 0;
         if (!LeDecimalBytes(texto, v))
             FalhaValor(c.elemento.c_str(), texto, QStringLiteral("um número válido"), onde());
+        if (!numero(v)) return false;
         t.DefineDecimal(c.indice, v);
         break;
     }
@@ -546,6 +612,7 @@ void LeitorXml::Preenche(Tabela& t, const CampoMapeado& c, const char* texto, co
         int v = 0;
         if (!LeInteiroBytes(texto, v))
             FalhaValor(c.elemento.c_str(), texto, QStringLiteral("um número inteiro válido"), onde());
+        if (!numero(v)) return false;
         t.DefineInteiro(c.indice, v);
         break;
     }
@@ -566,6 +633,7 @@ void LeitorXml::Preenche(Tabela& t, const CampoMapeado& c, const char* texto, co
     default:
         break;
     }
+    return true;
 }
 
 void LeitorXml::LeNotas(const pugi::xml_node& produtor, const QString& ie, int p) {
@@ -657,7 +725,7 @@ void LeitorXml::LeNotas(const pugi::xml_node& produtor, const QString& ie, int p
             const CampoMapeado& c = camposNota_.Acha(f.name());
             // The IE always comes from the producer element.
             if (c.indice < 0 || c.papel == Papel::Ie) continue;
-            Preenche(notas_, c, TextoBruto(f, apoio_), onde);
+            Preenche(notas_, c, TextoBruto(f, apoio_), ie, onde);
         }
         notas_.Grava();
     }
@@ -730,8 +798,8 @@ void LeitorXml::LeRecebimentos(const pugi::xml_node& produtor, const QString& ie
                 } else {
                     dados_.DefineData(c.indice, d);
                 }
-            } else {
-                Preenche(dados_, c, texto, onde);
+            } else if (!Preenche(dados_, c, texto, ie, onde)) {
+                comLinha = true;
             }
         }
         dados_.Grava();

@@ -3,8 +3,15 @@
 // source-file dialog, or the period's load copy written by GravarTabelasParaXml) into the producer,
 // receipt and invoice tables, with every problem appended to slErros.
 //
-// Encoding: without a byte-order mark the bytes are Windows-1252; a UTF-8 or UTF-16 mark selects that
-// encoding; the encoding named in the XML declaration is not consulted. The document is checked whole
+// Encoding: a UTF-8 or UTF-16 byte-order mark selects that encoding. Without one, a file whose XML
+// declaration names UTF-8 is read as UTF-8 when its bytes are UTF-8 (older systems declare UTF-8 over
+// Windows-1252 bytes: such a file reads as Windows-1252, as it always did); any other declaration
+// (ISO-8859-1, as our own files declare, whose bytes are Windows-1252) or none: Windows-1252.
+//
+// Besides the checks of the format, a value holding a character the media cannot carry (DEL, a C1
+// control, a character outside Windows-1252) and a number beyond the layout's limits (a sign, more than
+// eleven integer digits; ConfereLimiteNumero) are problem lines naming the producer, the field and
+// where the value stands. The document is checked whole
 // before anything is read (a malformed file changes no table), without DTD validation: a document type
 // is skipped, and no DTD or external entity is ever fetched or expanded.
 //

@@ -660,7 +660,7 @@ public:
         }
         if (emCelula_) {
             if (Nome1(nome, 'v'))
-                capturaV_ = temV_ = true;
+                capturaV_ = true;
             else if (Nome1(nome, 'f'))
                 formula_ = true;
             else if (nome == "is")
@@ -704,7 +704,7 @@ public:
             data_ = LeNatural(Atributo(atr, "s"), s) && s < estiloData_.size() && estiloData_[s];
             valor_.clear();
             inline_.clear();
-            capturaV_ = capturaT_ = emIs_ = formula_ = temV_ = false;
+            capturaV_ = capturaT_ = emIs_ = formula_ = false;
             fonetica_ = 0;
         }
     }
@@ -741,8 +741,9 @@ public:
 private:
     void Conclui() {
         const int l = linhaCelula_, c = coluna_;
-        // A formula no spreadsheet program has calculated: its value is unknown, not empty.
-        if (formula_ && !temV_) return g_.AcrescentaFormulaSemValor(l, c);
+        // A formula no spreadsheet program has calculated: its value is unknown, not empty. Writers that
+        // do not calculate leave out its value or write it empty.
+        if (formula_ && tipo_ != 'i' && valor_.empty()) return g_.AcrescentaFormulaSemValor(l, c);
         switch (tipo_) {
         case 's': {
             if (valor_.empty()) return;
@@ -806,7 +807,7 @@ private:
     const std::vector<bool>& estiloData_;
     bool sistema1904_;
     bool emDados_ = false, emCelula_ = false, emIs_ = false, capturaV_ = false, capturaT_ = false;
-    bool formula_ = false, temV_ = false;
+    bool formula_ = false;
     bool data_ = false;
     int fonetica_ = 0;
     int linha_ = 0, coluna_ = 0, linhaCelula_ = 0;

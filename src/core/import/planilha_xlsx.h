@@ -18,7 +18,7 @@
 //     system is honoured; serials before 01/03/1900 are taken as the spreadsheet shows them;
 //   - booleans "VERDADEIRO" / "FALSO";
 //   - error cells are marked as errors; their text is the error code ("#DIV/0!", "#N/A", ...);
-//   - a formula without a stored result is an empty cell.
+//   - a formula without a stored result (no value, or an empty one) is no cell: it is listed apart.
 // The last used row and column are those of the cells that hold a value: rows that only carry a
 // format count for nothing.
 
@@ -76,8 +76,8 @@ public:
     bool Vazia(int linha, int coluna) const { return Acha(linha, coluna) == nullptr; }
     // How many error cells the sheet holds.
     int QuantidadeErros() const { return erros_; }
-    // Cells (row, column) holding a formula without a stored result, in the order met; they hold no
-    // value in the grid.
+    // Cells (row, column) holding a formula without a stored result (its value missing or empty), in the
+    // order met; they hold no value in the grid.
     const std::vector<std::pair<int, int>>& FormulasSemValor() const { return formulasSemValor_; }
 
     // Room for this many cells and text bytes, taken from the address space only: pages that are never

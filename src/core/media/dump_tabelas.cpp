@@ -114,8 +114,7 @@ QString Colunas(const Tabela& t, int Tipo, const QString& Separador, int pos) {
         if (Tipo == 1)
             r += c.Nome();
         else if (Tipo == 2)
-            r +=
-                c.Tipo() == TipoCampo::Texto ? ConverteSimbolosParaXml(t.TextoEm(pos, i)) : t.TextoEm(pos, i);
+            r += c.Tipo() == TipoCampo::Texto ? EscapaBarraVertical(t.TextoEm(pos, i)) : t.TextoEm(pos, i);
         r += Separador;
     }
     return r;
@@ -131,7 +130,7 @@ QString RetornaColunas(const Tabela& DataSet, int Tipo, const QString& Separador
         for (int i = 0; i < DataSet.QuantidadeCampos(); ++i) {
             const Campo& c = DataSet.CampoDef(i);
             if (!c.visivel) continue;
-            r += c.Tipo() == TipoCampo::Texto ? ConverteSimbolosParaXml(DataSet.Texto(i)) : DataSet.Texto(i);
+            r += c.Tipo() == TipoCampo::Texto ? EscapaBarraVertical(DataSet.Texto(i)) : DataSet.Texto(i);
             r += Separador;
         }
         return r;

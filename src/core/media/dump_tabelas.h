@@ -23,12 +23,15 @@ void GravarTabelasParaXml(Sistema& s, const QString& nmXmlDestino, bool Exibir =
 
 // The text dump: the instruction block, the column lines 100-400, then the declarant (111), receipts
 // (211), invoices (311) and producers (411) with their counts (299, 399, 499) and "999|FIM|". Refuses,
-// with a message and no file, when any of the three tables is empty.
+// with a message and no file, when any of the three tables is empty. Values are plain text (a text file
+// knows no XML entities), a "|" inside one escaped as the text reader undoes it (EscapaBarraVertical),
+// so every value reads back as it was.
 void GravarTabelasParaTxt(Sistema& s, const QString& nmTxtDestino, bool Exibir = false);
 
 // The column text of a table: its visible fields in field order, each followed by Separador. Tipo 1:
-// the field names; Tipo 2: the current row's values (text fields through ConverteSimbolosParaXml,
-// the others in their plain Brazilian text form, null as empty). Empty when anything fails.
+// the field names; Tipo 2: the current row's values (text fields as they are, "|" escaped by
+// EscapaBarraVertical; the others in their plain Brazilian text form, null as empty). Empty when anything
+// fails.
 QString RetornaColunas(const Tabela& DataSet, int Tipo, const QString& Separador);
 
 } // namespace brenvo

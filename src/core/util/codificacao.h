@@ -17,6 +17,41 @@ unsigned char CaractereWindows1252(char16_t c);
 // The character of one Windows-1252 byte.
 char16_t DeByteWindows1252(unsigned char b);
 
+// UTF-8 taken a byte at a time (a file read piece by piece): each character as its last byte comes.
+// Overlong forms, surrogates and codes beyond U+10FFFF are no UTF-8.
+class DecodificadorUtf8 {
+public:
+    static constexpr char32_t kIncompleto = 0xFFFFFFFF; // a character under way
+    static constexpr char32_t kInvalido = 0xFFFFFFFE;   // no UTF-8 holds this byte here
+    // The character the byte completes, or one of the two marks. After kInvalido a new character starts.
+    char32_t Byte(unsigned char b) {
+        if (faltam_ == 0) {
+            if (b < 0x80) return b;
+            total_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+            if (total_ == 0 || b > 0xF4) return kInvalido;
+            faltam_ = total_;
+            atual_ = b & (0x3F >> total_);
+            return kIncompleto;
+        }
+        if ((b & 0xC0) != 0x80) {
+            faltam_ = 0;
+            return kInvalido;
+        }
+        atual_ = (atual_ << 6) | (b & 0x3F);
+        if (--faltam_ > 0) return kIncompleto;
+        static constexpr char32_t kMenor[4] = {0, 0x80, 0x800, 0x10000}; // below these: overlong forms
+        if (atual_ < kMenor[total_] || atual_ > 0x10FFFF || (atual_ >= 0xD800 && atual_ <= 0xDFFF))
+            return kInvalido;
+        return atual_;
+    }
+    // The bytes so far end inside a character.
+    bool NoMeio() const { return faltam_ > 0; }
+
+private:
+    int faltam_ = 0, total_ = 0;
+    char32_t atual_ = 0;
+};
+
 // Decodes a file's bytes: a UTF-8 or UTF-16 (LE/BE) byte-order mark decides; otherwise Windows-1252.
 QString DecodificaTexto(QByteArrayView bytes);
 

@@ -51,6 +51,15 @@ static QChar Caractere8Bits(QChar ch) {
     return (ch.unicode() < 0x80 || CaractereWindows1252(ch.unicode()) != 0) ? ch : QLatin1Char('?');
 }
 
+QString Maiusculas8Bits(const QString& texto) {
+    QString r = texto;
+    for (QChar& c : r) {
+        const QChar m = c.toUpper();
+        if (m != c && (m.unicode() < 0x80 || CaractereWindows1252(m.unicode()) != 0)) c = m;
+    }
+    return r;
+}
+
 QString Copies(QChar ch, int n) {
     return QString(Limita255(n), Caractere8Bits(ch));
 }
@@ -236,27 +245,106 @@ QString CortaValorEcoado(std::string_view utf8) {
 }
 
 namespace {
-constexpr bool Proibido(char16_t c) {
-    return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D;
+
+// A control that has no place in a text: those XML 1.0 cannot carry, DEL and the C1 controls.
+constexpr bool Controle(char32_t c) {
+    return (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || (c >= 0x7F && c <= 0x9F);
 }
+
+bool Indevido(char32_t c) {
+    if (c < 0x7F) return Controle(c);
+    return Controle(c) || c > 0xFFFF || CaractereWindows1252(char16_t(c)) == 0;
+}
+
 } // namespace
 
-int ControleProibido(QStringView texto) {
-    for (QChar c : texto)
-        if (Proibido(c.unicode())) return c.unicode();
+int CaractereIndevido(QStringView texto) {
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        char32_t c = texto[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), texto[i + 1].unicode());
+        if (Indevido(c)) return int(c);
+    }
     return -1;
 }
 
-int ControleProibido(std::string_view bytes) {
-    for (char c : bytes)
-        if (Proibido(static_cast<unsigned char>(c))) return static_cast<unsigned char>(c);
+int CaractereIndevidoUtf8(std::string_view bytes) {
+    DecodificadorUtf8 d;
+    for (const char b : bytes) {
+        const char32_t c = d.Byte(static_cast<unsigned char>(b));
+        if (c == DecodificadorUtf8::kIncompleto) continue;
+        if (c == DecodificadorUtf8::kInvalido) return 0xFFFD;
+        if (Indevido(c)) return int(c);
+    }
+    return d.NoMeio() ? 0xFFFD : -1;
+}
+
+int CaractereIndevidoWindows1252(std::string_view bytes) {
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        // Every byte but the controls and the five undefined ones is a character of the code page.
+        if (Controle(b) && !(b >= 0x80 && DeByteWindows1252(b) != b)) return b;
+    }
     return -1;
 }
 
-QString TextoControleProibido(int caractere) {
-    return QStringLiteral("caractere de controle 0x") +
-           QString::number(caractere, 16).rightJustified(2, QLatin1Char('0')).toUpper() +
-           QStringLiteral(" não permitido");
+QString TextoCaractereIndevido(int caractere) {
+    const char32_t c = char32_t(caractere);
+    if (Controle(c))
+        return QStringLiteral("caractere de controle 0x") +
+               QString::number(caractere, 16).rightJustified(2, QLatin1Char('0')).toUpper() +
+               QStringLiteral(" não permitido");
+    // By its code alone: the report that shows it is written in that code page.
+    return QStringLiteral("caractere U+") +
+           QString::number(caractere, 16).rightJustified(4, QLatin1Char('0')).toUpper() +
+           QStringLiteral(" não representável em Windows-1252");
+}
+
+QString EscapaBarraVertical(QStringView valor) {
+    QString r;
+    r.reserve(valor.size());
+    for (qsizetype i = 0; i < valor.size(); ++i) {
+        const QChar c = valor[i];
+        if (c == QLatin1Char('|')) {
+            r += QStringLiteral("\\|");
+        } else if (c == QLatin1Char('\\')) {
+            const bool escapa = i + 1 == valor.size() || valor[i + 1] == QLatin1Char('\\') ||
+                                valor[i + 1] == QLatin1Char('|');
+            r += escapa ? QStringLiteral("\\\\") : QStringLiteral("\\");
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+std::size_t FimValorBarraVertical(std::string_view resto) {
+    const std::size_t barra = resto.find('|');
+    // Nearly every value holds no backslash: its "|" is the first one.
+    if (resto.substr(0, barra).find('\\') == std::string_view::npos) return std::min(barra, resto.size());
+    for (std::size_t i = 0; i < resto.size(); ++i) {
+        if (resto[i] == '|') return i;
+        if (resto[i] == '\\' && i + 1 < resto.size() && (resto[i + 1] == '\\' || resto[i + 1] == '|')) ++i;
+    }
+    return resto.size();
+}
+
+bool DesfazEscapaBarraVertical(std::string_view escrito, std::string& destino) {
+    if (escrito.find('\\') == std::string_view::npos) return false;
+    std::string r;
+    r.reserve(escrito.size());
+    bool desfez = false;
+    for (std::size_t i = 0; i < escrito.size(); ++i) {
+        if (escrito[i] == '\\' && i + 1 < escrito.size() &&
+            (escrito[i + 1] == '\\' || escrito[i + 1] == '|')) {
+            ++i;
+            desfez = true;
+        }
+        r += escrito[i];
+    }
+    if (!desfez) return false;
+    destino = std::move(r);
+    return true;
 }
 
 } // namespace brenvo

@@ -48,6 +48,10 @@ QString RightStr(const QString& StrX, int IntX);
 QString BuscaTroca(const QString& Text, const QString& Busca, const QString& Troca);
 // True for the empty text or one of blanks (character 32 only).
 bool Empty(const QString& s);
+// Upper case as the 8-bit code page has it: character by character, so "ß", which has no capital of its
+// own, stays (Unicode would make it "SS", longer), and so does a character whose capital Windows-1252
+// lacks ("µ").
+QString Maiusculas8Bits(const QString& texto);
 // Accents off: NFD, combining marks dropped, ASCII kept, any other character "?".
 QString TiraAcentos(const QString& Str);
 // "&" -> "&amp;", then '"' -> "&quot;" and "'" -> "&apos;"; "<" and ">" untouched.
@@ -72,12 +76,30 @@ inline constexpr qsizetype kTamanhoValorEcoado = 200;
 QString CortaValorEcoado(QStringView valor);
 QString CortaValorEcoado(std::string_view utf8);
 
-// The first character that XML 1.0 cannot carry (U+0000-U+0008, U+000B, U+000C, U+000E-U+001F), or -1.
-// Tab, line feed and carriage return are allowed. The bytes version reads single bytes: those
-// characters are single bytes in UTF-8 and in Windows-1252 alike.
-int ControleProibido(QStringView texto);
-int ControleProibido(std::string_view bytes);
-// "caractere de controle 0x01 não permitido" for the character ControleProibido answered.
-QString TextoControleProibido(int caractere);
+// The first character that has no place in a declaration's text, or -1: the controls XML 1.0 cannot
+// carry (U+0000-U+0008, U+000B, U+000C, U+000E-U+001F), DEL, the C1 controls U+0080-U+009F (the five
+// bytes Windows-1252 leaves undefined read as these), and any character Windows-1252 cannot hold: the
+// media and every file the program writes are in that code page. A character beyond U+FFFF is answered
+// whole. Tab, line feed and carriage return are allowed.
+int CaractereIndevido(QStringView texto);
+// The same over bytes: UTF-8 (an invalid sequence answers U+FFFD), or Windows-1252.
+int CaractereIndevidoUtf8(std::string_view bytes);
+int CaractereIndevidoWindows1252(std::string_view bytes);
+// The problem line's ending for the character CaractereIndevido answered: "caractere de controle 0x7F
+// não permitido" for a control, "caractere U+0141 não representável em Windows-1252" for another (by its
+// code: the report is written in that code page).
+QString TextoCaractereIndevido(int caractere);
+
+// ---- the escape of the pipe-separated text format ------------------------------------------------
+// Inside a value "|" is written "\|", and a "\" that stands before "\" or "|", or ends the value, is
+// written "\\"; any other "\" stands for itself. A value without "|" and without such a "\" is written
+// as it is, so it reads alike by readers that know no escape.
+QString EscapaBarraVertical(QStringView valor);
+// Where the value that begins resto ends (bytes of Windows-1252 or UTF-8): the position of the "|" that
+// closes it, escaped ones skipped, or resto.size() when none does.
+std::size_t FimValorBarraVertical(std::string_view resto);
+// A value as written back to itself ("\|" -> "|", "\\" -> "\") into destino. False, destino untouched,
+// when it holds no escape.
+bool DesfazEscapaBarraVertical(std::string_view escrito, std::string& destino);
 
 } // namespace brenvo

@@ -280,6 +280,20 @@ QString RetornaValidaCampo(Sistema& s, Tabela& dataSet, const QString& nomeCampo
     return TrimDelphi(v.tempo.join(QLatin1Char('\n')));
 }
 
+LimiteNumero ConfereLimiteNumero(TipoCampo tipo, double valor) {
+    if (valor < 0) return LimiteNumero::Negativo;
+    // Not-a-number and the infinities fail the comparison too.
+    const double maior = tipo == TipoCampo::Inteiro ? 99999999999.0 : 99999999999.99;
+    return valor <= maior ? LimiteNumero::Dentro : LimiteNumero::Excede;
+}
+
+QString TextoLimiteNumero(LimiteNumero limite, TipoCampo tipo) {
+    if (limite == LimiteNumero::Negativo) return QStringLiteral("valor negativo: o leiaute não admite sinal");
+    return QStringLiteral("valor excede o máximo do leiaute (") +
+           (tipo == TipoCampo::Inteiro ? QStringLiteral("99999999999") : QStringLiteral("99999999999,99")) +
+           QLatin1Char(')');
+}
+
 bool HaMensagemDeErro(Interacao& ui, const QString& msg) {
     if (msg.isEmpty()) return false;
     ui.Mensagem(msg);
