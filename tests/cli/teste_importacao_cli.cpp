@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -193,7 +194,8 @@ TEST_F(ImportacaoCli, JsonDosProblemasSegueOEsquemaEAsLinhasDoRelatorio) {
         ASSERT_FALSE(problemas.isEmpty());
 
         QProcess valida;
-        valida.start("python3",
+        // Debian's interpreter, where python3-jsonschema is installed (a user's PATH may put another first).
+        valida.start(QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
                      {"-c",
                       "import json,sys,jsonschema\n"
                       "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))",
