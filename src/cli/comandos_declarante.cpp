@@ -87,7 +87,8 @@ int Incluir(ContextoCli& ctx) {
 
 int Listar(ContextoCli& ctx) {
     if (ctx.argumentos.size() > 1) return ErroDeUso(ArgumentosAMais(ctx.argumentos.mid(1)), kSintaxe);
-    Sistema* s = AbreComoJanelaPrincipal(ctx);
+    // Only reads: it runs beside the window and on a read-only workspace.
+    Sistema* s = AbreComoJanelaPrincipal(ctx, Acesso::Leitura);
     if (!s) return kSaidaNaoExecutou;
     Imprime(kCabecalhoListaDeclarantes);
     for (const QString& l : s->tela.linhasDeclarantes)

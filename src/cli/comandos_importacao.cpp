@@ -69,7 +69,17 @@ bool MesmoConteudo(const QString& a, const QString& b) {
 QString TrazParaFonteDados(Sistema& s, const QString& arquivo) {
     const QFileInfo origem(arquivo);
     if (!origem.isFile()) {
-        ImprimeErro(QStringLiteral("Arquivo não encontrado: %1").arg(QDir::toNativeSeparators(arquivo)));
+        // Each thing that is not a file is called what it is.
+        const QString nativo = QDir::toNativeSeparators(arquivo);
+        if (!origem.exists())
+            ImprimeErro(QStringLiteral("Arquivo não encontrado: %1").arg(nativo));
+        else if (origem.isDir())
+            ImprimeErro(QStringLiteral("%1 é uma pasta, não um arquivo-fonte.").arg(nativo));
+        else
+            ImprimeErro(
+                QStringLiteral("%1 não é um arquivo comum (é um dispositivo, um pipe ou um soquete) e "
+                               "não pode ser importado.")
+                    .arg(nativo));
         return QString();
     }
     const QString destino = QDir(s.DirFonteDados).filePath(origem.fileName());
@@ -209,6 +219,7 @@ int ImportaMes(Sistema& s, const QString& arquivo, const QString& ie) {
         ImprimeErro(QStringLiteral("Importação não concluída: o arquivo %1 não foi lido até o fim.")
                         .arg(QFileInfo(fonte).fileName()));
         return kSaidaDadosRecusados;
+    case DesfechoImportacao::FalhaGravacao: // the reason was shown: not the data's fault
     case DesfechoImportacao::NaoIniciada:
     case DesfechoImportacao::Cancelada:
     case DesfechoImportacao::ArquivoAusente:

@@ -4,6 +4,7 @@
 #include "importacao_cli.h"
 
 #include "app/inicializacao.h"
+#include "app/janela_principal.h"
 #include "declarants/declarantes.h"
 #include "declarants/formulario_declarante.h"
 #include "declarants/registro_declarantes.h"
@@ -31,7 +32,7 @@ QString Nativo(const QString& caminho) {
 
 // "Gerar mídia" on the imported month; the exit status of the command.
 int GeraMidiaDoMes(Sistema& s) {
-    switch (GeraMidia(s)) {
+    switch (GeraMidiaDoPeriodo(s)) {
     case DesfechoGeracao::Gerada:
         Imprime(QStringLiteral("Mídia XML: ") + Nativo(s.Parametros.Arquivo_Xml));
         Imprime(QStringLiteral("Mídia ZIB: ") + Nativo(RetornaCaminhoZib(s, s.Parametros.Arquivo_Xml)));

@@ -3,13 +3,9 @@
 
 #include "contexto_cli.h"
 
-#include "app/janela_principal.h"
 #include "data/tabela.h"
-#include "desenho_relatorio.h"
 #include "transmission/entrega_midias.h"
 #include "transmission/lista_midias.h"
-#include "util/arquivos.h"
-#include "viewer/arquivo_protocolos.h"
 
 #include <QFileInfo>
 
@@ -37,7 +33,11 @@ void ImprimeTabela(const Tabela& t) {
 int ListaMidias(ContextoCli& ctx) {
     const QString sintaxe = QStringLiteral("midias [--ie IE]");
     if (!ctx.argumentos.isEmpty()) return ErroDeUso(ArgumentosAMais(ctx.argumentos), sintaxe);
-    Sistema* s = AbreComoJanelaPrincipal(ctx);
+    // Standard output carries the table alone, for a script to read.
+    ctx.ui.mensagensNaSaidaDeErro = true;
+    // The list may recover protocols into the media, so it holds the workspace when it can; beside the
+    // window or on a read-only disk it only reads, and says what is left to recover.
+    Sistema* s = AbreComoJanelaPrincipal(ctx, Acesso::EscritaSePossivel);
     if (!s) return kSaidaNaoExecutou;
 
     EstadoMidias midias;
@@ -81,6 +81,13 @@ int TransmiteMidias(ContextoCli& ctx) {
             nome = real.isEmpty() ? QString() : QFileInfo(real).fileName();
         }
         if (nome.isEmpty() || !VaiParaMidia(t, nome)) {
+            // A media that is there but could not be read is not "not found".
+            for (auto i = midias.naoLidas.cbegin(); i != midias.naoLidas.cend(); ++i)
+                if (!nome.isEmpty() && i.key().compare(nome, Qt::CaseInsensitive) == 0) {
+                    ImprimeErro(
+                        QStringLiteral("Não foi possível ler a mídia %1: %2").arg(i.key(), i.value()));
+                    return kSaidaNaoExecutou;
+                }
             ImprimeErro(QStringLiteral("Mídia não encontrada em Arquivos_ZIB: ") + argumento);
             return kSaidaNaoExecutou;
         }
@@ -97,12 +104,11 @@ int TransmiteMidias(ContextoCli& ctx) {
             ClicaCelulaMidia(*s, QStringLiteral("FL_ENVIAR"));
     }
 
-    const ResultadoEntrega entrega = EnviaMidiasSelecionadas(*s, midias);
+    // What comes back with a protocol is archived on the way (the archive is listed by "arquivo").
+    const ResultadoEntrega entrega = EnviaMidiasSelecionadas(*s);
     ImprimeTabela(t);
-    const ContextoProtocolo contexto{RetornaTituloAplicacao(), DominioRede(), s->Agora()};
-    // The table above is what a script reads: the archive is listed by "arquivo".
-    ArquivaProtocolos(*s, entrega.protocoladas, contexto, SalvaPaginaPdf);
-
+    // Stopped before the transmitter, or a delivered media whose protocol could not be written: not done.
+    if (entrega.recusada || !entrega.naoGravadas.isEmpty()) return kSaidaNaoExecutou;
     for (const QString& nome : nomes)
         if (!VaiParaMidia(t, nome) || t.Texto(QStringLiteral("NR_PROTOCOLO")).isEmpty())
             return kSaidaDadosRecusados;
@@ -123,7 +129,8 @@ QList<Comando> ComandosTransmissao() {
          QStringLiteral("MIDIA.zib... [--sim]"),
          QStringLiteral(
              "marca as mídias e as entrega ao transmissor VexQor.exe (--sim confirma); sai 0 quando "
-             "todas voltaram com protocolo, 1 quando alguma não"),
+             "todas voltaram com protocolo, 1 quando alguma não, 2 quando a entrega não pôde ser feita "
+             "ou um protocolo recebido não pôde ser gravado na mídia"),
          {},
          TransmiteMidias},
     };

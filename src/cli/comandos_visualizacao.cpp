@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <pugixml.hpp>
 
@@ -25,15 +26,23 @@ int Visualizar(ContextoCli& ctx) {
     const bool xml = ctx.parser->isSet(QStringLiteral("xml"));
     if (xml && ctx.parser->isSet(QStringLiteral("texto")))
         return ErroDeUso(QStringLiteral("Escolha --texto ou --xml."), kSintaxe);
-    Sistema* s = AbreComoJanelaPrincipal(ctx);
+    // Only reads: it runs beside the window and on a read-only workspace, so the media is expanded
+    // outside the workspace (the window's viewer keeps its own copy there).
+    Sistema* s = AbreComoJanelaPrincipal(ctx, Acesso::Leitura);
     if (!s) return kSaidaNaoExecutou;
+    const QTemporaryDir temporaria;
+    if (!temporaria.isValid()) {
+        ImprimeErro(QStringLiteral("Não foi possível criar uma pasta temporária: ") +
+                    temporaria.errorString());
+        return kSaidaNaoExecutou;
+    }
 
     const QString zib = LocalizaMidia(*s, args[0]);
     if (zib.isEmpty()) {
         s->ui.Mensagem(QStringLiteral("Arquivo não localizado!"));
         return kSaidaDadosRecusados;
     }
-    const QString copia = s->DirCorrente + kArquivoTempoImpress;
+    const QString copia = temporaria.filePath(kArquivoTempoImpress);
     try {
         Descomprimir(zib, copia, kLimiteExpansaoMidia);
     } catch (const ErroCompressao& e) {

@@ -1,21 +1,21 @@
 #include "contexto_cli.h"
 
 #include "app/inicializacao.h"
+#include "app/janela_principal.h"
 #include "declarants/declarantes.h"
 #include "declarants/registro_declarantes.h"
-#include "util/gravacao.h"
+#include "desenho_relatorio.h"
+#include "viewer/arquivo_protocolos.h"
 
-#include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -49,9 +49,10 @@ QString ArgumentosAMais(const QStringList& sobra) {
 }
 
 void InteracaoTerminal::Mensagem(const QString& texto, const QString& titulo, Icone) {
-    if (!titulo.isEmpty()) Imprime(QStringLiteral("[") + titulo + QStringLiteral("]"));
-    Imprime(texto);
-    Imprime(QString());
+    const auto imprime = mensagensNaSaidaDeErro ? ImprimeErro : Imprime;
+    if (!titulo.isEmpty()) imprime(QStringLiteral("[") + titulo + QStringLiteral("]"));
+    imprime(texto);
+    imprime(QString());
 }
 
 static QString LeLinhaTerminal() {
@@ -108,63 +109,25 @@ bool InteracaoTerminal::AbreEndereco(const QString& endereco) {
     return true;
 }
 
-namespace {
-
-// A lock file left empty or unreadable by a command killed just after creating it. Its owner cannot be
-// shown alive: a living owner holds the file's system lock from the moment after its creation, and the
-// age rules out a command that is in that moment now.
-bool TravaAbandonada(const QString& caminho) {
-    qint64 pid = 0;
-    QString host, app;
-    QLockFile sonda(caminho);
-    if (sonda.getLockInfo(&pid, &host, &app) && pid > 0) return false; // Qt's own rule judges it
-    const QFileInfo fi(caminho);
-    if (!fi.isFile() || std::abs(fi.lastModified().secsTo(QDateTime::currentDateTime())) < 2) return false;
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool livre = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return livre;
-}
-
-// Why the lock could not be written: the system's reason, found by writing a file of the same size
-// beside it.
-QString MotivoSemTrava(const QString& pasta, QLockFile::LockError erro) {
-    try {
-        ArquivoNovo teste(QDir(pasta).filePath(QStringLiteral(".brenvo-cli.trava")));
-        teste.Escreve(QByteArray(256, ' '));
-        teste.Fecha();
-    } catch (const ErroGravacao& e) {
-        return e.erroSistema() ? TextoErroSistema(e.erroSistema()) : e.motivo();
-    }
-    return TextoErroSistema(erro == QLockFile::PermissionError ? EACCES : EIO);
-}
-
-} // namespace
-
-Sistema* ContextoCli::AbreSistema() {
+Sistema* ContextoCli::AbreSistema(Acesso acesso) {
     if (sistema_) return sistema_.get();
-    QDir().mkpath(pasta);
-    const QString caminho = QDir(pasta).filePath(QStringLiteral(".brenvo-cli.trava"));
-    trava_ = std::make_unique<QLockFile>(caminho);
-    trava_->setStaleLockTime(0);
-    bool travou = trava_->tryLock(0);
-    if (!travou && trava_->error() == QLockFile::LockFailedError && TravaAbandonada(caminho) &&
-        QFile::remove(caminho))
-        travou = trava_->tryLock(0);
-    if (!travou) {
-        if (trava_->error() == QLockFile::LockFailedError)
-            ImprimeErro(QStringLiteral("A pasta de trabalho %1 está em uso por outro comando do Brenvo. "
-                                       "Aguarde o seu término e tente novamente.")
-                            .arg(QDir::toNativeSeparators(pasta)));
-        else
-            ImprimeErro(
-                QStringLiteral("Não foi possível reservar a pasta de trabalho %1 para este comando: %2")
-                    .arg(QDir::toNativeSeparators(pasta), MotivoSemTrava(pasta, trava_->error())));
-        trava_.reset();
-        return nullptr;
+    bool leitura = acesso == Acesso::Leitura;
+    if (!leitura) {
+        ReservaPasta r = ReservaPastaTrabalho(pasta, DonoPasta::Comando);
+        if (r.trava) {
+            trava_ = std::move(r.trava);
+        } else if (acesso == Acesso::EscritaSePossivel) {
+            leitura = true;
+        } else {
+            ImprimeErro(MensagemPastaRecusadaAoComando(r, pasta));
+            return nullptr;
+        }
     }
-    sistema_ = CriaSistema(ui, pasta, ambiente);
+    sistema_ = CriaSistema(ui, pasta, ambiente, leitura);
+    // A command that may read protocols back archives them with their PDF (drawing needs the GUI
+    // application main() starts for those commands).
+    if (!leitura && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        LigaArquivoProtocolos(*sistema_, RetornaTituloAplicacao(), SalvaPaginaPdf);
     return sistema_.get();
 }
 
@@ -182,8 +145,8 @@ ContextoCli::~ContextoCli() {
     trava_.reset();
 }
 
-Sistema* AbreComPastas(ContextoCli& ctx) {
-    Sistema* s = ctx.AbreSistema();
+Sistema* AbreComPastas(ContextoCli& ctx, Acesso acesso) {
+    Sistema* s = ctx.AbreSistema(acesso);
     if (!s) return nullptr;
     try {
         CriaDiretorios(*s);
@@ -194,8 +157,8 @@ Sistema* AbreComPastas(ContextoCli& ctx) {
     return s;
 }
 
-Sistema* AbreComoJanelaPrincipal(ContextoCli& ctx) {
-    Sistema* s = AbreComPastas(ctx);
+Sistema* AbreComoJanelaPrincipal(ContextoCli& ctx, Acesso acesso) {
+    Sistema* s = AbreComPastas(ctx, acesso);
     if (!s) return nullptr;
     CarregaModoOperacional(*s, ctx.modo);
     // A register that did not load whole is never written; nothing can be changed safely then.

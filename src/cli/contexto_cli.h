@@ -3,11 +3,11 @@
 
 #include "base/ambiente.h"
 #include "base/interacao.h"
+#include "base/trava_pasta.h"
 #include "sistema/sistema.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 
@@ -21,12 +21,14 @@ constexpr int kSaidaOk = 0;
 constexpr int kSaidaDadosRecusados = 1;
 constexpr int kSaidaNaoExecutou = 2;
 
-// Messages go to stdout, one block per message; questions are answered Yes by --sim, asked on a
-// terminal, otherwise answered No.
+// Messages go to stdout (or stderr, see below), one block per message; questions are answered Yes by
+// --sim, asked on a terminal, otherwise answered No.
 class InteracaoTerminal : public Interacao {
 public:
     bool simParaTudo = false;
     bool mostraStatus = false;
+    // Messages go to stderr: standard output then carries only what the command prints itself.
+    bool mensagensNaSaidaDeErro = false;
 
     void Mensagem(const QString& texto, const QString& titulo, Icone icone) override;
     bool Pergunta(const QString& titulo, const QString& texto) override;
@@ -51,6 +53,11 @@ int ErroDeUso(const QString& problema, const QString& sintaxe);
 // The problem of positional arguments beyond those the command takes.
 QString ArgumentosAMais(const QStringList& sobra);
 
+// How a command opens the workspace: holding it for its run (Escrita); only reading it, without the lock,
+// beside the window or on a read-only disk (Leitura); or holding it when it can be had and only reading
+// it otherwise (EscritaSePossivel).
+enum class Acesso { Escrita, Leitura, EscritaSePossivel };
+
 class ContextoCli {
 public:
     Ambiente ambiente;
@@ -60,26 +67,28 @@ public:
     const QCommandLineParser* parser = nullptr;
     QStringList argumentos; // the command's positional arguments (the command name removed)
 
-    // Opens the workspace: takes its lock for the length of the command and creates the Sistema.
-    // Null (with the message printed) when another command holds the workspace.
-    Sistema* AbreSistema();
+    // Opens the workspace and creates the Sistema. With Escrita the workspace is held for the length of
+    // the command: null (with the message printed, exit 2) when the window or another command holds it
+    // or the lock cannot be made. With EscritaSePossivel such a refusal opens it to read only
+    // (Sistema::somenteLeitura tells).
+    Sistema* AbreSistema(Acesso acesso = Acesso::Escrita);
     Sistema* sistema() { return sistema_.get(); }
 
     ~ContextoCli();
 
 private:
-    std::unique_ptr<QLockFile> trava_;
+    std::unique_ptr<TravaPasta> trava_;
     std::unique_ptr<Sistema> sistema_;
 };
 
-// The workspace opened with its working folders created. Null (the reason printed) when it is in use or a
-// folder cannot be created.
-Sistema* AbreComPastas(ContextoCli& ctx);
+// The workspace opened with its working folders (created unless it is only read). Null (the reason
+// printed) when it is in use or a folder cannot be created.
+Sistema* AbreComPastas(ContextoCli& ctx, Acesso acesso = Acesso::Escrita);
 
 // The workspace as the main window leaves it after its creation and first activation: folders, the
 // operating mode (--modo or the stored one), the declarant register and its list. Null (the reason
 // printed) when the workspace is in use or its register cannot be loaded whole.
-Sistema* AbreComoJanelaPrincipal(ContextoCli& ctx);
+Sistema* AbreComoJanelaPrincipal(ContextoCli& ctx, Acesso acesso = Acesso::Escrita);
 
 struct Comando {
     QString nome;

@@ -37,12 +37,14 @@ QString TextoAjuda(const QList<Comando>& comandos) {
     return t;
 }
 
-// Drawing a page needs fonts, hence a GUI application (transmitir draws the protocols it archives); the
-// other commands run without one. A value equal
-// to the command's name only costs the GUI start-up, never a failure.
+// Drawing a page needs fonts, hence a GUI application: protocolo draws one, and the commands that may read
+// protocols back (the hand-over, the media list, a generation over a copy with a pending protocol) draw
+// the ones they archive; the other commands run without one. A value equal to a command's name only
+// costs the GUI start-up, never a failure.
 bool DesenhaPaginas(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "protocolo") == 0 || std::strcmp(argv[i], "transmitir") == 0) return true;
+        for (const char* comando : {"protocolo", "transmitir", "midias", "gerar-midia", "demo"})
+            if (std::strcmp(argv[i], comando) == 0) return true;
     return false;
 }
 

@@ -35,7 +35,13 @@ int main(int argc, char* argv[]) {
     parser.addOption(optPasta);
     parser.parse(QCoreApplication::arguments());
 
-    const auto criado = CriaSistema(ui, RetornaDirCorrente(parser.value(optPasta), ambiente), ambiente);
+    // The workspace is the window's for its whole life: no command writes in it meanwhile.
+    const QString pasta = RetornaDirCorrente(parser.value(optPasta), ambiente);
+    const auto travaPasta =
+        ReservaPastaDaJanela(pasta, QCoreApplication::applicationFilePath(), ui, &recusada);
+    if (recusada) return 0;
+
+    const auto criado = CriaSistema(ui, pasta, ambiente);
     Sistema& sistema = *criado;
     try {
         gui::TfPrincipal principal(sistema);

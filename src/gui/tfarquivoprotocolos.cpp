@@ -55,11 +55,11 @@ TfArquivoProtocolos::TfArquivoProtocolos(Sistema& s, std::function<void(const QS
     filtros->addRow(QStringLiteral("Período:"), cbPeriodo_);
     layout->addLayout(filtros);
 
-    grade_ = new QTableWidget(0, 5, this);
+    grade_ = new QTableWidget(0, 6, this);
     grade_->setObjectName(QStringLiteral("GradeArquivo"));
     grade_->setHorizontalHeaderLabels({QStringLiteral("IE"), QStringLiteral("Declarante"),
-                                       QStringLiteral("Período"), QStringLiteral("Mídia"),
-                                       QStringLiteral("Protocolo")});
+                                       QStringLiteral("Período"), QStringLiteral("Nº do protocolo"),
+                                       QStringLiteral("Mídia"), QStringLiteral("PDF")});
     grade_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade_->setSelectionMode(QAbstractItemView::SingleSelection);
     grade_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -125,7 +125,7 @@ void TfArquivoProtocolos::Espelha() {
         grade_->setRowCount(int(e_.linhas.size()));
         for (int i = 0; i < e_.linhas.size(); ++i) {
             const LinhaArquivoProtocolo& l = e_.linhas[i];
-            const QStringList celulas{l.item.ie, l.nomeDeclarante, l.periodo, l.midia, l.protocolo};
+            const QStringList celulas{l.item.ie, l.nomeDeclarante, l.periodo, l.numero, l.midia, l.protocolo};
             for (int c = 0; c < celulas.size(); ++c)
                 grade_->setItem(i, c, new QTableWidgetItem(celulas[c]));
         }

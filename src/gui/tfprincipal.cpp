@@ -137,6 +137,8 @@ TfPrincipal::TfPrincipal(Sistema& sistema, QWidget* parent) : QMainWindow(parent
     setObjectName(QStringLiteral("fPrincipal"));
     MarcaJanelaDoPrograma(this);
     setMinimumSize(1000, 600);
+    // Whatever reads protocols back (the hand-over, the media list, a generation) archives them with PDF.
+    LigaArquivoProtocolos(s_, RetornaTituloAplicacao(), SalvaPaginaPdf);
 
     CriaMenus();
     CriaBarraFerramentas();
@@ -744,13 +746,8 @@ QWidget* TfPrincipal::CriaPaginaMidias() {
     // Enabled while some media is ticked (the rules keep botaoEnviarMidiasHabilitado).
     btEnviar_->setEnabled(false);
     btEnviar_->setToolTip(QStringLiteral("Envio das mídias marcadas ao VEXQOR"));
-    connect(btEnviar_, &QPushButton::clicked, this, [this] {
-        Evento([this] {
-            const ResultadoEntrega entrega = EnviaMidiasSelecionadas(s_, midias_);
-            const ContextoProtocolo contexto{RetornaTituloAplicacao(), DominioRede(), s_.Agora()};
-            ArquivaProtocolos(s_, entrega.protocoladas, contexto, SalvaPaginaPdf);
-        });
-    });
+    connect(btEnviar_, &QPushButton::clicked, this,
+            [this] { Evento([this] { EnviaMidiasSelecionadas(s_); }); });
     topo->addWidget(btEnviar_);
     btExibirTodos_ = new QPushButton(QStringLiteral("Exibir todos"), pagina);
     btExibirTodos_->setObjectName(QStringLiteral("btExibirTodos"));

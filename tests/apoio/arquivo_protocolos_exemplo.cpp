@@ -41,33 +41,30 @@ QByteArray MidiaArquivoExemplo(const QString& ie, const QString& anoMes, const Q
         .toLatin1();
 }
 
-void LancaArquivoExemplo(AmbienteTeste& a) {
-    struct Midia {
-        QString ie, anoMes, protocolo;
-    };
-    const Midia midias[] = {{kIeArquivoComNome, QStringLiteral("2024-01"), QStringLiteral("2024000111")},
-                            {kIeArquivoComNome, QStringLiteral("2024-02"), QStringLiteral("2024000222")},
-                            {kIeArquivoSemNome, QStringLiteral("2024-02"), QString()}};
-    QStringList zibs;
-    for (const Midia& m : midias) {
-        a.Grava(QStringLiteral("fonte.xml"), MidiaArquivoExemplo(m.ie, m.anoMes, m.protocolo));
-        zibs << a.Caminho(QStringLiteral("entrada/") + NomeMidia(m.ie, m.anoMes));
-        QDir().mkpath(a.Caminho(QStringLiteral("entrada")));
-        Comprimir(a.Caminho(QStringLiteral("fonte.xml")), zibs.constLast());
-    }
+QString ArquivaMidiaExemplo(AmbienteTeste& a, const QString& ie, const QString& anoMes,
+                            const QString& protocolo, int* pdfsEscritos) {
+    a.Grava(QStringLiteral("fonte.xml"), MidiaArquivoExemplo(ie, anoMes, protocolo));
+    const QString zib = a.Caminho(QStringLiteral("entrada/") + NomeMidia(ie, anoMes));
+    QDir().mkpath(a.Caminho(QStringLiteral("entrada")));
+    Comprimir(a.Caminho(QStringLiteral("fonte.xml")), zib);
     const QStringList arquivadas =
-        ArquivaProtocolos(a.s(), zibs, ContextoProtocolo{QStringLiteral("Brenvo"), QString(), a.agora},
-                          [](const PaginaRelatorio&, const QString& pdf) {
+        ArquivaProtocolos(a.s(), {zib}, ContextoProtocolo{QStringLiteral("Brenvo"), QString(), a.agora},
+                          [pdfsEscritos](const PaginaRelatorio&, const QString& pdf) {
                               QFile f(pdf);
                               if (!f.open(QIODevice::WriteOnly) || f.write("%PDF-") != 5)
                                   throw std::runtime_error("pdf");
+                              if (pdfsEscritos) ++*pdfsEscritos;
                           });
-    ASSERT_EQ(arquivadas.size(), 3);
-    a.ui.Limpa();
+    return arquivadas.value(0);
 }
 
-QString MidiaArquivadaExemplo(const AmbienteTeste& a, const QString& ie, const QString& anoMes) {
-    return a.Caminho(QStringLiteral("Arquivos_Protocolos/%1/%2/").arg(ie, anoMes) + NomeMidia(ie, anoMes));
+void LancaArquivoExemplo(AmbienteTeste& a) {
+    const QString midias[][3] = {{kIeArquivoComNome, QStringLiteral("2024-01"), QStringLiteral("2024000111")},
+                                 {kIeArquivoComNome, QStringLiteral("2024-02"), QStringLiteral("2024000222")},
+                                 {kIeArquivoSemNome, QStringLiteral("2024-02"), QString()}};
+    for (const auto& m : midias)
+        ASSERT_FALSE(ArquivaMidiaExemplo(a, m[0], m[1], m[2]).isEmpty());
+    a.ui.Limpa();
 }
 
 } // namespace brenvo::teste

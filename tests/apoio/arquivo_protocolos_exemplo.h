@@ -19,7 +19,8 @@ QByteArray MidiaArquivoExemplo(const QString& ie, const QString& anoMes, const Q
 // one (so without PDF). The workspace's folders must exist. The messages of the archiving are cleared.
 void LancaArquivoExemplo(AmbienteTeste& a);
 
-// The archived path of a media of the example.
-QString MidiaArquivadaExemplo(const AmbienteTeste& a, const QString& ie, const QString& anoMes);
+// Archives the media of an IE and a month with that protocol number, the PDF writer counting its calls.
+QString ArquivaMidiaExemplo(AmbienteTeste& a, const QString& ie, const QString& anoMes,
+                            const QString& protocolo, int* pdfsEscritos = nullptr);
 
 } // namespace brenvo::teste

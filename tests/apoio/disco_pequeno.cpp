@@ -32,4 +32,13 @@ void DiscoPequeno::Enche() const {
     ::close(fd);
 }
 
+void DiscoPequeno::Esvazia() const {
+    QFile::remove(caminho_ + QStringLiteral("/.enchimento"));
+}
+
+bool DiscoPequeno::SomenteLeitura() const {
+    return montado_ && ::mount(nullptr, QFile::encodeName(caminho_).constData(), nullptr,
+                               MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 } // namespace brenvo::teste

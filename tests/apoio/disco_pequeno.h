@@ -16,8 +16,11 @@ public:
 
     bool Montado() const { return montado_; }
     const QString& Caminho() const { return caminho_; }
-    // Takes every byte that is left, with a file of its own.
+    // Takes every byte that is left, with a file of its own; Esvazia gives them back.
     void Enche() const;
+    void Esvazia() const;
+    // Mounted again read-only: every write then fails with "Read-only file system", root's too.
+    bool SomenteLeitura() const;
 
 private:
     QTemporaryDir pasta_;

@@ -438,6 +438,36 @@ TEST(JanelaPrincipal, InstanciaUnicaRecusaComMensagem) {
     EXPECT_EQ(ui.Mensagens(), QStringList{"Já existe uma instância desta aplicação brenvo em uso!"});
 }
 
+// The window's workspace: a second window on it gets the single-instance message, a command holding it
+// its own; a workspace whose lock cannot be made opens without it.
+TEST(JanelaPrincipal, PastaDeTrabalhoDaJanela) {
+    QTemporaryDir pasta;
+    InteracaoRoteirizada ui;
+    bool recusada = true;
+    {
+        auto janela = ReservaPastaDaJanela(pasta.path(), "/opt/a/brenvo", ui, &recusada);
+        EXPECT_TRUE(janela);
+        EXPECT_FALSE(recusada);
+        EXPECT_FALSE(ReservaPastaDaJanela(pasta.path(), "/opt/b/brenvo", ui, &recusada));
+        EXPECT_TRUE(recusada);
+        EXPECT_EQ(ui.Mensagens(), QStringList{"Já existe uma instância desta aplicação brenvo em uso!"});
+    }
+    ui.Limpa();
+    {
+        const ReservaPasta comando = ReservaPastaTrabalho(pasta.path(), DonoPasta::Comando);
+        ASSERT_TRUE(comando.trava);
+        EXPECT_FALSE(ReservaPastaDaJanela(pasta.path(), "/opt/a/brenvo", ui, &recusada));
+        EXPECT_TRUE(recusada);
+        EXPECT_EQ(ui.Mensagens(), QStringList{MensagemPastaRecusadaAJanela(pasta.path())});
+    }
+    ui.Limpa();
+    ASSERT_TRUE(QFile::remove(QDir(pasta.path()).filePath(kArquivoTravaPasta)));
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(kArquivoTravaPasta));
+    EXPECT_FALSE(ReservaPastaDaJanela(pasta.path(), "/opt/a/brenvo", ui, &recusada));
+    EXPECT_FALSE(recusada);
+    EXPECT_TRUE(ui.Mensagens().isEmpty());
+}
+
 TEST(DigestoTexto, Md5EmHexadecimalMaiusculo) {
     EXPECT_EQ(GeraMD5Texto(""), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(GeraMD5Texto("abc"), "900150983CD24FB0D6963F7D28E17F72");

@@ -136,7 +136,7 @@ TEST_F(DeclaranteCli, DiscoCheioLinhaSemSeparadorFinalBackupETrava) {
 
     // A lock file left empty by a command killed at its creation does not hold the workspace for good.
     {
-        QFile trava(pasta.filePath(".brenvo-cli.trava"));
+        QFile trava(pasta.filePath(".brenvo.trava"));
         ASSERT_TRUE(trava.open(QIODevice::WriteOnly));
         trava.close();
         ASSERT_TRUE(trava.open(QIODevice::ReadWrite));
@@ -173,11 +173,9 @@ TEST(DeclaranteCliDisco, DiscoCheio) {
         << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), antes);
-    // With no room even for the workspace's lock, the command says so, not "em uso".
-    QFile::remove(pasta + "/.brenvo-cli.trava");
+    // A full disk does not keep the register from being read.
+    QFile::remove(pasta + "/.brenvo.trava");
     r = ExecutaCli({"declarante", "listar", "--pasta", pasta});
-    EXPECT_EQ(r.saida, 2);
-    EXPECT_TRUE(r.saidaErro.contains("Não foi possível reservar a pasta de trabalho"))
-        << r.saidaErro.toStdString();
-    EXPECT_TRUE(r.saidaErro.contains("No space left on device")) << r.saidaErro.toStdString();
+    EXPECT_EQ(r.saida, 0) << r.saidaErro.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.contains("0623079040081")) << r.saidaPadrao.toStdString();
 }

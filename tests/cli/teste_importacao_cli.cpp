@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "disco_pequeno.h"
 #include "util/codificacao.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +86,8 @@ TEST_F(ImportacaoCli, ImportaTrazendoOArquivoEPerguntaAntesDeSubstituir) {
 
 TEST_F(ImportacaoCli, RecusasSaemComDois) {
     const QString fonte = Fonte();
+    const QString fila = fora.filePath("BRV_H_01_0000000000183_202202.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fila).constData(), 0644), 0);
     struct Caso {
         QStringList args;
         QString texto; // in stdout or stderr
@@ -98,6 +103,11 @@ TEST_F(ImportacaoCli, RecusasSaemComDois) {
          "\"Modo\" "
          "da tela principal ( Homologação Produção )!"},
         {{"importar", fora.filePath("falta.xml"), "--sim"}, "Arquivo não encontrado: "},
+        // What is there but is no file is called what it is.
+        {{"importar", fila, "--sim"},
+         fila + " não é um arquivo comum (é um dispositivo, um pipe ou um soquete)"},
+        {{"importar", "/dev/null", "--sim"}, "/dev/null não é um arquivo comum"},
+        {{"importar", fora.path(), "--sim"}, fora.path() + " é uma pasta, não um arquivo-fonte."},
         {{"importar"}, "Informe o arquivo-fonte."},
         // A name the dialog would refuse is not brought into the workspace.
         {{"importar", Renomeada(fonte, "BRV_H_01_0000000000183_202213.xml"), "--sim"},
@@ -125,6 +135,29 @@ TEST_F(ImportacaoCli, DadosRecusadosImprimemORelatorio) {
     const QByteArray relatorio = NoEspaco("TempoErros.txt");
     EXPECT_TRUE(relatorio.startsWith("Valida\xE7\xE3o do arquivo-fonte")) << relatorio.left(80).toStdString();
     EXPECT_TRUE(r.saidaErro.contains("TempoErros.txt"));
+}
+
+// A disk too full for the load copy: the import could not be carried out (2, with the system's reason),
+// which is not a refusal of its data (1).
+TEST(ImportacaoCliDisco, DiscoCheioNaoERecusaDosDados) {
+    brenvo::teste::DiscoPequeno disco(8 * 1024 * 1024);
+    if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um tmpfs";
+    const QString pasta = disco.Caminho() + "/ws";
+    gerador::OpcoesMes o;
+    o.produtores = 4;
+    o.recebimentos = 3;
+    ASSERT_EQ(ExecutaCli({"declarante", "incluir", "--pasta", pasta, "--nome", "Laticínio Exemplo", "--cnpj",
+                          o.cnpj, "--ie", o.ie, "--email", o.email})
+                  .saida,
+              0);
+    const QString fonte = pasta + "/Arquivos_FonteDados/" + kNome;
+    gerador::GravaMesXml(o, fonte);
+    disco.Enche();
+    const Resultado r = ExecutaCli({"importar", fonte, "--sim", "--pasta", pasta});
+    EXPECT_EQ(r.saida, 2) << r.saidaErro.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.contains("A importação do arquivo " + kNome + " não pôde ser concluída: "))
+        << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(r.saidaPadrao.contains("No space left on device")) << r.saidaPadrao.toStdString();
 }
 
 // A file that cannot be read is a refused import.

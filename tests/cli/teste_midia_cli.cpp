@@ -1,7 +1,9 @@
 // brenvo-cli gerar-midia and demo, run as a terminal user runs them, on temporary workspaces.
 
+#include "base/compressao.h"
 #include "executa_cli.h"
 #include "gerador_mes.h"
+#include "media/envelope_midia.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,11 +128,21 @@ TEST(MidiaCli, CaractereDeControleNaoChegaAMidia) {
     EXPECT_FALSE(QFileInfo::exists(pasta.filePath("Arquivos_ZIB/" + kNome + ".zib")));
 }
 
-// The media list of a demo workspace: the header line and one line for the demo's media.
+// The media list of a demo workspace: the header line and one line for the demo's media. Standard
+// output is the table alone: a damaged media's message goes to standard error.
 TEST(MidiaCli, MidiasListaAMidiaDaDemo) {
     QTemporaryDir pasta;
     ASSERT_EQ(ExecutaCli({"demo", "--pasta", pasta.path()}).saida, 0);
+    {
+        QFile f(pasta.filePath("nao-xml.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("isto nao e xml <");
+    }
+    brenvo::Comprimir(pasta.filePath("nao-xml.txt"),
+                      pasta.filePath("Arquivos_ZIB/BRV_P_01_0000000000183_202112.zib"));
     const Resultado r = ExecutaCli({"midias", "--pasta", pasta.path()});
+    EXPECT_TRUE(r.saidaErro.contains("\nArquivo: BRV_P_01_0000000000183_202112.zib"))
+        << r.saidaErro.toStdString();
     ASSERT_EQ(r.saida, 0) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
     const QStringList linhas = r.saidaPadrao.split('\n');
     ASSERT_EQ(linhas.size(), 2) << r.saidaPadrao.toStdString();
@@ -146,4 +158,31 @@ TEST(MidiaCli, MidiasListaAMidiaDaDemo) {
 
     const Resultado outra = ExecutaCli({"midias", "--pasta", pasta.path(), "--ie", "0000000000264"});
     EXPECT_EQ(outra.saidaPadrao, linhas[0]);
+}
+
+// The transmitter delivered the media's copy and nothing read the protocol back: generating the month
+// again first puts that protocol into the media and the archive, then asks the substitution question.
+TEST(MidiaCli, GerarDeNovoGuardaAntesOProtocoloDaCopia) {
+    QTemporaryDir pasta;
+    ASSERT_EQ(ExecutaCli({"demo", "--pasta", pasta.path()}).saida, 0);
+    const QString xml = pasta.filePath("Arquivos_XML/" + kNome + ".xml");
+    QProcess vex;
+    vex.start(DIR_BIN "/VexQor.exe", {xml});
+    ASSERT_TRUE(vex.waitForFinished());
+    const QString numero = brenvo::LeProtocoloMidia(xml)->numero;
+    ASSERT_FALSE(numero.isEmpty());
+
+    const Resultado r = ExecutaCli({"gerar-midia", pasta.filePath("Arquivos_FonteDados/" + kNome + ".xml"),
+                                    "--pasta", pasta.path(), "--sim"});
+    EXPECT_EQ(r.saida, 0) << r.saidaPadrao.toStdString() << r.saidaErro.toStdString();
+    const qsizetype recuperado = r.saidaPadrao.indexOf("Protocolos recuperados");
+    const qsizetype pergunta = r.saidaPadrao.indexOf("Este arquivo já foi transmitido");
+    EXPECT_TRUE(recuperado >= 0 && pergunta > recuperado) << r.saidaPadrao.toStdString();
+    EXPECT_TRUE(brenvo::LeProtocoloMidia(xml)->numero.isEmpty());
+
+    const Resultado arquivo = ExecutaCli({"arquivo", "--pasta", pasta.path()});
+    const QStringList linhas = arquivo.saidaPadrao.split('\n');
+    ASSERT_EQ(linhas.size(), 2) << arquivo.saidaPadrao.toStdString();
+    EXPECT_EQ(linhas[1].split('\t').value(4), numero);
+    EXPECT_TRUE(linhas[1].split('\t').value(3).endsWith(kNome + ".pdf")) << linhas[1].toStdString();
 }

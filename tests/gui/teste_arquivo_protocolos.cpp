@@ -94,7 +94,7 @@ TEST(JanelaArquivoProtocolos, FiltraEAbreAMidiaNoVisualizador) {
         ASSERT_EQ(periodo->itemText(2), "02/2024");
         periodo->setCurrentIndex(2);
         ASSERT_EQ(grade->rowCount(), 1);
-        EXPECT_EQ(Linha(grade, 0), (QStringList{"0623079040081", "LATICINIO SERRA", "02/2024",
+        EXPECT_EQ(Linha(grade, 0), (QStringList{"0623079040081", "LATICINIO SERRA", "02/2024", "2024000222",
                                                 "BRV_P_01_0623079040081_202402.zib", "Sim"}));
         EXPECT_FALSE(abrir->isEnabled());
         QTest::mouseClick(grade->viewport(), Qt::LeftButton, Qt::NoModifier,

@@ -209,7 +209,7 @@ TEST_F(PaginaMidias, BotaoErroTransmissaoSegueOLogDoDia) {
     const QByteArray linha = FormataData(a.s().Parametros.Hoje.date()).toLatin1() + " Arquivo recusado\r\n";
     a.Grava("vex/LogExcecaoVEXQOR.txt", linha);
     a.ui.respostas = {false};
-    AtualizaTransmissoes(a.s(), midias, pasta);
+    AtualizaTransmissoes(a.s(), pasta);
     w->EspelhaEstado();
     EXPECT_FALSE(botao->isHidden());
     EXPECT_EQ(a.ui.Perguntas().size(), 1);
@@ -224,7 +224,7 @@ TEST_F(PaginaMidias, BotaoErroTransmissaoSegueOLogDoDia) {
 
     a.Grava("vex/LogExcecaoVEXQOR.txt", "01/01/2001 Falha\r\n");
     a.ui.Limpa();
-    AtualizaTransmissoes(a.s(), midias, pasta);
+    AtualizaTransmissoes(a.s(), pasta);
     w->EspelhaEstado();
     EXPECT_TRUE(botao->isHidden());
     EXPECT_TRUE(a.ui.Perguntas().isEmpty());

@@ -30,7 +30,7 @@ Arvore Le(const QString& pasta) {
     QDirIterator it(pasta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString caminho = it.next();
-        if (caminho.endsWith(".brenvo-cli.trava")) continue;
+        if (caminho.endsWith(".brenvo.trava")) continue;
         QFile f(caminho);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
         a[QDir(pasta).relativeFilePath(caminho)] = f.readAll();

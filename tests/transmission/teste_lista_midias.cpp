@@ -19,12 +19,13 @@ using namespace brenvo::teste;
 
 namespace {
 
-QByteArray MidiaXml(const QString& ie, const QString& numeroProtocolo) {
+QByteArray MidiaXml(const QString& ie, const QString& numeroProtocolo,
+                    const QString& dataProtocolo = QStringLiteral("20/02/2024")) {
     const QString protocolo = numeroProtocolo.isEmpty()
                                   ? QStringLiteral("<protocolo><data/><hora/><numero/></protocolo>")
-                                  : QStringLiteral("<protocolo><data>20/02/2024</data><hora>10:11:12</hora>"
+                                  : QStringLiteral("<protocolo><data>%2</data><hora>10:11:12</hora>"
                                                    "<numero>%1</numero></protocolo>")
-                                        .arg(numeroProtocolo);
+                                        .arg(numeroProtocolo, dataProtocolo);
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<arquivo><cabecalho>%1"
                "<verificador_integridade>ABC</verificador_integridade></cabecalho><dados>"
@@ -128,6 +129,28 @@ TEST_F(ListaMidias, MarcacaoSegueOEstadoDaLinha) {
     EXPECT_EQ(RetornaEstadoMidia(t), EstadoMidia::Transmissivel);
     EXPECT_FALSE(amb.s().tela.botaoEnviarMidiasHabilitado);
     EXPECT_TRUE(amb.ui.Mensagens().isEmpty());
+}
+
+// The protocol number says a media was transmitted, whatever its date reads as; the date is shown as it
+// came.
+TEST_F(ListaMidias, NumeroDoProtocoloBastaParaTransmitida) {
+    for (const QString& data : {QStringLiteral("31/02/2024"), QStringLiteral("20/02/2024"), QString()}) {
+        SCOPED_TRACE(data.toStdString());
+        t.ZeraContadorAlteracoes();
+        amb.ui.Limpa();
+        CriaMidia("BRV_P_01_1_202402.zib", MidiaXml("0000000000183", "9876", data));
+        Carrega();
+        ASSERT_TRUE(VaiPara("BRV_P_01_1_202402.zib"));
+        EXPECT_EQ(RetornaEstadoMidia(t), EstadoMidia::Transmitida);
+        EXPECT_EQ(t.Texto("FL_TRANSMITIDO"), QStringLiteral("Sim"));
+        EXPECT_EQ(t.Texto("DT_PROTOCOLO"), data);
+        ClicaCelulaMidia(amb.s(), "FL_ENVIAR");
+        EXPECT_TRUE(t.Nulo("FL_ENVIAR"));
+        ASSERT_EQ(amb.ui.Mensagens().size(), 1);
+        EXPECT_TRUE(amb.ui.Mensagens()[0].startsWith(
+            "Arquivo transmitido!\n\nProtocolo: 9876\nData: " + data + "\nHora: 10:11:12\n"))
+            << amb.ui.Mensagens()[0].toStdString();
+    }
 }
 
 TEST_F(ListaMidias, MidiaDanificadaNaoImpedeAsOutras) {

@@ -39,7 +39,8 @@ protected:
     QStringList Linhas() const {
         QStringList r;
         for (const LinhaArquivoProtocolo& l : e.linhas)
-            r << QStringList{l.item.ie, l.nomeDeclarante, l.periodo, l.midia, l.protocolo}.join(u'|');
+            r << QStringList{l.item.ie, l.nomeDeclarante, l.periodo, l.numero, l.midia, l.protocolo}.join(
+                u'|');
         return r;
     }
     // Selects the row of a media by its IE and period.
@@ -57,7 +58,8 @@ const QString kMidiaSemPdf = QStringLiteral("BRV_P_01_0000000000183_202402.zib")
 } // namespace
 
 // The boxes list what the archive holds; a declarant keeps the period chosen when it has it; the grid
-// shows the register's name where there is one and whether the PDF is there.
+// shows the newest archived first, the register's name where there is one, the protocol number and
+// whether the PDF is there.
 TEST_F(ArquivoProtocolos, FiltraPorDeclaranteEPeriodo) {
     CarregaArquivoProtocolos(a.s(), e);
     EXPECT_FALSE(e.ArquivoVazio());
@@ -65,16 +67,17 @@ TEST_F(ArquivoProtocolos, FiltraPorDeclaranteEPeriodo) {
               (QStringList{"Todos", "0000000000183", "0623079040081 - LATICINIO SERRA"}));
     EXPECT_EQ(e.indiceDeclarante, 0);
     EXPECT_EQ(Textos(e.periodos), (QStringList{"Todos", "01/2024", "02/2024"}));
-    EXPECT_EQ(Linhas(), (QStringList{"0000000000183||02/2024|" + kMidiaSemPdf + "|Não",
-                                     "0623079040081|LATICINIO SERRA|01/2024|" + kMidia01 + "|Sim",
-                                     "0623079040081|LATICINIO SERRA|02/2024|" + kMidia02 + "|Sim"}));
+    EXPECT_EQ(Linhas(),
+              (QStringList{"0000000000183||02/2024||" + kMidiaSemPdf + "|Não",
+                           "0623079040081|LATICINIO SERRA|02/2024|2024000222|" + kMidia02 + "|Sim",
+                           "0623079040081|LATICINIO SERRA|01/2024|2024000111|" + kMidia01 + "|Sim"}));
     EXPECT_FALSE(e.AbrirMidiaHabilitado() || e.AbrirPdfHabilitado() || e.ReimprimirHabilitado());
 
     EscolheDeclaranteArquivo(e, 2);
     EXPECT_EQ(Textos(e.periodos), (QStringList{"Todos", "01/2024", "02/2024"}));
     EXPECT_EQ(e.linhas.size(), 2);
     EscolhePeriodoArquivo(e, 2);
-    EXPECT_EQ(Linhas(), QStringList{"0623079040081|LATICINIO SERRA|02/2024|" + kMidia02 + "|Sim"});
+    EXPECT_EQ(Linhas(), QStringList{"0623079040081|LATICINIO SERRA|02/2024|2024000222|" + kMidia02 + "|Sim"});
     SelecionaLinhaArquivo(e, 0);
     EXPECT_TRUE(e.AbrirMidiaHabilitado() && e.AbrirPdfHabilitado() && e.ReimprimirHabilitado());
 
@@ -82,7 +85,7 @@ TEST_F(ArquivoProtocolos, FiltraPorDeclaranteEPeriodo) {
     EscolheDeclaranteArquivo(e, 1);
     EXPECT_EQ(Textos(e.periodos), (QStringList{"Todos", "02/2024"}));
     EXPECT_EQ(e.indicePeriodo, 1);
-    EXPECT_EQ(Linhas(), QStringList{"0000000000183||02/2024|" + kMidiaSemPdf + "|Não"});
+    EXPECT_EQ(Linhas(), QStringList{"0000000000183||02/2024||" + kMidiaSemPdf + "|Não"});
     EXPECT_EQ(e.linhaSelecionada, -1);
     SelecionaLinhaArquivo(e, 0);
     EXPECT_TRUE(e.AbrirMidiaHabilitado() && e.ReimprimirHabilitado());
@@ -116,6 +119,27 @@ TEST_F(ArquivoProtocolos, PreselecionaODeclaranteDaJanela) {
     a.s().tela.indiceDeclarante = 0;
     CarregaArquivoProtocolos(a.s(), e);
     EXPECT_EQ(e.indiceDeclarante, 1);
+}
+
+// A substitution (a new media of the same name, with its own protocol) is kept beside the transmission it
+// replaces; archiving a transmission again copies nothing and never rewrites its PDF.
+TEST_F(ArquivoProtocolos, CadaTransmissaoGuardadaAParte) {
+    int pdfs = 0;
+    const QString segunda = ArquivaMidiaExemplo(a, kIeArquivoComNome, QStringLiteral("2024-02"),
+                                                QStringLiteral("2024000222"), &pdfs);
+    EXPECT_EQ(pdfs, 0);
+    EXPECT_TRUE(segunda.endsWith("/2024-02/2024000222/" + kMidia02)) << segunda.toStdString();
+    const QString substituta = ArquivaMidiaExemplo(a, kIeArquivoComNome, QStringLiteral("2024-02"),
+                                                   QStringLiteral("2024000999"), &pdfs);
+    EXPECT_EQ(pdfs, 1);
+    EXPECT_TRUE(substituta.endsWith("/2024-02/2024000999/" + kMidia02)) << substituta.toStdString();
+
+    CarregaArquivoProtocolos(a.s(), e);
+    EscolheDeclaranteArquivo(e, 2);
+    EXPECT_EQ(Linhas(),
+              (QStringList{"0623079040081|LATICINIO SERRA|02/2024|2024000999|" + kMidia02 + "|Sim",
+                           "0623079040081|LATICINIO SERRA|02/2024|2024000222|" + kMidia02 + "|Sim",
+                           "0623079040081|LATICINIO SERRA|01/2024|2024000111|" + kMidia01 + "|Sim"}));
 }
 
 TEST(ArquivoProtocolosVazio, SemPastaNadaAListar) {

@@ -13,10 +13,12 @@
 
 namespace brenvo {
 
-std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente, Ambiente ambiente) {
-    auto s = std::make_unique<Sistema>(ui, dirCorrente, std::move(ambiente));
+std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente, Ambiente ambiente,
+                                     bool somenteLeitura) {
+    auto s = std::make_unique<Sistema>(ui, dirCorrente, std::move(ambiente), somenteLeitura);
     InstalaRegrasTabelas(*s);
-    RemoveSobrasDeExecucao(s->DirCorrente, QDateTime::currentDateTime());
+    // Another program may be working in a workspace that is only read: its files are its own.
+    if (!somenteLeitura) RemoveSobrasDeExecucao(s->DirCorrente, QDateTime::currentDateTime());
     return s;
 }
 

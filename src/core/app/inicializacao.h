@@ -15,9 +15,10 @@
 namespace brenvo {
 
 // The run's Sistema with the edit rules of its tables installed. Every executable and every test starts
-// from it; a Sistema made otherwise has tables without rules.
+// from it; a Sistema made otherwise has tables without rules. A Sistema that only reads the workspace
+// (Sistema::somenteLeitura) leaves the leftovers of killed runs alone.
 std::unique_ptr<Sistema> CriaSistema(Interacao& ui, const QString& dirCorrente,
-                                     Ambiente ambiente = Ambiente());
+                                     Ambiente ambiente = Ambiente(), bool somenteLeitura = false);
 
 // What a killed run leaves behind, removed by CriaSistema: the writer's temporary files beside its
 // targets in the workspace and its working folders (a write still running keeps its own), and the

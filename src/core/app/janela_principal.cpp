@@ -10,6 +10,7 @@
 #include "import/despachante.h"
 #include "layout/carga_leiautes.h"
 #include "media/geracao_midia.h"
+#include "transmission/protocolos_pendentes.h"
 #include "util/arquivos.h"
 #include "util/digestos.h"
 #include "util/texto.h"
@@ -136,6 +137,19 @@ std::unique_ptr<QLockFile> IniciaInstanciaUnica(const QString& nomeExecutavel, c
     if (recusada) *recusada = outra;
     if (outra) ui.Mensagem(MensagemInstanciaExistente(nome));
     return trava;
+}
+
+std::unique_ptr<TravaPasta> ReservaPastaDaJanela(const QString& pasta, const QString& nomeExecutavel,
+                                                 Interacao& ui, bool* recusada) {
+    ReservaPasta r = ReservaPastaTrabalho(pasta, DonoPasta::Janela);
+    const bool emUso = r.situacao == ReservaPasta::Situacao::EmUsoPelaJanela ||
+                       r.situacao == ReservaPasta::Situacao::EmUsoPorComando;
+    if (recusada) *recusada = emUso;
+    if (r.situacao == ReservaPasta::Situacao::EmUsoPelaJanela)
+        ui.Mensagem(MensagemInstanciaExistente(QFileInfo(nomeExecutavel).fileName()));
+    else if (r.situacao == ReservaPasta::Situacao::EmUsoPorComando)
+        ui.Mensagem(MensagemPastaRecusadaAJanela(pasta));
+    return std::move(r.trava);
 }
 
 void CriaJanelaPrincipal(Sistema& s) {
@@ -271,12 +285,23 @@ DesfechoImportacao ImportaDaJanela(Sistema& s, const DialogoArquivoFonte& dialog
     return r;
 }
 
+DesfechoGeracao GeraMidiaDoPeriodo(Sistema& s) {
+    const Pendencias p = RecuperaPendencias(s);
+    if (!p.aviso.isEmpty()) s.ui.Mensagem(p.aviso);
+    if (p.emAndamento &&
+        p.emAndamento->midias.contains(QFileInfo(s.Parametros.Arquivo_Xml).fileName(), Qt::CaseInsensitive)) {
+        s.ui.Mensagem(MensagemEntregaEmAndamento(*p.emAndamento));
+        return DesfechoGeracao::Falhou;
+    }
+    return GeraMidia(s);
+}
+
 bool GeraMidiaDaJanela(Sistema& s) {
     if (!ImportacaoDoDeclaranteSelecionado(s)) {
         VoltaParaListaNovoDeclarante(s);
         return false;
     }
-    GeraMidia(s);
+    GeraMidiaDoPeriodo(s);
     return true;
 }
 

@@ -5,8 +5,10 @@
 // the state; nothing here needs a display.
 
 #include "app/atualizacao.h"
+#include "base/trava_pasta.h"
 #include "import/despachante.h"
 #include "import/selecao_arquivo_fonte.h"
+#include "media/geracao_midia.h"
 #include "sistema/sistema.h"
 
 #include <QLockFile>
@@ -53,6 +55,12 @@ QString RetornaLegendaJanelaPrincipal(const QString& dirCorrente);
 // null when another copy holds it (its message then shown through ui; no window may be created).
 std::unique_ptr<QLockFile> IniciaInstanciaUnica(const QString& nomeExecutavel, const Ambiente& ambiente,
                                                 Interacao& ui, bool* recusada);
+// Program entry, once the workspace is known: the window holds it for its whole life, so that no command
+// of brenvo-cli writes in it meanwhile. *recusada when another program holds it (its message shown
+// through ui: a command's, or the single-instance message for another window); no window may be created
+// then. A lock that cannot be made (a read-only workspace) counts as not in use: null, not refused.
+std::unique_ptr<TravaPasta> ReservaPastaDaJanela(const QString& pasta, const QString& nomeExecutavel,
+                                                 Interacao& ui, bool* recusada);
 
 // Main-window creation: the developer's list item, the working folders (throws std::runtime_error
 // when one cannot be created), the declarant register, the pages and tabs shown, the stored mode,
@@ -82,6 +90,11 @@ bool AlteraPaginaPrincipal(Sistema& s, PaginaPrincipal nova, EstadoMidias* midia
 bool ImportacaoDoDeclaranteSelecionado(Sistema& s);
 // The import button's road: the import, and the grid's hint line cleared once a reading ran.
 DesfechoImportacao ImportaDaJanela(Sistema& s, const DialogoArquivoFonte& dialogo);
+// "Gerar mídia" itself, for the window and the command line. The generation may replace the period's copy
+// in the XML work folder and its ".zib": a protocol the transmitter left only in a copy is first put into
+// its media and archived (RecuperaPendencias), and a copy that a hand-over still running is delivering is
+// not replaced (Falhou, with its message).
+DesfechoGeracao GeraMidiaDoPeriodo(Sistema& s);
 // "Gerar mídia" of "Preparação". While the imported month belongs to another declarant than the selected
 // one nothing is generated: the new-declarant message, then back to the declarant list. Answers whether
 // the generation ran.

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,7 +27,7 @@ template <typename F> void NoDestino(F&& passo) {
     try {
         passo();
     } catch (const ErroGravacao& e) {
-        throw ErroCompressao(e.motivo());
+        throw ErroGravacaoDestino(e.motivo());
     }
 }
 
@@ -81,28 +82,27 @@ void Comprimir(const QString& ArqOrigem, ArquivoNovo& destino) {
     } while (flush != Z_FINISH);
 }
 
-void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido, qint64 LimiteBytes) {
+namespace {
+
+ErroCompressao Danificado(const QString& ArqZip, const char* detalhe) {
+    return ErroCompressao(QStringLiteral("Arquivo compactado danificado ou em formato desconhecido: %1 (%2)")
+                              .arg(ArqZip, QString::fromUtf8(detalhe)));
+}
+
+// Expands the stream of ArqZip, handing each piece to `recebe` until it answers false or the stream
+// ends (`fim`, when given, is then told whether the file holds nothing after it). A damaged or
+// incomplete stream throws.
+void Expande(const QString& ArqZip, const std::function<bool(const char*, qint64)>& recebe,
+             bool* nadaDepois = nullptr) {
     QFile origem(ArqZip);
     AbreOrigem(origem);
-    std::optional<ArquivoNovo> destino;
-    NoDestino([&] { destino.emplace(ArqDescomprimido); });
-
     z_stream z{};
     if (inflateInit2(&z, 15) != Z_OK) throw ErroCompressao(QStringLiteral("Erro ao iniciar a descompressão"));
     FimInflate fim{&z};
-
-    const auto danificado = [&](const char* detalhe) {
-        return ErroCompressao(
-            QStringLiteral("Arquivo compactado danificado ou em formato desconhecido: %1 (%2)")
-                .arg(ArqZip, QString::fromUtf8(detalhe)));
-    };
-
     std::vector<char> entrada(kPedaco), saida(kPedaco);
-    bool terminou = false;
-    qint64 total = 0;
-    while (!terminou) {
+    while (true) {
         const qint64 n = Le(origem, entrada);
-        if (n == 0) throw danificado("fluxo incompleto");
+        if (n == 0) throw Danificado(ArqZip, "fluxo incompleto");
         z.next_in = reinterpret_cast<Bytef*>(entrada.data());
         z.avail_in = uInt(n);
         do {
@@ -110,21 +110,50 @@ void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido, qint64
             z.avail_out = uInt(saida.size());
             const int r = inflate(&z, Z_NO_FLUSH);
             if (r == Z_NEED_DICT || r == Z_DATA_ERROR || r == Z_STREAM_ERROR)
-                throw danificado(z.msg ? z.msg : "dados inválidos");
+                throw Danificado(ArqZip, z.msg ? z.msg : "dados inválidos");
             if (r == Z_MEM_ERROR)
                 throw ErroCompressao(QStringLiteral("Memória insuficiente para descompactar"));
-            const qint64 feitos = qint64(saida.size()) - z.avail_out;
-            total += feitos;
-            if (total > LimiteBytes) throw danificado("tamanho expandido acima do limite");
-            NoDestino([&] { destino->Escreve(QByteArrayView(saida.data(), feitos)); });
+            if (!recebe(saida.data(), qint64(saida.size()) - z.avail_out)) return;
             if (r == Z_STREAM_END) {
-                terminou = true;
-                break;
+                // One stream per file: anything after it means the file is not what it claims to be.
+                if (nadaDepois) *nadaDepois = z.avail_in == 0 && origem.atEnd();
+                return;
             }
         } while (z.avail_out == 0);
     }
-    // One stream per file: anything after it means the file is not what it claims to be.
-    if (z.avail_in > 0 || !origem.atEnd()) throw danificado("dados após o fim do fluxo");
+}
+
+} // namespace
+
+QByteArray DescomprimirInicio(const QString& ArqZip, qint64 bytes) {
+    QByteArray inicio;
+    Expande(ArqZip, [&](const char* pedaco, qint64 n) {
+        inicio.append(pedaco, qsizetype(n));
+        return inicio.size() < bytes;
+    });
+    return inicio.left(bytes);
+}
+
+void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido, qint64 LimiteBytes) {
+    std::optional<ArquivoNovo> destino;
+    qint64 total = 0;
+    bool nadaDepois = false;
+    {
+        // The source is looked at before the target is made.
+        QFile origem(ArqZip);
+        AbreOrigem(origem);
+    }
+    NoDestino([&] { destino.emplace(ArqDescomprimido); });
+    Expande(
+        ArqZip,
+        [&](const char* pedaco, qint64 n) {
+            total += n;
+            if (total > LimiteBytes) throw Danificado(ArqZip, "tamanho expandido acima do limite");
+            NoDestino([&] { destino->Escreve(QByteArrayView(pedaco, n)); });
+            return true;
+        },
+        &nadaDepois);
+    if (!nadaDepois) throw Danificado(ArqZip, "dados após o fim do fluxo");
     NoDestino([&] { destino->Conclui(); });
 }
 

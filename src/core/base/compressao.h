@@ -17,6 +17,11 @@ public:
     using Erro::Erro;
     const QString& motivo() const { return texto(); }
 };
+// The target could not be written (a full disk, a folder in its place): the source is not to blame.
+class ErroGravacaoDestino : public ErroCompressao {
+public:
+    explicit ErroGravacaoDestino(const QString& motivo) : ErroCompressao(motivo) {}
+};
 
 // Compresses ArqOrigem into ArqZip, replacing it. Throws ErroCompressao on failure; an existing
 // ArqZip is then left as it was.
@@ -33,5 +38,8 @@ constexpr qint64 kLimiteExpansao = qint64(1) << 30;
 // ArqDescomprimido is then left as it was and nothing of the expansion stays on disk.
 void Descomprimir(const QString& ArqZip, const QString& ArqDescomprimido,
                   qint64 LimiteBytes = kLimiteExpansao);
+// The first bytes (at most `bytes`) that ArqZip expands to, in memory; nothing is written. Throws
+// ErroCompressao when the file cannot be read or its stream is damaged before that point.
+QByteArray DescomprimirInicio(const QString& ArqZip, qint64 bytes);
 
 } // namespace brenvo

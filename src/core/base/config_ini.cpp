@@ -23,8 +23,23 @@ bool EhSecao(const QString& linha) {
 
 } // namespace
 
+bool IniArquivo::AbreSomenteLeitura(const QString& caminho) {
+    caminho_ = caminho;
+    somenteLeitura_ = true;
+    linhas_.clear();
+    tamanhoLido_ = -1;
+    if (QFileInfo(caminho).isDir()) return false;
+    try {
+        Recarrega();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 bool IniArquivo::Abre(const QString& caminho) {
     caminho_ = caminho;
+    somenteLeitura_ = false;
     linhas_.clear();
     tamanhoLido_ = -1;
     QFileInfo fi(caminho);
@@ -59,6 +74,7 @@ void IniArquivo::Recarrega() const {
 
 void IniArquivo::Grava() const {
     if (caminho_.isEmpty()) throw ErroGravacaoConfig("CONFIG.ini não aberto");
+    if (somenteLeitura_) return;
     try {
         GravaLinhasArquivo(caminho_, linhas_);
     } catch (const std::exception& e) {

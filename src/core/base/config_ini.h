@@ -26,6 +26,10 @@ public:
 
     // Binds to the file and creates it when missing. False when it cannot be created or read.
     bool Abre(const QString& caminho);
+    // Binds to the file to read only: a missing file reads as empty and is not created, and the writes
+    // below change the values held in memory, never the file (a program that only reads the workspace
+    // writes nothing in it).
+    bool AbreSomenteLeitura(const QString& caminho);
     const QString& Caminho() const { return caminho_; }
 
     bool ExisteChave(const QString& secao, const QString& chave) const;
@@ -51,6 +55,7 @@ private:
     int Localiza(const QString& secao, const QString& chave, int* secaoFim) const;
 
     QString caminho_;
+    bool somenteLeitura_ = false;
     mutable QStringList linhas_;
     mutable QDateTime lidoEm_;
     mutable qint64 tamanhoLido_ = -1;

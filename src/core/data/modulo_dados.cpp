@@ -90,7 +90,9 @@ void CriaArquivosTransmissiveis(Tabela& t) {
     Outro(t, "DT_GERACAO_XML", TipoCampo::DataHora, QStringLiteral("Data-Geração"));
     Outro(t, "DT_ARQUIVO", TipoCampo::DataHora, QStringLiteral("Data Arquivo"));
     Texto(t, "FL_TRANSMITIDO", 15, QStringLiteral("Transmitido")).larguraExibicao = 8;
-    Outro(t, "DT_PROTOCOLO", TipoCampo::DataHora, QStringLiteral("Data-Transmissão")).larguraExibicao = 10;
+    // The protocol's date as the transmitter wrote it, also when it does not read as a date: the protocol
+    // number, not the date, says a media was transmitted.
+    Texto(t, "DT_PROTOCOLO", 10, QStringLiteral("Data-Transmissão"));
     Texto(t, "HR_PROTOCOLO", 10, QStringLiteral("Hora-Transmissão"));
     Texto(t, "NR_PROTOCOLO", 17, QStringLiteral("Nr.Protocolo")).larguraExibicao = 20;
     Outro(t, "QT_ITENS", TipoCampo::Inteiro, QStringLiteral("Qtde.Itens")).visivel = false;

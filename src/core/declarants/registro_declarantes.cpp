@@ -221,7 +221,7 @@ bool RecuperaBackupDeclarante(Sistema& s) {
     }
     // What was read is what the file holds: only a change writes it again.
     t.ZeraContadorAlteracoes();
-    if (origem == backup) {
+    if (origem == backup && !s.somenteLeitura) {
         try {
             QFile f(backup);
             if (!f.open(QIODevice::ReadOnly))

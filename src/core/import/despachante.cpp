@@ -12,6 +12,7 @@
 #include "sistema/nomes_periodo.h"
 #include "util/codificacao.h"
 #include "util/digestos.h"
+#include "util/gravacao.h"
 #include "util/texto.h"
 #include "validation/lista_erros.h"
 #include "validation/relatorio_erros.h"
@@ -132,6 +133,17 @@ private:
             // A refusal that has already said why.
             Marca(QStringLiteral(" Processo - 21-A"));
             desfecho_ = DesfechoImportacao::FalhaInesperada;
+        } catch (const ErroGravacao& e) {
+            // Not the data's fault: the import could not be carried out, and keeps nothing half done.
+            Marca(QStringLiteral(" Processo - 19-C"));
+            EsvaziaDados();
+            s_.ui.Mensagem(
+                QStringLiteral("A importação do arquivo %1 não pôde ser concluída: %2\n\nNenhum dado "
+                               "dele foi mantido. Libere espaço em disco ou corrija a pasta de "
+                               "trabalho e importe novamente.")
+                    .arg(QFileInfo(arquivo_).fileName(), e.motivo()),
+                QString(), Icone::Erro);
+            desfecho_ = DesfechoImportacao::FalhaGravacao;
         } catch (const std::bad_alloc&) {
             // Refused as an unreadable file is: what was read and listed goes first, to free the memory.
             s_.slErros.clear();
@@ -300,11 +312,14 @@ private:
             s_.ui.MostraTexto(kTituloVisualizacaoTexto,
                               DeWindows1252(ParaWindows1252(s_.slErros.join(QLatin1Char('\n')))));
             EsvaziaDados();
-            if (desfecho_ != DesfechoImportacao::FalhaInesperada) desfecho_ = DesfechoImportacao::Recusada;
+            if (desfecho_ != DesfechoImportacao::FalhaInesperada &&
+                desfecho_ != DesfechoImportacao::FalhaGravacao)
+                desfecho_ = DesfechoImportacao::Recusada;
         }
 
         Marca(QStringLiteral(" Processo - 22 ") + s_.slErros.join(QStringLiteral("\r\n")));
-        const bool recusada = falhou || desfecho_ == DesfechoImportacao::Ilegivel;
+        const bool recusada = falhou || desfecho_ == DesfechoImportacao::Ilegivel ||
+                              desfecho_ == DesfechoImportacao::FalhaGravacao;
         s_.tela.pagina = recusada ? PaginaPrincipal::Declarantes : PaginaPrincipal::Preparacao;
         try {
             s_.CONFIG.GravaTexto(kSecaoParametros, QStringLiteral("ImportacaoAtual"),

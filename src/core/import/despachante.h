@@ -29,6 +29,8 @@ enum class DesfechoImportacao {
                      // shown, the tables empty, the page "Declarantes"
     Recusada,        // problems found: the report shown and written to "TempoErros.txt", the tables empty
     FalhaInesperada, // a failure while importing: its message shown (a report too when there were lines)
+    FalhaGravacao,   // a file of the workspace could not be written (the load copy on a full disk): the
+                     // system's reason shown, the tables empty, the page "Declarantes"
 };
 
 // The text window's caption.

@@ -22,8 +22,6 @@ namespace brenvo {
 namespace {
 
 constexpr qint64 kPedaco = 1 << 20;
-// The header of a media is small; a file whose header is not in its first megabyte is no media.
-constexpr qint64 kLimiteCabecalho = 1 << 20;
 constexpr char kAberturaDigesto[] = "<verificador_integridade>";
 constexpr char kFechoDigesto[] = "</verificador_integridade>";
 constexpr int kTamanhoDigesto = 40;
@@ -184,34 +182,48 @@ QString RetornaCaminhoZib(const Sistema& s, const QString& arquivoXml) {
     return QDir(s.DirZIB).filePath(nome);
 }
 
-std::optional<TProtocoloMidia> LeProtocoloMidia(const QString& arquivoXml) {
-    QFile f(arquivoXml);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+std::optional<TCabecalhoMidia> LeCabecalhoMidia(const QByteArray& inicio) {
     static const QByteArray fim("</cabecalho>");
-    QByteArray inicio;
-    qsizetype achado = -1;
-    while (achado < 0 && inicio.size() < kLimiteCabecalho) {
-        const QByteArray pedaco = f.read(64 * 1024);
-        if (pedaco.isEmpty()) break;
-        const qsizetype de = std::max<qsizetype>(0, inicio.size() - fim.size());
-        inicio += pedaco;
-        achado = inicio.indexOf(fim, de);
-    }
+    const qsizetype achado = inicio.indexOf(fim);
     if (achado < 0) return std::nullopt;
     // The header closed by hand: enough of the document to read it as XML.
     QByteArray doc = inicio.left(achado + fim.size()) + "</arquivo>";
     pugi::xml_document x;
     if (!x.load_buffer(doc.constData(), std::size_t(doc.size()), pugi::parse_default, pugi::encoding_auto))
         return std::nullopt;
-    const pugi::xml_node protocolo = x.child("arquivo").child("cabecalho").child("protocolo");
-    const auto texto = [&](const char* nome) {
-        QString t = QString::fromUtf8(protocolo.child(nome).text().get());
+    const pugi::xml_node cabecalho = x.child("arquivo").child("cabecalho");
+    const auto texto = [](const pugi::xml_node& no) {
+        QString t = QString::fromUtf8(no.text().get());
         // Read as Latin-1, written as Windows-1252: put the code page's own characters back.
         for (QChar& c : t)
             if (c.unicode() >= 0x80 && c.unicode() <= 0x9F) c = QChar(DeByteWindows1252(uchar(c.unicode())));
         return t.trimmed();
     };
-    return TProtocoloMidia{texto("data"), texto("hora"), texto("numero")};
+    const pugi::xml_node protocolo = cabecalho.child("protocolo");
+    return TCabecalhoMidia{TProtocoloMidia{texto(protocolo.child("data")), texto(protocolo.child("hora")),
+                                           texto(protocolo.child("numero"))},
+                           texto(cabecalho.child("verificador_integridade"))};
+}
+
+std::optional<TCabecalhoMidia> LeCabecalhoArquivoMidia(const QString& arquivoXml) {
+    QFile f(arquivoXml);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    static const QByteArray fim("</cabecalho>");
+    QByteArray inicio;
+    qsizetype achado = -1;
+    while (achado < 0 && inicio.size() < kLimiteCabecalhoMidia) {
+        const QByteArray pedaco = f.read(64 * 1024);
+        if (pedaco.isEmpty()) break;
+        const qsizetype de = std::max<qsizetype>(0, inicio.size() - fim.size());
+        inicio += pedaco;
+        achado = inicio.indexOf(fim, de);
+    }
+    return achado < 0 ? std::nullopt : LeCabecalhoMidia(inicio);
+}
+
+std::optional<TProtocoloMidia> LeProtocoloMidia(const QString& arquivoXml) {
+    const std::optional<TCabecalhoMidia> c = LeCabecalhoArquivoMidia(arquivoXml);
+    return c ? std::optional<TProtocoloMidia>(c->protocolo) : std::nullopt;
 }
 
 bool GravaCabecalhoArquivoXML(Sistema& s, const QString& sNomeArquivo, const QString& arqDados, bool ExibMsg,

@@ -39,6 +39,19 @@ struct TProtocoloMidia {
 // read). Nothing when the file is missing or its header cannot be read as XML.
 std::optional<TProtocoloMidia> LeProtocoloMidia(const QString& arquivoXml);
 
+// A media's header as read back: its protocol and its integrity digest (texts without surrounding blanks).
+struct TCabecalhoMidia {
+    TProtocoloMidia protocolo;
+    QString verificador;
+};
+// The header of a media from its first bytes (up to the end of `cabecalho`, which must be among them);
+// nothing when they hold no readable header.
+std::optional<TCabecalhoMidia> LeCabecalhoMidia(const QByteArray& inicio);
+// The same from a media XML file, read no further than its header (at most its first megabyte).
+std::optional<TCabecalhoMidia> LeCabecalhoArquivoMidia(const QString& arquivoXml);
+// The header of a media is small; a file whose header is not in its first megabyte is no media.
+constexpr qint64 kLimiteCabecalhoMidia = 1 << 20;
+
 // Writes the media of the current declarant and period: sNomeArquivo (the media XML) and its ".zib".
 // arqDados holds the data part as GeraDadosParaTransmissao wrote it. When sNomeArquivo carries a
 // protocol number, asks whether to go on as a substitution; No answers false and writes nothing.

@@ -17,7 +17,8 @@ void CriaDiretorios(Sistema& s) {
     s.DirBIN = s.DirCorrente + QStringLiteral("Arquivos_BIN");
     for (const QString* d : {&s.DirExemplos, &s.DirFonteDados, &s.DirArquivosSalvos, &s.DirXLS, &s.DirXML,
                              &s.DirZIB, &s.DirBIN}) {
-        if (QFileInfo(*d).isDir()) continue;
+        // A run that only reads the workspace leaves a missing folder missing.
+        if (QFileInfo(*d).isDir() || s.somenteLeitura) continue;
         if (!QDir().mkpath(*d))
             throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1")
                                          .arg(QDir::toNativeSeparators(*d))

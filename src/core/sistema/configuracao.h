@@ -14,8 +14,9 @@ inline const QString kSecaoParametros = QStringLiteral("KORMAD30_PARAMETROS");
 inline const QString kSecaoPath = QStringLiteral("PATH");
 inline const QString kSecaoDesenvolvimento = QStringLiteral("DESENVOLVIMENTO");
 
-// The seven working folders, computed and created (each only when missing) in their order.
-// Throws std::runtime_error naming the folder that could not be created.
+// The seven working folders, computed and created (each only when missing) in their order; a run that
+// only reads the workspace computes them and creates none. Throws std::runtime_error naming the folder that
+// could not be created.
 void CriaDiretorios(Sistema& s);
 
 // The numbered text of a failed CONFIG.ini write ("5", "11.a", ...).

@@ -16,8 +16,8 @@ QString ComSeparador(const QString& pasta) {
 
 } // namespace
 
-Sistema::Sistema(Interacao& interacao, const QString& dirCorrente, Ambiente amb)
-    : ui(interacao), ambiente(std::move(amb)) {
+Sistema::Sistema(Interacao& interacao, const QString& dirCorrente, Ambiente amb, bool leitura)
+    : ui(interacao), ambiente(std::move(amb)), somenteLeitura(leitura) {
     if (ambiente.agora) {
         // A fixed start that still moves on, so timers and the current day behave as in real use.
         auto inicio = std::make_shared<QElapsedTimer>();
@@ -30,9 +30,15 @@ Sistema::Sistema(Interacao& interacao, const QString& dirCorrente, Ambiente amb)
 
     // Data module creation: the installation folder, CONFIG.ini, the register's path.
     DirCorrente = ComSeparador(dirCorrente);
-    QDir().mkpath(DirCorrente);
-    configAberto = CONFIG.Abre(DirCorrente + QStringLiteral("CONFIG.ini"));
-    if (!configAberto)
+    if (somenteLeitura) {
+        configAberto = CONFIG.AbreSomenteLeitura(DirCorrente + QStringLiteral("CONFIG.ini"));
+        // Whatever was read is never written back.
+        CadastroDeclarantesBloqueado = true;
+    } else {
+        QDir().mkpath(DirCorrente);
+        configAberto = CONFIG.Abre(DirCorrente + QStringLiteral("CONFIG.ini"));
+    }
+    if (!configAberto && !somenteLeitura)
         ui.Mensagem(
             QStringLiteral("Erro: Create-CONFIG.Ini - Ocorreu um erro ao criar o arquivo CONFIG.INI!\n"
                            "Provável restrição de privilégios de gravação na pasta da aplicação."));

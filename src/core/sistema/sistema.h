@@ -76,17 +76,29 @@ struct TParametrosCadastro {
 class Sistema {
 public:
     // dirCorrente: the installation folder (created when missing); a trailing separator is added.
-    Sistema(Interacao& interacao, const QString& dirCorrente, Ambiente ambiente = Ambiente());
+    // somenteLeitura: the workspace is only read (see below).
+    Sistema(Interacao& interacao, const QString& dirCorrente, Ambiente ambiente = Ambiente(),
+            bool somenteLeitura = false);
     ~Sistema();
     Sistema(const Sistema&) = delete;
     Sistema& operator=(const Sistema&) = delete;
 
     Interacao& ui;
     Ambiente ambiente;
+    // A run that only reads the workspace, without holding it (beside the window, or on a read-only
+    // disk): no folder or file of the workspace is created, written or removed — CONFIG.ini keeps its
+    // changes in memory, the declarant register is never written, scratch files go to the system's
+    // temporary folder.
+    const bool somenteLeitura = false;
 
     // The program's clock; tests and demos may fix it (BRENVO_AGORA does so from outside).
     std::function<QDateTime()> relogio;
     QDateTime Agora() const { return relogio(); }
+
+    // Keeps media read back with their protocol (each ".zib" given) in the transmission archive. Set by
+    // the window and by the commands that may read protocols back, which own the archive's PDF writer;
+    // unset, nothing is archived.
+    std::function<void(const QStringList& zibs)> arquivaProtocolos;
 
     // Installation folder, with a trailing separator, and the working folders (no trailing separator).
     QString DirCorrente;

@@ -4,13 +4,16 @@
 #include "data/tabela.h"
 #include "sistema/sistema.h"
 #include "transmission/lista_midias.h"
+#include "transmission/protocolos_pendentes.h"
 #include "transmission/transmissor.h"
 #include "util/arquivos.h"
 #include "util/codificacao.h"
 #include "util/digestos.h"
 #include "util/formatos.h"
 #include "util/gravacao.h"
+#include "util/texto.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +59,12 @@ bool PreparaMidia(Sistema& s, const QString& nmArquivo, QString& xml) {
     xml = QDir(s.DirXML).filePath(base + QStringLiteral(".xml"));
     try {
         Descomprimir(zib, xml, kLimiteExpansaoMidia);
+    } catch (const ErroGravacaoDestino& e) {
+        // The media is sound; its copy could not be written.
+        s.ui.Mensagem(QStringLiteral("Não foi possível expandir a mídia %1 em Arquivos_XML: %2")
+                          .arg(QFileInfo(zib).fileName(), e.motivo()),
+                      QString(), Icone::Erro);
+        return false;
     } catch (const ErroCompressao&) {
         s.ui.Mensagem(QStringLiteral("Erro ao descompactar o arquivo!"));
         return false;
@@ -78,47 +87,115 @@ bool PreparaMidia(Sistema& s, const QString& nmArquivo, QString& xml) {
     return true;
 }
 
-// A document the transmitter gave back is still a media when it keeps the root, the header and the data.
-bool EhMidia(const pugi::xml_document& doc) {
-    const pugi::xml_node raiz = doc.document_element();
-    return QLatin1String(raiz.name()) == QLatin1String("arquivo") && raiz.child("cabecalho") &&
-           raiz.child("dados").first_child();
+// The row of a ".zib" marked with the protocol its copy brought back.
+void MarcaProtocolo(Tabela& t, const ProtocoloPendente& p) {
+    if (!t.Localiza(QStringLiteral("NM_ARQUIVO"), {QFileInfo(p.zib).fileName()}, OpcoesLocaliza{true, false}))
+        return;
+    t.Edita();
+    DefineProtocoloNaLinha(t, p.protocolo.data, p.protocolo.hora, p.protocolo.numero);
+    t.DefineTexto(kEnviar, QStringLiteral("N"));
+    t.Grava();
+}
+
+bool Marcada(const Tabela& t, const QString& zib) {
+    for (int i = 0, n = t.QuantidadeRegistros(); i < n; ++i)
+        if (t.TextoEm(i, QStringLiteral("NM_ARQUIVO"))
+                .compare(QFileInfo(zib).fileName(), Qt::CaseInsensitive) == 0)
+            return t.TextoEm(i, kEnviar) == QLatin1String("S");
+    return false;
+}
+
+// What a hand-over that died left comes first: its protocols must not be overwritten by this one's
+// copies, and a media it delivered is not handed over again. False when the hand-over stops here.
+bool ConcluiPendencias(Sistema& s, ResultadoEntrega& resultado) {
+    Tabela& t = s.dados->cdsArquivosTransmissiveis;
+    const Pendencias p = RecuperaPendencias(s);
+    if (p.emAndamento) {
+        s.ui.Mensagem(MensagemEntregaEmAndamento(*p.emAndamento));
+        resultado.recusada = true;
+        return false;
+    }
+    QStringList jaEntregues;
+    for (const QList<ProtocoloPendente>* lista : {&p.recuperacao.recuperados, &p.recuperacao.naoGravados})
+        for (const ProtocoloPendente& r : *lista) {
+            if (Marcada(t, r.zib)) jaEntregues << QFileInfo(r.zib).fileName();
+            MarcaProtocolo(t, r);
+        }
+    for (const ProtocoloPendente& r : p.recuperacao.recuperados)
+        resultado.protocoladas << r.zib;
+    for (const ProtocoloPendente& r : p.recuperacao.naoGravados)
+        resultado.naoGravadas << r.zib;
+    if (jaEntregues.isEmpty()) {
+        if (!p.aviso.isEmpty()) s.ui.Mensagem(p.aviso);
+        return true;
+    }
+    s.ui.Mensagem((p.aviso.isEmpty() ? QString() : p.aviso + QStringLiteral("\n\n")) +
+                  QStringLiteral("A transmissão não foi feita: as mídias marcadas abaixo já haviam sido "
+                                 "entregues pelo transmissor. Confira a lista e envie as que ainda "
+                                 "estiverem marcadas.\n\n") +
+                  jaEntregues.join(QLatin1Char('\n')));
+    resultado.recusada = true;
+    return false;
 }
 
 // Checks the transmitter, hands it the ticked media and reads its results.
-void EntregaAoTransmissor(Sistema& s, EstadoMidias& midias, ResultadoEntrega& resultado) {
+void EntregaAoTransmissor(Sistema& s, ResultadoEntrega& resultado) {
     Tabela& t = s.dados->cdsArquivosTransmissiveis;
     const QString pasta = RetornaPathVex(s);
     bool querInstalador = false;
     const EstadoTransmissor estado = VerificaTransmissor(s, pasta, &querInstalador);
     if (querInstalador) AbreDownloadInstaladorVexqor(s);
-    if (estado == EstadoTransmissor::Pronto) {
-        s.ui.Status(QStringLiteral("Carregando/atualizando mídias para transmissão ou transmitidas..."));
-        try {
-            QStringList lista;
-            for (int i = 0, n = t.QuantidadeRegistros(); i < n; ++i) {
-                if (t.TextoEm(i, kEnviar) != QLatin1String("S")) continue;
-                QString xml;
-                try {
-                    if (PreparaMidia(s, t.TextoEm(i, QStringLiteral("NM_ARQUIVO")), xml)) lista << xml;
-                } catch (const Erro& e) {
-                    s.ui.Mensagem(e.texto());
-                }
+    if (estado != EstadoTransmissor::Pronto) return;
+    s.ui.Status(QStringLiteral("Carregando/atualizando mídias para transmissão ou transmitidas..."));
+    try {
+        if (!ConcluiPendencias(s, resultado)) return;
+        QStringList lista;
+        for (int i = 0, n = t.QuantidadeRegistros(); i < n; ++i) {
+            // A media with a protocol is never handed over again, whatever its tick says.
+            if (t.TextoEm(i, kEnviar) != QLatin1String("S") ||
+                !Empty(t.TextoEm(i, QStringLiteral("NR_PROTOCOLO"))))
+                continue;
+            QString xml;
+            try {
+                if (PreparaMidia(s, t.TextoEm(i, QStringLiteral("NM_ARQUIVO")), xml)) lista << xml;
+            } catch (const Erro& e) {
+                s.ui.Mensagem(e.texto());
             }
-            ExecutaTransmissor(s.ui, pasta, lista);
-            resultado.executado = true;
-            resultado.entregues = lista.size();
-            resultado.erroTransmissaoVisivel =
-                AtualizaTransmissoes(s, midias, pasta, &resultado.protocoladas);
-        } catch (const std::exception& e) {
-            s.ui.Mensagem(QStringLiteral("Ocorreu o seguinte erro: ") + QString::fromUtf8(e.what()));
         }
+        // Written down before the transmitter starts: a run that dies is finished by the next list.
+        RegistroEntrega registro{s.Agora(), qint64(QCoreApplication::applicationPid()), 0, {}};
+        for (const QString& xml : std::as_const(lista))
+            registro.midias << QFileInfo(xml).fileName();
+        try {
+            GravaRegistroEntrega(s, registro);
+        } catch (const ErroGravacao& e) {
+            s.ui.Mensagem(QStringLiteral("Não foi possível registrar a transmissão: %1\n\nNenhuma mídia foi "
+                                         "entregue ao transmissor.")
+                              .arg(e.motivo()),
+                          QString(), Icone::Erro);
+            resultado.recusada = true;
+            return;
+        }
+        ExecutaTransmissor(s.ui, pasta, lista, [&](qint64 processo) {
+            registro.transmissor = processo;
+            try {
+                GravaRegistroEntrega(s, registro);
+            } catch (const ErroGravacao&) {
+                // The record without it still has the run finished by the next list.
+            }
+        });
+        resultado.executado = true;
+        resultado.entregues = lista.size();
+        resultado.erroTransmissaoVisivel = AtualizaTransmissoes(s, pasta, &resultado);
+        RemoveRegistroEntrega(s);
+    } catch (const std::exception& e) {
+        s.ui.Mensagem(QStringLiteral("Ocorreu o seguinte erro: ") + QString::fromUtf8(e.what()));
     }
 }
 
 } // namespace
 
-ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s, EstadoMidias& midias) {
+ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s) {
     ResultadoEntrega resultado;
     if (!VerificaPastaSemEspacos(s)) return resultado;
     if (DominioRede() == QLatin1String("BRAMOTA") && UserName().contains(QLatin1Char('.'))) {
@@ -145,7 +222,7 @@ ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s, EstadoMidias& midias) {
     {
         // The grid hears the hand-over once, at its end, back on the remembered row.
         const CongelamentoTabela congelada(t);
-        EntregaAoTransmissor(s, midias, resultado);
+        EntregaAoTransmissor(s, resultado);
         t.VaiParaMarcador(marca);
     }
     s.ui.Status(QStringLiteral("Transmissão concluída"));
@@ -153,50 +230,25 @@ ResultadoEntrega EnviaMidiasSelecionadas(Sistema& s, EstadoMidias& midias) {
     return resultado;
 }
 
-bool AtualizaTransmissoes(Sistema& s, EstadoMidias& midias, const QString& pastaVex,
-                          QStringList* protocoladas) {
+bool AtualizaTransmissoes(Sistema& s, const QString& pastaVex, ResultadoEntrega* resultado) {
     Tabela& t = s.dados->cdsArquivosTransmissiveis;
-    QStringList arquivos;
-    ListarArquivos(QDir(s.DirXML).filePath(QStringLiteral("BRV*.xml")), false, arquivos);
-    for (const QString& xml : arquivos) {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result r = CarregaXml(doc, xml);
-        if (!r) {
-            s.ui.Mensagem(MensagemParser(r, xml));
-            break;
-        }
-        try {
-            midias.CatalogoXmlMidia = RetornaCatalogoXml(doc);
-            const TCatalogoXml& c = midias.CatalogoXmlMidia;
-            if (c.DT_PROTOCOLO.isEmpty() || c.HR_PROTOCOLO.isEmpty() || c.NR_PROTOCOLO.isEmpty()) continue;
-            // A file rewritten into something else is not put over a media.
-            if (!EhMidia(doc)) continue;
-            QString nome = QFileInfo(xml).fileName();
-            nome.replace(QStringLiteral(".xml"), QStringLiteral(".zib"), Qt::CaseInsensitive);
-            const QString zib = QDir(s.DirZIB).filePath(nome);
-            Comprimir(xml, zib);
-            if (protocoladas) *protocoladas << zib;
-            if (t.Localiza(QStringLiteral("NM_ARQUIVO"), {nome}, OpcoesLocaliza{true, false})) {
-                t.Edita();
-                t.DefineTexto(kEnviar, QStringLiteral("N"));
-                t.DefineTexto(QStringLiteral("FL_TRANSMITIDO"), c.NR_PROTOCOLO.trimmed().isEmpty()
-                                                                    ? QStringLiteral("Não")
-                                                                    : QStringLiteral("Sim"));
-                t.DefineInteiro(QStringLiteral("QT_OPERACOES"), c.QT_OPERACOES);
-                bool ok = false;
-                const QDateTime data = LeDataHora(c.DT_PROTOCOLO.trimmed(), &ok);
-                if (ok)
-                    t.DefineDataHora(QStringLiteral("DT_PROTOCOLO"), data);
-                else
-                    t.DefineNulo(QStringLiteral("DT_PROTOCOLO"));
-                t.DefineTexto(QStringLiteral("HR_PROTOCOLO"), c.HR_PROTOCOLO);
-                t.DefineTexto(QStringLiteral("NR_PROTOCOLO"), c.NR_PROTOCOLO);
-                t.Grava();
-            }
-        } catch (...) {
-            // A media that cannot be read or compressed again keeps its earlier ".zib" and its row.
-            if (t.EmEdicao()) t.Cancela();
-        }
+    // Each copy that came back with a protocol its media lacks; a damaged one is named and skipped, and
+    // the others are read all the same.
+    QStringList ilegiveis;
+    const QList<ProtocoloPendente> pendentes = ProcuraProtocolosPendentes(s, &ilegiveis);
+    for (const QString& linha : std::as_const(ilegiveis))
+        s.ui.Mensagem(linha);
+    const ResultadoRecuperacao r = RecuperaProtocolos(s, pendentes);
+    // A delivered media is marked so even when its ".zib" could not be written (that was told): it is
+    // not to be sent again, and its copy keeps the protocol for the next reading.
+    for (const QList<ProtocoloPendente>* lista : {&r.recuperados, &r.naoGravados})
+        for (const ProtocoloPendente& p : *lista)
+            MarcaProtocolo(t, p);
+    if (resultado) {
+        for (const ProtocoloPendente& p : r.recuperados)
+            resultado->protocoladas << p.zib;
+        for (const ProtocoloPendente& p : r.naoGravados)
+            resultado->naoGravadas << p.zib;
     }
 
     s.ui.Status(QStringLiteral("Verificando resultados da transmissão..."));

@@ -1,5 +1,7 @@
 #include "transmission/lista_midias.h"
 
+#include "transmission/protocolos_pendentes.h"
+
 #include "base/compressao.h"
 #include "data/tabela.h"
 #include "sistema/configuracao.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <pugixml.hpp>
 
@@ -69,11 +72,10 @@ void FiltraMidiasPorIe(Sistema& s, const QString& ie) {
 
 namespace {
 
-// Reads one media into the current row (appended or in edit). False, with the parser's message shown,
-// when the file is not an XML document.
-bool LeMidiaNaLinha(Sistema& s, const QFileInfo& zib, TCatalogoXml& CatalogoXmlMidia) {
+// Reads one media into the current row (appended or in edit), expanding it into temp. False, with the
+// parser's message shown, when the file is not an XML document.
+bool LeMidiaNaLinha(Sistema& s, const QFileInfo& zib, const QString& temp, TCatalogoXml& CatalogoXmlMidia) {
     Tabela& t = s.dados->cdsArquivosTransmissiveis;
-    const QString temp = QDir(s.DirXML).filePath(QStringLiteral("ArqTempoXML.xml"));
     Descomprimir(zib.filePath(), temp, kLimiteExpansaoMidia);
     pugi::xml_document doc;
     const pugi::xml_parse_result r =
@@ -88,20 +90,12 @@ bool LeMidiaNaLinha(Sistema& s, const QFileInfo& zib, TCatalogoXml& CatalogoXmlM
     DefineTextoOuNulo(t, QStringLiteral("NM_DECLARANTE"), c.NM_DECLARANTE);
     t.DefineInteiro(QStringLiteral("QT_OPERACOES"), c.QT_OPERACOES);
     const pugi::xml_node protocolo = doc.child("arquivo").child("cabecalho").child("protocolo");
-    if (!TextoElemento(protocolo.child("numero")).isEmpty()) {
-        DefineDataHoraOuNulo(t, QStringLiteral("DT_PROTOCOLO"), TextoElemento(protocolo.child("data")));
-        DefineTextoOuNulo(t, QStringLiteral("HR_PROTOCOLO"), TextoElemento(protocolo.child("hora")));
-        DefineTextoOuNulo(t, QStringLiteral("NR_PROTOCOLO"), TextoElemento(protocolo.child("numero")));
-    } else {
-        for (const char* campo : {"DT_PROTOCOLO", "HR_PROTOCOLO", "NR_PROTOCOLO"})
-            t.DefineNulo(campo);
-    }
+    DefineProtocoloNaLinha(t, TextoElemento(protocolo.child("data")), TextoElemento(protocolo.child("hora")),
+                           TextoElemento(protocolo.child("numero")));
     t.DefineInteiro(QStringLiteral("TM_ARQUIVO"), QFileInfo(temp).size());
     DefineDataHoraOuNulo(t, QStringLiteral("DT_GERACAO_XML"), c.DT_GERACAO_XML);
     t.DefineDataHora(QStringLiteral("DT_ARQUIVO"), zib.lastModified());
     DefineTextoOuNulo(t, QStringLiteral("CD_SHA1"), c.CD_SHA1);
-    t.DefineTexto(QStringLiteral("FL_TRANSMITIDO"),
-                  Empty(c.NR_PROTOCOLO) ? QStringLiteral("Não") : QStringLiteral("Sim"));
     DefineTextoOuNulo(t, QStringLiteral("CD_IE"), c.CD_IE);
     DefineTextoOuNulo(t, QStringLiteral("CD_CNPJ"), c.CD_CNPJ);
     if (!s.tela.ListaInscricoes.contains(c.CD_IE)) {
@@ -113,6 +107,17 @@ bool LeMidiaNaLinha(Sistema& s, const QFileInfo& zib, TCatalogoXml& CatalogoXmlM
 }
 
 } // namespace
+
+void DefineProtocoloNaLinha(Tabela& t, const QString& data, const QString& hora, const QString& numero) {
+    const bool transmitida = !Empty(numero);
+    DefineTextoOuNulo(t, QStringLiteral("DT_PROTOCOLO"), transmitida ? data.trimmed() : QString());
+    DefineTextoOuNulo(t, QStringLiteral("HR_PROTOCOLO"), transmitida ? hora : QString());
+    DefineTextoOuNulo(t, QStringLiteral("NR_PROTOCOLO"), transmitida ? numero : QString());
+    t.DefineTexto(QStringLiteral("FL_TRANSMITIDO"),
+                  transmitida ? QStringLiteral("Sim") : QStringLiteral("Não"));
+    // A media delivered while it was ticked is no longer waiting to be sent.
+    if (transmitida && t.Texto(kEnviar) == QLatin1String("S")) t.DefineTexto(kEnviar, QStringLiteral("N"));
+}
 
 TCatalogoXml RetornaCatalogoXml(const pugi::xml_document& DocXML) {
     const pugi::xml_node raiz = DocXML.child("arquivo");
@@ -167,6 +172,13 @@ void DescompactaArquivosZib(Sistema& s, EstadoMidias& midias) {
         t.Esvazia();
     }
     t.IncrementaContadorAlteracoes();
+    midias.naoLidas.clear();
+
+    // A protocol the transmitter left only in a copy is put into its media before the list reads it.
+    const Pendencias pendencias = RecuperaPendencias(s);
+    for (const QString& linha : pendencias.ilegiveis)
+        s.ui.Mensagem(linha);
+    if (!pendencias.aviso.isEmpty()) s.ui.Mensagem(pendencias.aviso);
 
     QStringList arquivos;
     ListarArquivos(QDir(s.DirZIB).filePath(QStringLiteral("BRV*.zib")), false, arquivos);
@@ -177,6 +189,11 @@ void DescompactaArquivosZib(Sistema& s, EstadoMidias& midias) {
     }
 
     s.ui.Status(QStringLiteral("Descompactando e importando dados das mídias geradas. Aguarde..."));
+    // A workspace that is only read gets nothing written into it: the scratch copy goes elsewhere.
+    const QTemporaryDir temporaria;
+    const QString temp = s.somenteLeitura ? temporaria.filePath(QStringLiteral("ArqTempoXML.xml"))
+                                          : QDir(s.DirXML).filePath(QStringLiteral("ArqTempoXML.xml"));
+    bool falhaGravacaoDita = false;
     // The grid hears the whole load once, at its end.
     const CongelamentoTabela congelada(t);
     for (int i = 0; i < arquivos.size(); ++i) {
@@ -190,10 +207,27 @@ void DescompactaArquivosZib(Sistema& s, EstadoMidias& midias) {
             } else {
                 t.Anexa();
             }
-            if (!LeMidiaNaLinha(s, zib, midias.CatalogoXmlMidia)) t.Cancela();
-        } catch (...) {
+            if (!LeMidiaNaLinha(s, zib, temp, midias.CatalogoXmlMidia)) {
+                t.Cancela();
+                midias.naoLidas.insert(zib.fileName(), QStringLiteral("não é um documento XML"));
+            }
+        } catch (const ErroGravacaoDestino& e) {
+            // Not the media's fault: the scratch copy could not be written (a full disk). Said once.
+            if (t.EmEdicao()) t.Cancela();
+            midias.naoLidas.insert(zib.fileName(), e.motivo());
+            if (!falhaGravacaoDita)
+                s.ui.Mensagem(
+                    QStringLiteral("Não foi possível ler as mídias de Arquivos_ZIB: %1").arg(e.motivo()),
+                    QString(), Icone::Erro);
+            falhaGravacaoDita = true;
+        } catch (const std::exception& e) {
             // A media that cannot be expanded or read is left out; the others still load.
             if (t.EmEdicao()) t.Cancela();
+            const auto* erro = dynamic_cast<const Erro*>(&e);
+            midias.naoLidas.insert(zib.fileName(), erro ? erro->texto() : QString::fromUtf8(e.what()));
+        } catch (...) {
+            if (t.EmEdicao()) t.Cancela();
+            midias.naoLidas.insert(zib.fileName(), QString());
         }
     }
 
@@ -212,7 +246,8 @@ void DescompactaArquivosZib(Sistema& s, EstadoMidias& midias) {
 }
 
 EstadoMidia RetornaEstadoMidia(const Tabela& t) {
-    if (!t.Nulo(QStringLiteral("DT_PROTOCOLO"))) return EstadoMidia::Transmitida;
+    // The protocol number says it, whatever its date reads as.
+    if (!Empty(t.Texto(QStringLiteral("NR_PROTOCOLO")))) return EstadoMidia::Transmitida;
     if (t.Texto(QStringLiteral("NM_ARQUIVO")).contains(QLatin1String("_H_"))) return EstadoMidia::Homologacao;
     return t.Texto(kEnviar) == QLatin1String("S") ? EstadoMidia::Selecionada : EstadoMidia::Transmissivel;
 }

@@ -6,6 +6,7 @@
 #include "base/compressao.h"
 #include "util/erro.h"
 
+#include <QMap>
 #include <QString>
 
 namespace pugi {
@@ -54,6 +55,8 @@ public:
 // reads it too. The page owns one and hands it to every operation that reads a header.
 struct EstadoMidias {
     TCatalogoXml CatalogoXmlMidia;
+    // The media files the last load could not read (file name -> why), left out of the table.
+    QMap<QString, QString> naoLidas;
 };
 
 // Reads the header record of a parsed media; an absent element reads as empty. Throws ErroCatalogoXml.
@@ -67,10 +70,16 @@ QString LocalizaMidia(const Sistema& s, const QString& nomeOuCaminho);
 constexpr qint64 kLimiteExpansaoMidia = kLimiteExpansao;
 
 // Loads (first call of the run) or refreshes the media table from the media folder; s.tela receives the
-// filter list, its selection and the captions; the page's CatalogoXmlMidia the last header read.
+// filter list, its selection and the captions; the page's CatalogoXmlMidia the last header read. First,
+// protocols the transmitter left only in the copies are recovered (RecuperaPendencias), what was done
+// said in one message.
 void DescompactaArquivosZib(Sistema& s, EstadoMidias& midias);
 
-// The states of a media row.
+// The protocol of the current row (in edit): the date and the time as they came, the number; a blank
+// number leaves the row untransmitted. A ticked row that turns out delivered is unticked ("N").
+void DefineProtocoloNaLinha(Tabela& t, const QString& data, const QString& hora, const QString& numero);
+
+// The states of a media row; a row is transmitted when it holds a protocol number.
 enum class EstadoMidia { Transmissivel = 1, Homologacao = 2, Selecionada = 3, Transmitida = 4 };
 EstadoMidia RetornaEstadoMidia(const Tabela& t);
 

@@ -68,7 +68,8 @@ EstadoTransmissor VerificaTransmissor(Sistema& s, const QString& pasta, bool* qu
     return EstadoTransmissor::Pronto;
 }
 
-void ExecutaTransmissor(Interacao& ui, const QString& pasta, const QStringList& arquivosXml) {
+void ExecutaTransmissor(Interacao& ui, const QString& pasta, const QStringList& arquivosXml,
+                        const std::function<void(qint64)>& aoIniciar) {
     QProcess processo;
     processo.setProgram(ComBarraFinal(pasta) + kProgramaTransmissor);
     processo.setArguments(arquivosXml);
@@ -79,6 +80,7 @@ void ExecutaTransmissor(Interacao& ui, const QString& pasta, const QStringList& 
     processo.setStandardErrorFile(QProcess::nullDevice());
     processo.start();
     if (!processo.waitForStarted(-1)) return;
+    if (aoIniciar) aoIniciar(processo.processId());
     while (!processo.waitForFinished(100)) {
         if (processo.state() == QProcess::NotRunning) break;
         ui.ProcessaEventos();

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace brenvo {
 
 inline const QString kChavePathVex = QStringLiteral("PathVEX");
@@ -39,8 +41,10 @@ EstadoTransmissor VerificaTransmissor(Sistema& s, const QString& pasta, bool* qu
 // Runs folder + "VexQor.exe" with the paths as its arguments, in their order; working folder the file
 // system's root, the parent's environment. Waits without limit for its end, letting the window process
 // its events between slices of the wait. No exit code is read and a failure to start is not reported:
-// the reading of the results then finds no new protocol.
-void ExecutaTransmissor(Interacao& ui, const QString& pasta, const QStringList& arquivosXml);
+// the reading of the results then finds no new protocol. aoIniciar, when given, receives the started
+// program's process number.
+void ExecutaTransmissor(Interacao& ui, const QString& pasta, const QStringList& arquivosXml,
+                        const std::function<void(qint64)>& aoIniciar = {});
 
 // True when the folder's "LogExcecaoVEXQOR.txt" holds the day written as "dd/mm/yyyy": the transmitter
 // met problems that day. A missing or unreadable log is no sign of error.

@@ -4,6 +4,7 @@
 #include "declarants/declarantes.h"
 #include "sistema/sistema.h"
 #include "transmission/abre_midia.h"
+#include "util/arquivos.h"
 #include "util/erro.h"
 #include "util/formatos.h"
 #include "util/gravacao.h"
@@ -14,6 +15,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -33,6 +37,16 @@ QString PeriodoDaMidia(const TCatalogoXml& c) {
     return ok && d.isValid() ? d.toString(QStringLiteral("yyyy-MM")) : QString();
 }
 
+// The folder of a protocol number: the number names a folder, so anything but letters, digits, "-" and
+// "_" becomes "_" (no number can lead out of its period's folder).
+QString PastaDoProtocolo(const QString& numero) {
+    QString r = numero.trimmed();
+    for (QChar& c : r)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return r;
+}
+
 } // namespace
 
 QStringList ArquivaProtocolos(Sistema& s, const QStringList& zibs, const ContextoProtocolo& contexto,
@@ -44,21 +58,26 @@ QStringList ArquivaProtocolos(Sistema& s, const QStringList& zibs, const Context
             const MidiaProtocolo midia = CarregaProtocoloDeMidia(zib);
             const QString ie = midia.catalogo.CD_IE.trimmed();
             const QString periodo = PeriodoDaMidia(midia.catalogo);
+            const QString numero = PastaDoProtocolo(midia.catalogo.NR_PROTOCOLO);
             // The IE names a folder: only digits may do so.
             if (!SoDigitos(ie) || periodo.isEmpty())
                 throw Erro(QStringLiteral("A mídia %1 não informa a IE ou o período.").arg(nome));
-            const QString pasta = RaizArquivo(s) + QLatin1Char('/') + ie + QLatin1Char('/') + periodo;
+            // A media without a protocol (never sent by the hand-over) stays in the period's folder.
+            QString pasta = RaizArquivo(s) + QLatin1Char('/') + ie + QLatin1Char('/') + periodo;
+            if (!numero.isEmpty()) pasta += QLatin1Char('/') + numero;
             if (!QDir().mkpath(pasta))
                 throw Erro(
                     QStringLiteral("Não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(pasta)));
+            // One transmission, one folder: what it already holds stays as it was archived.
             const QString destino = QDir(pasta).filePath(nome);
-            CopiaArquivo(zib, destino);
+            if (!QFileInfo::exists(destino)) CopiaArquivo(zib, destino);
             arquivadas << destino;
+            const QString pdf =
+                QDir(pasta).filePath(QFileInfo(nome).completeBaseName() + QStringLiteral(".pdf"));
+            if (QFileInfo::exists(pdf)) continue;
             const std::optional<PaginaRelatorio> pagina =
                 GeraProtocolo(s.ui, midia.catalogo, *midia.documento, contexto);
-            if (pagina && gravaPdf)
-                gravaPdf(*pagina,
-                         QDir(pasta).filePath(QFileInfo(nome).completeBaseName() + QStringLiteral(".pdf")));
+            if (pagina && gravaPdf) gravaPdf(*pagina, pdf);
         } catch (const std::exception& e) {
             const auto* erro = dynamic_cast<const Erro*>(&e);
             s.ui.Mensagem(QStringLiteral("Arquivo de protocolos: ") + nome + QStringLiteral("\n\n") +
@@ -68,6 +87,26 @@ QStringList ArquivaProtocolos(Sistema& s, const QStringList& zibs, const Context
     return arquivadas;
 }
 
+void LigaArquivoProtocolos(Sistema& s, const QString& tituloAplicacao, const GravaPdfProtocolo& gravaPdf) {
+    s.arquivaProtocolos = [&s, tituloAplicacao, gravaPdf](const QStringList& zibs) {
+        ArquivaProtocolos(s, zibs, ContextoProtocolo{tituloAplicacao, DominioRede(), s.Agora()}, gravaPdf);
+    };
+}
+
+namespace {
+
+// The media of one folder of the archive.
+void ListaPasta(const QDir& pasta, const QString& ie, const QString& periodo, const QString& protocolo,
+                QList<std::pair<QDateTime, ItemArquivoProtocolo>>& itens) {
+    for (const QFileInfo& zib : pasta.entryInfoList({QStringLiteral("*.zib")}, QDir::Files, QDir::Name)) {
+        const QString pdf = pasta.filePath(zib.completeBaseName() + QStringLiteral(".pdf"));
+        itens.append({zib.lastModified(), ItemArquivoProtocolo{ie, periodo, protocolo, zib.filePath(),
+                                                               QFileInfo::exists(pdf) ? pdf : QString()}});
+    }
+}
+
+} // namespace
+
 QList<ItemArquivoProtocolo> ListaArquivoProtocolos(const Sistema& s, const QString& ie) {
     QList<ItemArquivoProtocolo> itens;
     const QDir raiz(RaizArquivo(s));
@@ -76,18 +115,22 @@ QList<ItemArquivoProtocolo> ListaArquivoProtocolos(const Sistema& s, const QStri
     const QStringList ies = ie.trimmed().isEmpty()
                                 ? raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)
                                 : QStringList{ie.trimmed()};
+    const auto pastas = QDir::Dirs | QDir::NoDotAndDotDot;
+    QList<std::pair<QDateTime, ItemArquivoProtocolo>> achados;
     for (const QString& umaIe : ies) {
         const QDir pastaIe(raiz.filePath(umaIe));
-        for (const QString& periodo : pastaIe.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        for (const QString& periodo : pastaIe.entryList(pastas, QDir::Name)) {
             const QDir pasta(pastaIe.filePath(periodo));
-            for (const QString& zib : pasta.entryList({QStringLiteral("*.zib")}, QDir::Files, QDir::Name)) {
-                const QString pdf =
-                    pasta.filePath(QFileInfo(zib).completeBaseName() + QStringLiteral(".pdf"));
-                itens << ItemArquivoProtocolo{umaIe, periodo, pasta.filePath(zib),
-                                              QFileInfo::exists(pdf) ? pdf : QString()};
-            }
+            ListaPasta(pasta, umaIe, periodo, QString(), achados);
+            for (const QString& protocolo : pasta.entryList(pastas, QDir::Name))
+                ListaPasta(QDir(pasta.filePath(protocolo)), umaIe, periodo, protocolo, achados);
         }
     }
+    // Newest archived first: the moment its media was copied in.
+    std::stable_sort(achados.begin(), achados.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& achado : std::as_const(achados))
+        itens << achado.second;
     return itens;
 }
 
@@ -129,8 +172,10 @@ void MontaLinhas(EstadoArquivoProtocolos& e) {
     e.linhaSelecionada = -1;
     for (const ItemArquivoProtocolo& item : FiltraArquivoProtocolos(
              e.itens, ValorEm(e.declarantes, e.indiceDeclarante), ValorEm(e.periodos, e.indicePeriodo))) {
-        e.linhas << LinhaArquivoProtocolo{item, e.nomes.value(item.ie),
+        e.linhas << LinhaArquivoProtocolo{item,
+                                          e.nomes.value(item.ie),
                                           RetornaPeriodoArquivoExibicao(item.periodo),
+                                          item.protocolo,
                                           QFileInfo(item.zib).fileName(),
                                           item.pdf.isEmpty() ? QStringLiteral("Não") : QStringLiteral("Sim")};
     }
@@ -143,13 +188,15 @@ void CarregaArquivoProtocolos(const Sistema& s, EstadoArquivoProtocolos& e) {
     e.itens = ListaArquivoProtocolos(s);
     e.declarantes = {{QString(), kTodos}};
     const QString daJanela = IeDaJanelaPrincipal(s);
-    for (const ItemArquivoProtocolo& item : std::as_const(e.itens)) {
-        if (e.declarantes.constLast().valor == item.ie) continue; // the list comes by IE
-        const QString nome = RetornaNomeDeclaranteArquivo(s, item.ie);
-        if (!nome.isEmpty()) e.nomes.insert(item.ie, nome);
-        e.declarantes << OpcaoFiltroArquivo{item.ie, nome.isEmpty() ? item.ie
-                                                                    : item.ie + QStringLiteral(" - ") + nome};
-        if (!daJanela.isEmpty() && RetornaSomenteDigitos(item.ie) == daJanela)
+    QStringList ies;
+    for (const ItemArquivoProtocolo& item : std::as_const(e.itens))
+        if (!ies.contains(item.ie)) ies << item.ie;
+    ies.sort();
+    for (const QString& ie : std::as_const(ies)) {
+        const QString nome = RetornaNomeDeclaranteArquivo(s, ie);
+        if (!nome.isEmpty()) e.nomes.insert(ie, nome);
+        e.declarantes << OpcaoFiltroArquivo{ie, nome.isEmpty() ? ie : ie + QStringLiteral(" - ") + nome};
+        if (!daJanela.isEmpty() && RetornaSomenteDigitos(ie) == daJanela)
             e.indiceDeclarante = int(e.declarantes.size()) - 1;
     }
     EscolheDeclaranteArquivo(e, e.indiceDeclarante);

@@ -1,7 +1,9 @@
 #pragma once
 // The transmission archive: each media that came back with a protocol kept, with its protocol as PDF,
-// under "Arquivos_Protocolos/<IE>/<ano-mes>/", so that a month's receipt is found by declarant and
-// period long after the media folder has moved on.
+// under "Arquivos_Protocolos/<IE>/<ano-mes>/<protocol number>/", so that a month's receipt is found by
+// declarant and period long after the media folder has moved on, and a substitution (a new media of the
+// same name) never takes the place of the transmission it replaces. Media archived before the folder per
+// protocol sit in the period's folder itself and are listed too.
 
 #include "viewer/pagina_relatorio.h"
 #include "viewer/protocolo.h"
@@ -24,20 +26,27 @@ inline const QString PastaArquivoProtocolos = QStringLiteral("Arquivos_Protocolo
 // draws no page itself: the caller hands in the PDF writer.
 using GravaPdfProtocolo = std::function<void(const PaginaRelatorio&, const QString&)>;
 
-// Copies each ".zib" (with its protocol) into its declarant's and period's folder and writes the protocol
-// PDF beside it, named as the media with ".pdf". A media that cannot be read or written is told through
-// s.ui and the others go on. Answers the archived ".zib" paths.
+// Copies each ".zib" (with its protocol) into the folder of its declarant, period and protocol number and
+// writes the protocol PDF beside it, named as the media with ".pdf". What a transmission already has in
+// the archive is kept as it is: its media is not copied again and its PDF never rewritten (a missing one
+// is written). A media that cannot be read or written is told through s.ui and the others go on. Answers
+// the archived ".zib" paths.
 QStringList ArquivaProtocolos(Sistema& s, const QStringList& zibs, const ContextoProtocolo& contexto,
                               const GravaPdfProtocolo& gravaPdf);
 
+// Makes s.arquivaProtocolos archive through ArquivaProtocolos, with the window's title, the computer's
+// domain and the clock of the moment, and the PDF writer given.
+void LigaArquivoProtocolos(Sistema& s, const QString& tituloAplicacao, const GravaPdfProtocolo& gravaPdf);
+
 struct ItemArquivoProtocolo {
-    QString ie;      // the declarant's IE (the folder's name)
-    QString periodo; // "aaaa-mm"
-    QString zib;     // the archived media
-    QString pdf;     // its protocol, empty when missing
+    QString ie;        // the declarant's IE (the folder's name)
+    QString periodo;   // "aaaa-mm"
+    QString protocolo; // the protocol number (its folder's name); empty for a media archived before them
+    QString zib;       // the archived media
+    QString pdf;       // its protocol, empty when missing
 };
 
-// The archive's media, by IE, period and name; only those of the IE given, when one is.
+// The archive's media, newest archived first; only those of the IE given, when one is.
 QList<ItemArquivoProtocolo> ListaArquivoProtocolos(const Sistema& s, const QString& ie = QString());
 
 // The items of one IE and one period ("aaaa-mm"); an empty IE or period keeps them all.
@@ -64,6 +73,7 @@ struct LinhaArquivoProtocolo {
     ItemArquivoProtocolo item;
     QString nomeDeclarante;
     QString periodo;   // "mm/aaaa"
+    QString numero;    // the protocol number
     QString midia;     // the media file's name
     QString protocolo; // "Sim" when its PDF is there, else "Não"
 };

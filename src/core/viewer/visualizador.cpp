@@ -165,7 +165,8 @@ bool PreparaDataSetDadosTempo(Sistema& s, EstadoVisualizador& v, Tabela& DataSet
         } catch (const ErroCatalogo&) {
         }
     }
-    QFile::remove(s.DirCorrente + ArquivoLeiautesXml);
+    // Another program may be using the workspace that this run only reads.
+    if (!s.somenteLeitura) QFile::remove(s.DirCorrente + ArquivoLeiautesXml);
 
     const LeiauteSegmento* seg = l.SegmentoDoCodigo(CodSegmentoMidia);
     if (!seg || seg->campos.empty()) {
@@ -440,7 +441,7 @@ void CarregaVisualizador(Sistema& s, EstadoVisualizador& v, const pugi::xml_docu
     s.ui.Status(QStringLiteral("Carregando dados XML. Aguarde..."));
     s.ui.Status(QStringLiteral("Gerando dados em formato planilha"));
     CarregaMidiaGeradaParaDataSetTempo(s, v, v.cdsDadosTempo, DocXml);
-    QFile::remove(s.DirCorrente + QStringLiteral("TempoXml.xml"));
+    if (!s.somenteLeitura) QFile::remove(s.DirCorrente + QStringLiteral("TempoXml.xml"));
     s.ui.Progresso(0, 0);
     s.ui.Status(QStringLiteral("Cargas de dados para visualização em texto e planilha concluída"));
 }
