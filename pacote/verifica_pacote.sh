@@ -39,7 +39,7 @@ if grep -E 'VexQor|teste_|bench_|gera-mes|captura' "$tmp/lista"; then
     exit 1
 fi
 # The libraries, and what is run or loaded without being linked: every "open" goes through xdg-utils.
-for d in libqt6widgets6 libqt6gui6 xdg-utils qt6-translations-l10n fonts-liberation2; do
+for d in libqt6widgets6 libqt6gui6 xdg-utils qt6-translations-l10n fonts-liberation2 fonts-dejavu-core; do
     dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qE "^ *$d( |$)" ||
         { echo "falta nas dependências: $d ($(dpkg-deb -f "$deb" Depends))"; exit 1; }
 done
