@@ -50,7 +50,11 @@ desktop-file-validate "$tmp/raiz/usr/share/applications/brenvo.desktop"
 appstreamcli validate --no-net --pedantic "$tmp/raiz/usr/share/metainfo/br.com.exemplo.brenvo.metainfo.xml"
 grep -q '<launchable type="desktop-id">brenvo.desktop</launchable>' \
     "$tmp/raiz/usr/share/metainfo/br.com.exemplo.brenvo.metainfo.xml"
-# Both programs parse files from outside: built with the distribution's hardening.
+# Both programs parse files from outside: built with the distribution's hardening (PIE, stack protector,
+# fortified functions, read-only relocations, immediate binding). Control-flow protection is compiled in
+# (-fcf-protection) but no program linked on Debian 12 can be marked with it: the C library's start files
+# carry no such mark.
+opcoes_endurecimento+=(--nocfprotection)
 for p in brenvo brenvo-cli; do
     hardening-check --quiet "${opcoes_endurecimento[@]}" "$tmp/raiz/usr/bin/$p" ||
         { hardening-check "${opcoes_endurecimento[@]}" "$tmp/raiz/usr/bin/$p"; exit 1; }

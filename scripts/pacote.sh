@@ -58,8 +58,10 @@ echo "Reproduzível: duas construções deram o mesmo $nome (SOURCE_DATE_EPOCH=$
 deb="$tmp/1/$nome"
 lintian --pedantic --fail-on error,warning,pedantic "$deb"
 dpkg-deb -x "$deb" "$tmp/raiz"
+# The five protections must be there; control-flow protection cannot be (Debian 12's C start files carry
+# no mark of it), so it is shown but not required.
 for p in brenvo brenvo-cli; do
-    hardening-check "$tmp/raiz/usr/bin/$p"
+    hardening-check --nocfprotection "$tmp/raiz/usr/bin/$p"
 done
 appstreamcli validate --no-net --pedantic "$tmp/raiz/usr/share/metainfo/"*.metainfo.xml
 
