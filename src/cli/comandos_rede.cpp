@@ -24,8 +24,8 @@ int Versao(ContextoCli& ctx) {
     return kSaidaOk;
 }
 
-// The version check without its ends: it reports, and with --sim fetches and checks the installer, which
-// it never runs.
+// The version check without its ends: it reports, and with --sim fetches the package into the user's
+// download folder and checks it, which it never installs.
 int Atualizacao(ContextoCli& ctx) {
     if (!ctx.argumentos.isEmpty())
         return ErroDeUso(ArgumentosAMais(ctx.argumentos), QStringLiteral("atualizacao [--sim]"));
@@ -50,19 +50,27 @@ int Atualizacao(ContextoCli& ctx) {
         Imprime(QStringLiteral("Versão %1 atualizada (publicada: %2).").arg(VersaoAtual(), p.versaoAtual));
         return kSaidaOk;
     }
-    Imprime(MensagemAtualizacaoVersao(VersaoAtual(), p.versaoAtual, p.arquivoInstalacao));
-    if (!ctx.ui.simParaTudo) return kSaidaDadosRecusados;
-    const QString instalador = s->DirCorrente + p.arquivoInstalacao;
-    const QString endereco = pasta + p.arquivoInstalacao;
-    if (p.arquivoInstalacao.isEmpty() || !BaixarArquivo(ctx.ui, endereco, instalador)) {
-        Imprime(MensagemFalhaDownloadInstalacao().section(QLatin1Char('\n'), 0, 0));
+    Imprime(QStringLiteral("Encontra-se disponível uma nova versão deste aplicativo.\n\nMinha versão.......: "
+                           "%1\nVersão exigida.....: %2 ou superior")
+                .arg(VersaoAtual(), FormataVersao(p.versaoAtual)));
+    if (!ctx.ui.simParaTudo) {
+        Imprime(
+            QStringLiteral("\nPara baixar e conferir o pacote da nova versão: brenvo-cli atualizacao --sim"));
         return kSaidaDadosRecusados;
     }
-    if (!InstaladorConfere(instalador, endereco, p.sha256Instalacao)) {
+    QString pacote;
+    switch (BaixaInstalador(*s, p, pacote)) {
+    case DesfechoDownload::Baixado:
+        break;
+    case DesfechoDownload::Falhou:
+        Imprime(MensagemFalhaDownloadInstalacao().section(QLatin1Char('\n'), 0, 0));
+        return kSaidaDadosRecusados;
+    case DesfechoDownload::Recusado:
         Imprime(MensagemInstaladorNaoConfere(EnderecoSitePaginaServico(*s)));
         return kSaidaDadosRecusados;
     }
-    Imprime(instalador);
+    Imprime(QStringLiteral("\nPacote baixado e conferido: ") + pacote);
+    Imprime(QStringLiteral("Para instalá-lo: ") + ComandoInstalacao(pacote));
     return kSaidaOk;
 }
 

@@ -60,6 +60,8 @@ void InteracaoQt::Mensagem(const QString& texto, const QString& titulo, Icone ic
     QMessageBox caixa(QApplication::activeWindow());
     caixa.setWindowTitle(Titulo(titulo));
     caixa.setText(texto);
+    // A path or a command in a message can be selected and copied.
+    caixa.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (icone) {
     case Icone::Informacao:
         caixa.setIcon(QMessageBox::Information);
@@ -84,6 +86,7 @@ bool InteracaoQt::Pergunta(const QString& titulo, const QString& texto) {
                       QApplication::activeWindow());
     caixa.setDefaultButton(QMessageBox::No);
     caixa.setEscapeButton(QMessageBox::No);
+    caixa.setTextInteractionFlags(Qt::TextSelectableByMouse);
     return caixa.exec() == QMessageBox::Yes;
 }
 

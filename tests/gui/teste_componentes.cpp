@@ -100,17 +100,21 @@ TEST(InteracaoQt, PerguntaComNaoPreSelecionadoEPainel) {
     gui::InteracaoQt ui;
     QMessageBox::StandardButton padrao = QMessageBox::NoButton;
     QString texto;
+    bool selecionavel = false;
     QTimer::singleShot(0, [&] {
         auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_TRUE(caixa);
         padrao = caixa->standardButton(caixa->defaultButton());
         texto = caixa->text();
+        selecionavel = caixa->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
         // Enter answers the default.
         caixa->defaultButton()->click();
     });
     EXPECT_FALSE(ui.Pergunta("Exclusão", "Confirma exclusão do registro deste declarante?"));
     EXPECT_EQ(padrao, QMessageBox::No);
     EXPECT_EQ(texto, "Confirma exclusão do registro deste declarante?");
+    // A command or a path in a question can be copied.
+    EXPECT_TRUE(selecionavel);
 
     // Without an active window the main window's panel and bar are used.
     QLabel painel;

@@ -39,7 +39,6 @@ TEST(Texto, PadLeftPadRightEmOitoBits) {
         {"ReverseStr", ReverseStr(QString::fromUtf8("ação")), QString::fromUtf8("oãça")},
         {"RightStr so dos primeiros 255", RightStr(QString(255, 'a') + "bc", 2), "aa"},
         {"LeftStr", LeftStr("abcdef", 2), "ab"},
-        {"FormataVersao", FormataVersao("1219"), "1.2.1.9"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(c.obtido, c.esperado) << c.nome;

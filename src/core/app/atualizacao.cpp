@@ -5,7 +5,9 @@
 #include "base/versao.h"
 #include "rede/downloads.h"
 #include "sistema/configuracao.h"
+#include "util/arquivos.h"
 #include "util/codificacao.h"
+#include "util/gravacao.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -52,18 +55,6 @@ bool Abre(const GanchosRede& g, const QString& alvo) {
     return g.abreNoSistema && g.abreNoSistema(alvo);
 }
 
-QString SemPontos(QString v) {
-    return v.remove(QLatin1Char('.'));
-}
-
-// FormataVersao: one character per part of the first four.
-QString FormataVersao(const QString& v) {
-    QStringList partes;
-    for (int i = 0; i < 4 && i < v.size(); ++i)
-        partes << v.mid(i, 1);
-    return partes.join(QLatin1Char('.'));
-}
-
 } // namespace
 
 ParametrosVersao LeParametrosVersao(const QString& arquivo) {
@@ -100,24 +91,56 @@ QStringList ComunicadosVigentes(const ParametrosVersao& p, const QDate& hoje) {
 }
 
 bool VersaoPublicadaMaior(const QString& publicada, const QString& atual) {
-    return SemPontos(publicada).compare(SemPontos(atual), Qt::CaseSensitive) > 0;
+    return ComparaVersoes(publicada, atual).value_or(0) > 0;
+}
+
+bool NomeInstaladorValido(const QString& nome) {
+    static const QRegularExpression kNome(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+~-]*\\.deb$"));
+    return kNome.match(nome).hasMatch();
+}
+
+QString CaminhoInstalador(const Sistema& s, const QString& nome) {
+    return QDir(PastaDownloads(s.ambiente)).filePath(nome);
+}
+
+QString ComandoInstalacao(const QString& pacote) {
+    static const QRegularExpression kSemAspas(QStringLiteral("^[A-Za-z0-9/._+-]+$"));
+    QString caminho = pacote;
+    if (!kSemAspas.match(caminho).hasMatch())
+        caminho = QLatin1Char('\'') + caminho.replace(QLatin1String("'"), QLatin1String("'\\''")) +
+                  QLatin1Char('\'');
+    // apt takes a path for a package file only when it holds a "/".
+    else if (!caminho.contains(QLatin1Char('/')))
+        caminho.prepend(QLatin1String("./"));
+    return QStringLiteral("sudo apt install ") + caminho;
 }
 
 QString MensagemAtualizacaoVersao(const QString& versaoAtual, const QString& publicada,
-                                  const QString& instalador) {
+                                  const QString& pacote) {
     return QStringLiteral("Senhor usuário,\n\nEncontra-se disponível uma nova versão deste aplicativo.\n\n"
                           "Minha versão.......: ") +
-           versaoAtual + QStringLiteral("\nVersão exigida.....: ") + FormataVersao(SemPontos(publicada)) +
-           QStringLiteral(" ou superior\n\nSiga os passos: \n 1. Clique em SIM; \n 2. Aguarde até que a "
-                          "versão atual finalize; \n 3. Verifique possível minimização da janela de "
-                          "instalação, maximizando-a;\n 4. Prossiga clicando nas opções sugeridas pelo "
-                          "instalador. \n\nNa hipótese de erro durante a instalação, favor instalar pelo "
-                          "arquivo <") +
-           instalador +
-           QStringLiteral("> disponível na pasta de instalação do aplicativo\n\nO programa instalador "
-                          "poderá ficar minimizado na barra inferior de tarefas, verifique.\n\nA versão "
-                          "atual encontra-se também disponível na página da QOR: "
+           versaoAtual + QStringLiteral("\nVersão exigida.....: ") + FormataVersao(publicada) +
+           QStringLiteral(" ou superior\n\nO pacote da nova versão foi baixado em:\n") +
+           QDir::toNativeSeparators(pacote) +
+           QStringLiteral(
+               "\n\nSiga os passos: \n 1. Clique em SIM; \n 2. Aguarde até que a versão atual "
+               "finalize; \n 3. O pacote se abre no instalador de programas do sistema: clique em "
+               "\"Instalar\" e informe sua senha quando for pedida;\n 4. Terminada a instalação, "
+               "abra o Brenvo novamente.\n\nSe preferir, ou se o instalador de programas não abrir, "
+               "instale pelo terminal com o comando:\n\n") +
+           ComandoInstalacao(pacote) +
+           QStringLiteral("\n\nA versão atual encontra-se também disponível na página da QOR: "
                           "Empresas->Sistemas->Brenvo.\n\nDeseja instalar a nova versão agora?");
+}
+
+QString MensagemFalhaAbrirInstalador(const QString& pacote) {
+    return QStringLiteral("Não foi possível realizar o download do arquivo de instalação!\n\nNenhum programa "
+                          "do sistema abre o pacote da nova versão, que está em:\n") +
+           QDir::toNativeSeparators(pacote) +
+           QStringLiteral("\n\nInstale-o pelo terminal com o comando abaixo, já copiado para a área de "
+                          "transferência:\n\n") +
+           ComandoInstalacao(pacote) +
+           QStringLiteral("\n\nTerminada a instalação, feche o Brenvo e abra-o novamente.");
 }
 
 QString MensagemRecusaAtualizacao(const QString& paginaSistema) {
@@ -185,6 +208,20 @@ bool InstaladorConfere(const QString& arquivo, const QString& endereco, const QS
     return QString::fromLatin1(h.result().toHex()).compare(sha256.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+DesfechoDownload BaixaInstalador(Sistema& s, const ParametrosVersao& p, QString& caminho) {
+    caminho.clear();
+    if (!NomeInstaladorValido(p.arquivoInstalacao)) return DesfechoDownload::Recusado;
+    caminho = CaminhoInstalador(s, p.arquivoInstalacao);
+    const QString endereco = EnderecoSitePastaArquivos(s) + p.arquivoInstalacao;
+    const auto confere = [&](const QString& arquivo) {
+        return InstaladorConfere(arquivo, endereco, p.sha256Instalacao);
+    };
+    if (QFileInfo(caminho).isFile() && confere(caminho)) return DesfechoDownload::Baixado;
+    // A download that a killed run left behind in that folder.
+    RemoveTemporariosDeGravacao(QFileInfo(caminho).absolutePath());
+    return BaixarArquivoConferido(s.ui, endereco, caminho, confere);
+}
+
 DesfechoVersao AtualizaVersaoAplicativo(Sistema& s, const QString& parametros, const GanchosRede& g) {
     EstadoTela& e = s.tela;
     const QString pasta = EnderecoSitePastaArquivos(s);
@@ -205,23 +242,24 @@ DesfechoVersao AtualizaVersaoAplicativo(Sistema& s, const QString& parametros, c
             e.dicaListaDeclarantes.clear();
             desfecho = [&] {
                 const QString publicada = p.versaoAtual;
-                const QString instalador = s.DirCorrente + p.arquivoInstalacao;
-                const QString enderecoInstalador = pasta + p.arquivoInstalacao;
-                if (p.arquivoInstalacao.isEmpty()) return DesfechoVersao::Segue;
-                if (QFile::exists(instalador)) {
-                    QFile::remove(instalador);
-                    s.ui.ProcessaEventos();
-                    Espera(g, 1000);
-                }
-                if (!BaixarArquivo(s.ui, enderecoInstalador, instalador)) {
+                // The package lands in the user's download folder: fetched only for a newer version.
+                if (p.arquivoInstalacao.isEmpty() || !VersaoPublicadaMaior(publicada, VersaoAtual()))
+                    return DesfechoVersao::Segue;
+                QString instalador;
+                switch (BaixaInstalador(s, p, instalador)) {
+                case DesfechoDownload::Baixado:
+                    break;
+                case DesfechoDownload::Falhou:
                     if (s.ui.Pergunta(QStringLiteral("Alternativa de atualização para a versão ") + publicada,
                                       MensagemFalhaDownloadInstalacao())) {
                         if (g.copiaAreaTransferencia) g.copiaAreaTransferencia(EnderecoSitePaginaServico(s));
                         s.ui.Mensagem(MensagemLinkCopiado());
                     }
                     return DesfechoVersao::Segue;
+                case DesfechoDownload::Recusado:
+                    s.ui.Mensagem(MensagemInstaladorNaoConfere(EnderecoSitePaginaServico(s)));
+                    return DesfechoVersao::Segue;
                 }
-                if (!VersaoPublicadaMaior(publicada, VersaoAtual())) return DesfechoVersao::Segue;
                 if (p.exibirMsgPre == QLatin1String("S"))
                     s.ui.Mensagem(
                         QStringLiteral("Nova versão disponível: ") + publicada + QStringLiteral("\n\n") +
@@ -232,26 +270,24 @@ DesfechoVersao AtualizaVersaoAplicativo(Sistema& s, const QString& parametros, c
                     s.ui.Mensagem(MensagemInstaladorEmUso());
                     return DesfechoVersao::Segue;
                 }
-                if (s.ui.Pergunta(QStringLiteral("Atualização de versão"),
-                                  MensagemAtualizacaoVersao(VersaoAtual(), publicada, p.arquivoInstalacao))) {
-                    if (!QFile::exists(instalador)) return DesfechoVersao::Segue;
-                    if (!InstaladorConfere(instalador, enderecoInstalador, p.sha256Instalacao)) {
-                        s.ui.Mensagem(MensagemInstaladorNaoConfere(EnderecoSitePaginaServico(s)));
-                        return DesfechoVersao::Encerrar;
-                    }
-                    s.ui.Status(QStringLiteral("Preparando... Aguarde até aparecer a tela do instalador que "
-                                               "pode demorar alguns segundos contados do encerramento da "
-                                               "versão atual"));
-                    s.ui.ProcessaEventos();
-                    if (!Abre(g, instalador)) {
-                        s.ui.Mensagem(
-                            QStringLiteral("Não foi possível realizar o download do arquivo de instalação!"));
-                        return DesfechoVersao::Segue;
-                    }
-                    Espera(g, 3000);
+                if (!s.ui.Pergunta(QStringLiteral("Atualização de versão"),
+                                   MensagemAtualizacaoVersao(VersaoAtual(), publicada, instalador))) {
+                    s.ui.Mensagem(MensagemRecusaAtualizacao(EnderecoSitePaginaServico(s)));
                     return DesfechoVersao::Encerrar;
                 }
-                s.ui.Mensagem(MensagemRecusaAtualizacao(EnderecoSitePaginaServico(s)));
+                s.ui.Status(QStringLiteral("Preparando... Aguarde até aparecer a tela do instalador que pode "
+                                           "demorar alguns segundos contados do encerramento da versão "
+                                           "atual"));
+                s.ui.ProcessaEventos();
+                // The desktop hands a file with no program for its type to nothing, and says so to no one:
+                // without one, the terminal's command.
+                if (ProgramaPadraoDoTipo(kTipoPacoteDebian).isEmpty() || !Abre(g, instalador)) {
+                    s.ui.Status(QString());
+                    if (g.copiaAreaTransferencia) g.copiaAreaTransferencia(ComandoInstalacao(instalador));
+                    s.ui.Mensagem(MensagemFalhaAbrirInstalador(instalador));
+                    return DesfechoVersao::Segue;
+                }
+                Espera(g, 3000);
                 return DesfechoVersao::Encerrar;
             }();
         }

@@ -4,6 +4,7 @@
 // what needs the desktop (opening a file or an address, the clipboard) comes in as functions.
 
 #include "layout/carga_leiautes.h"
+#include "rede/downloads.h"
 #include "sistema/sistema.h"
 
 #include <QDate>
@@ -51,13 +52,26 @@ ParametrosVersao LeParametrosVersao(const QString& arquivo);
 bool ComunicadoVigente(const QString& vigencia, const QDate& hoje);
 QStringList ComunicadosVigentes(const ParametrosVersao& p, const QDate& hoje);
 
-// Dotless published text greater than the dotless running one, character by character.
+// The published version newer than the running one, compared part by part as numbers; a published text
+// that does not read is never newer.
 bool VersaoPublicadaMaior(const QString& publicada, const QString& atual);
 
-// The update question's text.
+// The installer is this program's Debian package, downloaded into the user's download folder.
+inline const QString kTipoPacoteDebian = QStringLiteral("application/vnd.debian.binary-package");
+// The name the parameters file gives becomes a file name there: only a bare package name is taken
+// (letters, digits and "._+~-", ending in ".deb"), never a path.
+bool NomeInstaladorValido(const QString& nome);
+QString CaminhoInstalador(const Sistema& s, const QString& nome);
+// "sudo apt install <package>", the path quoted for the shell when it holds anything beyond letters,
+// digits and "/._+-".
+QString ComandoInstalacao(const QString& pacote);
+
+// The update question's text (pacote: the downloaded package's path).
 QString MensagemAtualizacaoVersao(const QString& versaoAtual, const QString& publicada,
-                                  const QString& instalador);
+                                  const QString& pacote);
 QString MensagemRecusaAtualizacao(const QString& paginaSistema);
+// The desktop has no program that opens the package: how to install it from a terminal.
+QString MensagemFalhaAbrirInstalador(const QString& pacote);
 QString MensagemFalhaDownloadInstalacao();
 QString MensagemLinkCopiado();
 QString MensagemInstaladorEmUso();
@@ -67,6 +81,12 @@ QString MensagemSemConexaoDispositivo();
 // The installer — this program's Debian package — may be opened: it came over HTTPS (or from the
 // loopback address), it is a Debian package and its SHA-256 is the one the parameters file gives.
 bool InstaladorConfere(const QString& arquivo, const QString& endereco, const QString& sha256);
+
+// The installer into the user's download folder (caminho): an earlier file of that name that checks
+// (InstaladorConfere) is taken as it is; otherwise it is downloaded under a temporary name and checked
+// before it takes the name, so a download that does not check is removed and the earlier file kept.
+// Recusado also for a name that is not a bare package name.
+DesfechoDownload BaixaInstalador(Sistema& s, const ParametrosVersao& p, QString& caminho);
 
 enum class DesfechoVersao { Segue, Encerrar };
 

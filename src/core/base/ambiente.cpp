@@ -3,6 +3,7 @@
 #include "util/formatos.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -61,6 +62,36 @@ bool RotaPadrao() {
     return false;
 }
 
+// XDG_DOWNLOAD_DIR of user-dirs.dirs: a shell assignment of "$HOME/..." or of an absolute path, in
+// double quotes. Read here rather than sourced: the file is never run.
+QString PastaDownloadsXdg(const QString& casa) {
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty()) config = casa + QStringLiteral("/.config");
+    QFile arquivo(config + QStringLiteral("/user-dirs.dirs"));
+    if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QString pasta;
+    while (!arquivo.atEnd()) {
+        const QString linha = QString::fromUtf8(arquivo.readLine()).trimmed();
+        const QLatin1String chave("XDG_DOWNLOAD_DIR=");
+        if (!linha.startsWith(chave)) continue;
+        QString valor = linha.mid(chave.size());
+        if (valor.size() >= 2 && valor.startsWith(QLatin1Char('"')) && valor.endsWith(QLatin1Char('"')))
+            valor = valor.mid(1, valor.size() - 2);
+        QString sem;
+        for (qsizetype i = 0; i < valor.size(); ++i) {
+            if (valor[i] == QLatin1Char('\\') && i + 1 < valor.size()) ++i;
+            sem += valor[i];
+        }
+        if (sem == QLatin1String("$HOME") || sem.startsWith(QLatin1String("$HOME/")))
+            pasta = casa + sem.mid(5);
+        else if (sem.startsWith(QLatin1Char('/')))
+            pasta = sem;
+        else
+            pasta.clear();
+    }
+    return pasta;
+}
+
 } // namespace
 
 Ambiente Ambiente::DoProcesso() {
@@ -100,6 +131,13 @@ QString PastaTravas(const Ambiente& ambiente) {
 
 QString CaminhoTrava(const Ambiente& ambiente, const QString& nome) {
     return QDir(PastaTravas(ambiente)).filePath(QFileInfo(nome).fileName() + QStringLiteral(".instancia"));
+}
+
+QString PastaDownloads(const Ambiente& ambiente) {
+    if (!ambiente.downloads.isEmpty()) return ambiente.downloads;
+    const QString casa = QDir::homePath();
+    const QString pasta = PastaDownloadsXdg(casa);
+    return !pasta.isEmpty() && QFileInfo(pasta).isDir() ? QDir::cleanPath(pasta) : casa;
 }
 
 } // namespace brenvo

@@ -40,10 +40,18 @@ bool DownloadArquivo(Interacao& ui, const QString& Origem, const QString& Destin
 }
 
 bool BaixarArquivo(Interacao& ui, const QString& url, const QString& Destino) {
+    return BaixarArquivoConferido(ui, url, Destino, {}) == DesfechoDownload::Baixado;
+}
+
+DesfechoDownload BaixarArquivoConferido(Interacao& ui, const QString& url, const QString& Destino,
+                                        const std::function<bool(const QString& baixado)>& confere) {
     StatusConexao status(ui);
     PedidoHttp pedido;
     pedido.endereco = QUrl(url);
-    return ExecutaHttp(pedido, Destino).Ok();
+    pedido.confere = confere;
+    const RespostaHttp r = ExecutaHttp(pedido, Destino);
+    if (r.recusado) return DesfechoDownload::Recusado;
+    return r.Ok() ? DesfechoDownload::Baixado : DesfechoDownload::Falhou;
 }
 
 void EsperaComEventos(int ms) {

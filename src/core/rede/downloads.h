@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace brenvo {
 
 inline const QString kStatusConexaoPagina = QStringLiteral("Estabelecendo conexão com a página QOR-ZQ...");
@@ -19,6 +21,12 @@ bool DownloadArquivo(Interacao& ui, const QString& Origem, const QString& Destin
 // URL download: true only when the whole file arrived with a success status; otherwise false and the
 // target stays as it was.
 bool BaixarArquivo(Interacao& ui, const QString& url, const QString& Destino);
+
+enum class DesfechoDownload { Baixado, Falhou, Recusado };
+// BaixarArquivo whose file, arrived whole, is checked under its temporary name before it takes the
+// target's place: Recusado when the check refuses it (the download removed, the target as it was).
+DesfechoDownload BaixarArquivoConferido(Interacao& ui, const QString& url, const QString& Destino,
+                                        const std::function<bool(const QString& baixado)>& confere);
 
 // Base address + file name downloaded by BaixarArquivo into the folder (same name); a success is followed
 // by a pause of esperaMs with the window served.

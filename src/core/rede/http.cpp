@@ -91,7 +91,11 @@ RespostaHttp ExecutaHttp(const PedidoHttp& pedido, const QString& destino) {
     if (!r.completa) r.erro = r.esgotouTempo ? QStringLiteral("tempo esgotado") : resposta->errorString();
     if (arquivo && r.Ok() && erroEscrita.isEmpty()) {
         try {
-            arquivo->Conclui();
+            arquivo->Fecha();
+            if (pedido.confere && !pedido.confere(arquivo->Temporario()))
+                r.recusado = true;
+            else
+                arquivo->Conclui();
         } catch (const ErroGravacao& e) {
             erroEscrita = e.motivo();
         }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <arpa/inet.h>
@@ -183,6 +184,19 @@ QString IP_Local() {
 
 QDateTime DataHoraInternet(const std::function<QDateTime()>& relogio) {
     return relogio();
+}
+
+QString ProgramaPadraoDoTipo(const QString& tipoMime) {
+    QProcess xdg;
+    xdg.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), tipoMime});
+    // The query reads a few small files; a desktop that does not answer in seconds has no program to give.
+    if (!xdg.waitForFinished(5000)) {
+        xdg.kill();
+        xdg.waitForFinished(1000);
+        return {};
+    }
+    if (xdg.exitStatus() != QProcess::NormalExit || xdg.exitCode() != 0) return {};
+    return QString::fromUtf8(xdg.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
 } // namespace brenvo

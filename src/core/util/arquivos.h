@@ -50,6 +50,11 @@ QString DominioRede();
 // The first IPv4 address of an active interface other than loopback (the loopback one when there is no
 // other). Throws std::runtime_error when the computer has no IPv4 address at all.
 QString IP_Local();
+// The desktop's program for a file type (a MIME type, "application/vnd.debian.binary-package"): the
+// desktop entry that "xdg-mime query default" names, as "xdg-open" would choose it; empty when none is
+// set or xdg-mime cannot run.
+QString ProgramaPadraoDoTipo(const QString& tipoMime);
+
 // The computer's current local date and time, as the program's clock tells it.
 QDateTime DataHoraInternet(const std::function<QDateTime()>& relogio);
 

@@ -199,15 +199,6 @@ QString EscapaValorXml(const QString& texto) {
     return r;
 }
 
-QString FormataVersao(const QString& versao) {
-    QString r;
-    for (int i = 0; i < 4 && i < versao.size(); ++i) {
-        if (i) r += QLatin1Char('.');
-        r += versao[i];
-    }
-    return r;
-}
-
 bool SoDigitos(QStringView texto) {
     if (texto.isEmpty()) return false;
     for (QChar c : texto)

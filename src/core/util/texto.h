@@ -58,8 +58,6 @@ QString TiraAcentos(const QString& Str);
 QString ConverteSimbolosParaXml(const QString& texto);
 // Full escaping for a value placed between tags or in quotes: & < > " ' all written as entities.
 QString EscapaValorXml(const QString& texto);
-// "1219" -> "1.2.1.9".
-QString FormataVersao(const QString& versao);
 
 // True when the text is not empty and all its characters are the digits 0-9 (bytes: ASCII digits).
 bool SoDigitos(QStringView texto);
